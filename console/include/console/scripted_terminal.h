@@ -1,0 +1,55 @@
+#pragma once
+// A terminal for tests: keys come from a script, time is a virtual clock that
+// advances only when the program sleeps, and every presented screen is logged
+// with the virtual time it was presented at.
+#include <deque>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.h"
+
+namespace console {
+
+class ScriptedTerminal : public Terminal {
+public:
+    struct Frame {
+        Clock::duration at;  // virtual time since the terminal was made
+        Screen screen;
+    };
+
+    ScriptedTerminal() = default;
+    explicit ScriptedTerminal(std::initializer_list<PcKey> keys) : keys_(keys) {}
+
+    // Queues keys to be read in order.
+    void push(PcKey k) { keys_.push_back(k); }
+    void push(std::initializer_list<PcKey> keys) { keys_.insert(keys_.end(), keys); }
+    // Queues each byte of text as a plain character key.
+    void type(std::string_view text);
+
+    void present(const Screen& screen) override;
+    // Returns the next scripted key; when the script is exhausted the input
+    // has ended, which ends the program as a closed standard input would.
+    PcKey read_key() override;
+    Clock::time_point now() override { return Clock::time_point{} + elapsed_; }
+    void sleep_until(Clock::time_point deadline) override;
+
+    Clock::duration elapsed() const { return elapsed_; }
+    const std::vector<Frame>& frames() const { return frames_; }
+    const Screen& last_screen() const;
+    std::size_t keys_left() const { return keys_.size(); }
+    std::size_t keys_read() const { return keys_read_; }
+    // Turning the log off keeps long scripted runs small; the last screen is
+    // still kept.
+    void keep_log(bool keep) { keep_log_ = keep; }
+
+private:
+    std::deque<PcKey> keys_;
+    std::vector<Frame> frames_;
+    Screen last_;
+    Clock::duration elapsed_{};
+    std::size_t keys_read_ = 0;
+    bool keep_log_ = true;
+};
+
+}  // namespace console

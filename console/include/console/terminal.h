@@ -1,0 +1,39 @@
+#pragma once
+// The seam between the console and the outside world: something that shows
+// a Screen, delivers PC keys and keeps time.
+#include <chrono>
+#include <exception>
+
+#include "console/keys.h"
+#include "console/screen.h"
+
+namespace console {
+
+using Clock = std::chrono::steady_clock;
+
+// Thrown out of a blocking console call when the program must end now:
+// standard input ended or failed, or a terminating signal arrived. The
+// program's outermost frame catches it, lets the terminal restore itself and
+// exits with `status`.
+struct Terminated : std::exception {
+    explicit Terminated(int s) : status(s) {}
+    const char* what() const noexcept override { return "console terminated"; }
+    int status;
+};
+
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    // Shows the screen (characters, colours and cursor).
+    virtual void present(const Screen& screen) = 0;
+    // Blocks until a key is available and returns it. Keys typed earlier
+    // wait in order; none is ever discarded.
+    virtual PcKey read_key() = 0;
+    // The monotonic clock this terminal keeps time by.
+    virtual Clock::time_point now() = 0;
+    // Sleeps until the deadline (returns at once if it has passed).
+    virtual void sleep_until(Clock::time_point deadline) = 0;
+    void sleep_for(std::chrono::milliseconds ms) { sleep_until(now() + ms); }
+};
+
+}  // namespace console

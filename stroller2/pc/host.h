@@ -1,0 +1,44 @@
+#pragma once
+// The seam between the emulated PC and the outside world. A host shows the
+// current video mode (the text mode is the terminal's console; mode 0x13 is a
+// window or a capture), moves input into the machine state, and paces the
+// program. Nothing of the host's own libraries crosses this seam.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "stroller2/pc/machine.h"
+
+namespace pc {
+
+using Clock = std::chrono::steady_clock;
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Called by the BIOS video service after the machine's mode changed.
+    // Entering mode 0x13 opens the display; going back to a text mode closes
+    // it. Returns false when the display cannot be opened; `error()` then
+    // says why.
+    virtual bool video_mode_changed(uint8_t mode) = 0;
+    // Shows what changed in video memory and the DAC since the last call.
+    virtual void present() = 0;
+    // Moves waiting input (keys, mouse motion and buttons, the stick) into
+    // the machine state without waiting.
+    virtual void pump() = 0;
+    // Sleeps until the deadline, presenting first and keeping the display
+    // responsive meanwhile.
+    virtual void sleep_until(Clock::time_point deadline) = 0;
+    virtual Clock::time_point now() { return Clock::now(); }
+    // True once the user asked to close the display (the window's close
+    // button): the demo then ends as if the exit event had come.
+    virtual bool quit_requested() const { return false; }
+    virtual std::string error() const { return {}; }
+};
+
+// The host this process runs on; attached once at start.
+void attach(Host& host);
+Host& host();
+
+}  // namespace pc

@@ -1,0 +1,69 @@
+#pragma once
+// The PC the demo runs on, as a DOS program sees it: video memory, the VGA's
+// colour registers, the BIOS video mode word, the keyboard buffer, the mouse
+// driver and the game port. Plain state; a Host moves the outside world in
+// and out of it.
+#include <array>
+#include <cstdint>
+#include <deque>
+
+namespace pc {
+
+inline constexpr int VGA_WIDTH = 320;
+inline constexpr int VGA_HEIGHT = 200;
+inline constexpr int VGA_BYTES = VGA_WIDTH * VGA_HEIGHT;
+
+inline constexpr uint8_t TEXT_MODE = 0x03;
+inline constexpr uint8_t VGA_MODE = 0x13;
+
+struct DacEntry {
+    uint8_t r = 0, g = 0, b = 0;  // 6-bit intensities, 0-63
+    friend bool operator==(const DacEntry&, const DacEntry&) = default;
+};
+
+struct Mouse {
+    bool installed = false;   // a mouse driver answers
+    bool pointer_shown = true;
+    uint16_t buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
+    int16_t motion_x = 0;     // motion counters since the last read
+    int16_t motion_y = 0;
+};
+
+// The game port at 0x201. A write starts the axis timers; an axis bit then
+// reads 1 for `axis_reads` further reads of the port (the emulated timing,
+// growing with deflection) and 0 after. A button bit reads 0 while held.
+struct GamePort {
+    bool connected = false;
+    std::array<uint32_t, 2> axis_reads{};  // per axis, 0 horizontal, 1 vertical
+    std::array<bool, 2> button_held{};     // buttons 1 and 2
+    std::array<uint32_t, 2> reads_since_write{};
+};
+
+struct Machine {
+    std::array<uint8_t, VGA_BYTES> vram{};
+    std::array<DacEntry, 256> dac{};
+    // BIOS data area 0040:0049: mode 3 in the low byte, 80 columns above it.
+    uint16_t bios_video_mode = 0x5003;
+    // BIOS keyboard buffer: key words, scan code in the high byte, the
+    // character code in the low byte.
+    std::deque<uint16_t> keyboard;
+    Mouse mouse;
+    GamePort game_port;
+
+    // What changed since the host last showed it.
+    int dirty_first_row = VGA_HEIGHT;  // empty range when first > last
+    int dirty_last_row = -1;
+    bool dac_changed = true;
+
+    void mark_rows(int first, int count);
+    void clear_dirty();
+
+    // Port 0x201.
+    void write_game_port();
+    uint8_t read_game_port();
+};
+
+// The machine of this process.
+Machine& machine();
+
+}  // namespace pc
