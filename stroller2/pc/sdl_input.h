@@ -1,0 +1,25 @@
+#pragma once
+// The SDL side of the PC's input devices: keyboard events become PC key words
+// (scan codes of set 1) in the BIOS keyboard buffer, relative mouse motion and
+// buttons go to the mouse driver, a joystick or game controller sits behind
+// the game port. Only the SDL host includes this header.
+#include <SDL.h>
+
+#include "stroller2/pc/machine.h"
+
+namespace pc::sdl_input {
+
+// After SDL's video subsystem is up: opens a joystick if one is plugged in and
+// tells the machine which devices are present.
+void open_devices(Machine& m);
+// While a window is open, whether mouse motion is captured (pointer hidden
+// and held in the window).
+void set_mouse_captured(bool captured);
+// One SDL event; returns true when it was an input event and was consumed.
+bool handle_event(const SDL_Event& event, Machine& m);
+// Before each read of the game port: the stick's current position and
+// buttons into the machine.
+void update_game_port(Machine& m);
+void close_devices();
+
+}  // namespace pc::sdl_input
