@@ -1,8 +1,23 @@
 # Every target does the whole set-up on a fresh Debian machine.
-BUILD ?= build
+#   make test               the normal build and its tests
+#   make test SANITIZE=1    the same under AddressSanitizer and UBSan
+#   make fuzz               each fuzz target for FUZZ_SECONDS (clang, libFuzzer)
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build flintapp stroller2 test clean
+ifeq ($(SANITIZE),1)
+BUILD ?= build-sanitize
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DFLINT_SANITIZE=ON
+export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
+export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+else
+BUILD ?= build
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+FUZZ_BUILD ?= build-fuzz
+
+.PHONY: all deps configure build flintapp stroller2 test fuzz clean
 
 all: build
 
@@ -10,7 +25,7 @@ deps:
 	@scripts/deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -25,5 +40,11 @@ stroller2: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DFLINT_FUZZ=ON -DFLINT_SANITIZE=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@scripts/run-fuzzers $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf build build-sanitize $(FUZZ_BUILD)
