@@ -4,6 +4,7 @@
 // driver and the game port. Plain state; a Host moves the outside world in
 // and out of it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -27,16 +28,31 @@ struct Mouse {
     uint16_t buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
     int16_t motion_x = 0;     // motion counters since the last read
     int16_t motion_y = 0;
+    // The program has polled the mouse: a window then holds the pointer
+    // (hidden) so that motion keeps coming at its edges.
+    bool read_by_program = false;
+
+    // Motion from the outside world, saturating as the driver's counters do.
+    void move(int dx, int dy);
 };
 
 // The game port at 0x201. A write starts the axis timers; an axis bit then
 // reads 1 for `axis_reads` further reads of the port (the emulated timing,
 // growing with deflection) and 0 after. A button bit reads 0 while held.
+// Without a stick every bit reads 1: the axis timers never end and no button
+// is held.
 struct GamePort {
     bool connected = false;
     std::array<uint32_t, 2> axis_reads{};  // per axis, 0 horizontal, 1 vertical
     std::array<bool, 2> button_held{};     // buttons 1 and 2
     std::array<uint32_t, 2> reads_since_write{};
+
+    // The reads an axis stays set for at rest, and the span either side of
+    // it: a stick position -1.0 .. 1.0 becomes a count of REST_READS +/-
+    // SPAN_READS.
+    static constexpr uint32_t REST_READS = 300;
+    static constexpr uint32_t SPAN_READS = 280;
+    static uint32_t reads_for(double position);
 };
 
 struct Machine {
@@ -45,8 +61,13 @@ struct Machine {
     // BIOS data area 0040:0049: mode 3 in the low byte, 80 columns above it.
     uint16_t bios_video_mode = 0x5003;
     // BIOS keyboard buffer: key words, scan code in the high byte, the
-    // character code in the low byte.
+    // character code in the low byte. It holds 15 keys; a key typed into a
+    // full buffer is lost, as on the PC, so a held key cannot pile up more
+    // walking than the buffer holds.
+    static constexpr std::size_t KEYBOARD_CAPACITY = 15;
     std::deque<uint16_t> keyboard;
+    // A key from the outside world; false when the buffer was full.
+    bool push_key(uint16_t word);
     Mouse mouse;
     GamePort game_port;
 

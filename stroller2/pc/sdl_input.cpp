@@ -1,0 +1,297 @@
+#include "stroller2/pc/sdl_input.h"
+
+#include <cstdint>
+
+namespace pc::sdl_input {
+
+namespace {
+
+// A key by its physical position: the scan code of set 1 the PC keyboard
+// gives for the key in that place, and the character codes the BIOS puts
+// beside it, unshifted and shifted (0 for a key without a character).
+struct KeyPlace {
+    SDL_Scancode where;
+    uint8_t scan;
+    uint8_t ch;
+    uint8_t shifted;
+};
+
+constexpr KeyPlace KEY_PLACES[] = {
+    {SDL_SCANCODE_ESCAPE, 1, 27, 27},
+    {SDL_SCANCODE_1, 2, '1', '!'},
+    {SDL_SCANCODE_2, 3, '2', '@'},
+    {SDL_SCANCODE_3, 4, '3', '#'},
+    {SDL_SCANCODE_4, 5, '4', '$'},
+    {SDL_SCANCODE_5, 6, '5', '%'},
+    {SDL_SCANCODE_6, 7, '6', '^'},
+    {SDL_SCANCODE_7, 8, '7', '&'},
+    {SDL_SCANCODE_8, 9, '8', '*'},
+    {SDL_SCANCODE_9, 10, '9', '('},
+    {SDL_SCANCODE_0, 11, '0', ')'},
+    {SDL_SCANCODE_MINUS, 12, '-', '_'},
+    {SDL_SCANCODE_EQUALS, 13, '=', '+'},
+    {SDL_SCANCODE_BACKSPACE, 14, 8, 8},
+    {SDL_SCANCODE_TAB, 15, 9, 0},
+    {SDL_SCANCODE_Q, 16, 'q', 'Q'},
+    {SDL_SCANCODE_W, 17, 'w', 'W'},
+    {SDL_SCANCODE_E, 18, 'e', 'E'},
+    {SDL_SCANCODE_R, 19, 'r', 'R'},
+    {SDL_SCANCODE_T, 20, 't', 'T'},
+    {SDL_SCANCODE_Y, 21, 'y', 'Y'},
+    {SDL_SCANCODE_U, 22, 'u', 'U'},
+    {SDL_SCANCODE_I, 23, 'i', 'I'},
+    {SDL_SCANCODE_O, 24, 'o', 'O'},
+    {SDL_SCANCODE_P, 25, 'p', 'P'},
+    {SDL_SCANCODE_LEFTBRACKET, 26, '[', '{'},
+    {SDL_SCANCODE_RIGHTBRACKET, 27, ']', '}'},
+    {SDL_SCANCODE_RETURN, 28, 13, 13},
+    {SDL_SCANCODE_A, 30, 'a', 'A'},
+    {SDL_SCANCODE_S, 31, 's', 'S'},
+    {SDL_SCANCODE_D, 32, 'd', 'D'},
+    {SDL_SCANCODE_F, 33, 'f', 'F'},
+    {SDL_SCANCODE_G, 34, 'g', 'G'},
+    {SDL_SCANCODE_H, 35, 'h', 'H'},
+    {SDL_SCANCODE_J, 36, 'j', 'J'},
+    {SDL_SCANCODE_K, 37, 'k', 'K'},
+    {SDL_SCANCODE_L, 38, 'l', 'L'},
+    {SDL_SCANCODE_SEMICOLON, 39, ';', ':'},
+    {SDL_SCANCODE_APOSTROPHE, 40, '\'', '"'},
+    {SDL_SCANCODE_GRAVE, 41, '`', '~'},
+    {SDL_SCANCODE_BACKSLASH, 43, '\\', '|'},
+    {SDL_SCANCODE_NONUSBACKSLASH, 43, '\\', '|'},
+    {SDL_SCANCODE_Z, 44, 'z', 'Z'},
+    {SDL_SCANCODE_X, 45, 'x', 'X'},
+    {SDL_SCANCODE_C, 46, 'c', 'C'},
+    {SDL_SCANCODE_V, 47, 'v', 'V'},
+    {SDL_SCANCODE_B, 48, 'b', 'B'},
+    {SDL_SCANCODE_N, 49, 'n', 'N'},
+    {SDL_SCANCODE_M, 50, 'm', 'M'},
+    {SDL_SCANCODE_COMMA, 51, ',', '<'},
+    {SDL_SCANCODE_PERIOD, 52, '.', '>'},
+    {SDL_SCANCODE_SLASH, 53, '/', '?'},
+    {SDL_SCANCODE_KP_MULTIPLY, 55, '*', '*'},
+    {SDL_SCANCODE_SPACE, 57, ' ', ' '},
+    {SDL_SCANCODE_F1, 59, 0, 0},
+    {SDL_SCANCODE_F2, 60, 0, 0},
+    {SDL_SCANCODE_F3, 61, 0, 0},
+    {SDL_SCANCODE_F4, 62, 0, 0},
+    {SDL_SCANCODE_F5, 63, 0, 0},
+    {SDL_SCANCODE_F6, 64, 0, 0},
+    {SDL_SCANCODE_F7, 65, 0, 0},
+    {SDL_SCANCODE_F8, 66, 0, 0},
+    {SDL_SCANCODE_F9, 67, 0, 0},
+    {SDL_SCANCODE_F10, 68, 0, 0},
+    {SDL_SCANCODE_F11, 133, 0, 0},
+    {SDL_SCANCODE_F12, 134, 0, 0},
+    // The grey block beside the keypad gives the keypad's scan codes.
+    {SDL_SCANCODE_HOME, 71, 0, 0},
+    {SDL_SCANCODE_UP, 72, 0, 0},
+    {SDL_SCANCODE_PAGEUP, 73, 0, 0},
+    {SDL_SCANCODE_LEFT, 75, 0, 0},
+    {SDL_SCANCODE_RIGHT, 77, 0, 0},
+    {SDL_SCANCODE_END, 79, 0, 0},
+    {SDL_SCANCODE_DOWN, 80, 0, 0},
+    {SDL_SCANCODE_PAGEDOWN, 81, 0, 0},
+    {SDL_SCANCODE_INSERT, 82, 0, 0},
+    {SDL_SCANCODE_DELETE, 83, 0, 0},
+    {SDL_SCANCODE_KP_ENTER, 28, 13, 13},
+    {SDL_SCANCODE_KP_DIVIDE, 53, '/', '/'},
+    {SDL_SCANCODE_KP_MINUS, 74, '-', '-'},
+    {SDL_SCANCODE_KP_PLUS, 78, '+', '+'},
+};
+
+// The keypad's digit keys: the same scan code with NUM LOCK on or off, so
+// the walker moves either way; the character is the digit only with NUM
+// LOCK on.
+struct KeypadPlace {
+    SDL_Scancode where;
+    uint8_t scan;
+    uint8_t digit;
+};
+
+constexpr KeypadPlace KEYPAD_PLACES[] = {
+    {SDL_SCANCODE_KP_7, 71, '7'}, {SDL_SCANCODE_KP_8, 72, '8'},      {SDL_SCANCODE_KP_9, 73, '9'},
+    {SDL_SCANCODE_KP_4, 75, '4'}, {SDL_SCANCODE_KP_5, 76, '5'},      {SDL_SCANCODE_KP_6, 77, '6'},
+    {SDL_SCANCODE_KP_1, 79, '1'}, {SDL_SCANCODE_KP_2, 80, '2'},      {SDL_SCANCODE_KP_3, 81, '3'},
+    {SDL_SCANCODE_KP_0, 82, '0'}, {SDL_SCANCODE_KP_PERIOD, 83, '.'},
+};
+
+uint16_t key_word(uint8_t scan, uint8_t ch) {
+    return static_cast<uint16_t>(scan << 8 | ch);
+}
+
+bool is_letter(uint8_t ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+}
+
+// The key word for a key press, or 0 for keys that put nothing in the
+// buffer (the shift keys and the locks).
+uint16_t key_word_for(SDL_Scancode where, uint16_t mod) {
+    for (const KeypadPlace& k : KEYPAD_PLACES)
+        if (k.where == where) return key_word(k.scan, (mod & KMOD_NUM) ? k.digit : 0);
+    for (const KeyPlace& k : KEY_PLACES) {
+        if (k.where != where) continue;
+        bool shift = (mod & KMOD_SHIFT) != 0;
+        if (is_letter(k.ch) && (mod & KMOD_CAPS)) shift = !shift;
+        uint8_t ch = shift ? k.shifted : k.ch;
+        if ((mod & KMOD_ALT) && ch != 0) ch = 0;  // Alt combinations have no character
+        if ((mod & KMOD_CTRL) && is_letter(ch)) ch = static_cast<uint8_t>((ch & 0x1F));
+        return key_word(k.scan, ch);
+    }
+    return 0;
+}
+
+uint16_t button_bit(uint8_t sdl_button) {
+    switch (sdl_button) {
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+struct Devices {
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;  // the controller's own, or a plain one
+    bool subsystem = false;
+    bool captured = false;
+};
+
+Devices& devices() {
+    static Devices d;
+    return d;
+}
+
+void close_stick() {
+    Devices& d = devices();
+    if (d.controller) {
+        SDL_GameControllerClose(d.controller);
+    } else if (d.joystick) {
+        SDL_JoystickClose(d.joystick);
+    }
+    d.controller = nullptr;
+    d.joystick = nullptr;
+}
+
+// The first stick plugged in goes behind the game port.
+void open_stick(int index) {
+    Devices& d = devices();
+    if (d.joystick) return;
+    if (SDL_IsGameController(index)) {
+        d.controller = SDL_GameControllerOpen(index);
+        if (d.controller) d.joystick = SDL_GameControllerGetJoystick(d.controller);
+    } else {
+        d.joystick = SDL_JoystickOpen(index);
+    }
+}
+
+// A window holds the pointer while the program steers with the mouse and the
+// driver's pointer is hidden; otherwise the desktop keeps its pointer.
+void sync_capture(const Machine& m) {
+    const Mouse& mouse = m.mouse;
+    const bool want = mouse.installed && mouse.read_by_program && !mouse.pointer_shown;
+    if (want != devices().captured) set_mouse_captured(want);
+}
+
+}  // namespace
+
+void open_devices(Machine& m) {
+    Devices& d = devices();
+    // A pointer exists when there is a window system to show one.
+    m.mouse.installed = SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumVideoDisplays() > 0;
+    if (!d.subsystem) d.subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (d.subsystem) {
+        for (int i = 0; i < SDL_NumJoysticks() && !d.joystick; ++i) open_stick(i);
+    }
+    update_game_port(m);
+}
+
+void set_mouse_captured(bool captured) {
+    if (SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE) == 0 || !captured)
+        devices().captured = captured;
+}
+
+bool handle_event(const SDL_Event& event, Machine& m) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            // The desktop's key repeat plays the keyboard's typematic repeat.
+            const uint16_t word = key_word_for(event.key.keysym.scancode, event.key.keysym.mod);
+            if (word != 0) m.push_key(word);
+            return true;
+        }
+        case SDL_KEYUP:
+            return true;
+        case SDL_MOUSEMOTION:
+            if (m.mouse.installed) m.mouse.move(event.motion.xrel, event.motion.yrel);
+            sync_capture(m);
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+            if (m.mouse.installed) m.mouse.buttons |= button_bit(event.button.button);
+            sync_capture(m);
+            return true;
+        case SDL_MOUSEBUTTONUP:
+            if (m.mouse.installed)
+                m.mouse.buttons &= static_cast<uint16_t>(~button_bit(event.button.button));
+            return true;
+        case SDL_JOYDEVICEADDED:
+            if (devices().subsystem) open_stick(event.jdevice.which);
+            update_game_port(m);
+            return true;
+        case SDL_JOYDEVICEREMOVED: {
+            Devices& d = devices();
+            if (d.joystick && SDL_JoystickInstanceID(d.joystick) == event.jdevice.which)
+                close_stick();
+            update_game_port(m);
+            return true;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sync_capture(m);
+            return false;
+        default:
+            return false;
+    }
+}
+
+void update_game_port(Machine& m) {
+    const Devices& d = devices();
+    GamePort& port = m.game_port;
+    port.connected = d.joystick != nullptr;
+    if (!port.connected) {
+        port.button_held = {};
+        return;
+    }
+    int16_t axes[2];
+    bool buttons[2];
+    if (d.controller) {
+        axes[0] = SDL_GameControllerGetAxis(d.controller, SDL_CONTROLLER_AXIS_LEFTX);
+        axes[1] = SDL_GameControllerGetAxis(d.controller, SDL_CONTROLLER_AXIS_LEFTY);
+        buttons[0] = SDL_GameControllerGetButton(d.controller, SDL_CONTROLLER_BUTTON_A) != 0;
+        buttons[1] = SDL_GameControllerGetButton(d.controller, SDL_CONTROLLER_BUTTON_B) != 0;
+    } else {
+        const int n_axes = SDL_JoystickNumAxes(d.joystick);
+        const int n_buttons = SDL_JoystickNumButtons(d.joystick);
+        for (int i = 0; i < 2; ++i) {
+            axes[i] = i < n_axes ? SDL_JoystickGetAxis(d.joystick, i) : 0;
+            buttons[i] = i < n_buttons && SDL_JoystickGetButton(d.joystick, i) != 0;
+        }
+    }
+    for (int i = 0; i < 2; ++i) {
+        port.axis_reads[i] = GamePort::reads_for(axes[i] / 32768.0);
+        port.button_held[i] = buttons[i];
+    }
+    sync_capture(m);
+}
+
+void close_devices() {
+    Devices& d = devices();
+    if (d.captured) set_mouse_captured(false);
+    close_stick();
+    if (d.subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    d.subsystem = false;
+}
+
+}  // namespace pc::sdl_input
