@@ -1,0 +1,63 @@
+#pragma once
+// Turns the bytes a terminal sends for key presses into PC keys. Pure: the
+// caller feeds whatever bytes a read returned (a sequence may be split across
+// reads) and calls timeout() when no byte followed a pending one in time,
+// which tells a lone Esc from the start of a sequence.
+//
+// Understood: the cursor, editing and function keys of xterm (CSI and SS3),
+// VT220 (ESC [ n ~), the Linux console (ESC [ [ A..E, ESC [ G), rxvt
+// (ESC [ 7 ~, ESC [ 11 ~ ...), screen and tmux; Alt with a letter or digit
+// (ESC and the key) as the PC's Alt scan codes; UTF-8 text as CP437.
+// Sequences not in the table (modified keys, mouse reports, paste markers)
+// are dropped whole; characters without a CP437 form and invalid UTF-8 are
+// dropped.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/keys.h"
+
+namespace console {
+
+class KeyDecoder {
+  public:
+    // How long a pending Esc waits for the rest of a sequence.
+    static constexpr std::chrono::milliseconds ESC_WAIT{50};
+
+    void feed(uint8_t byte);
+    void feed(std::string_view bytes);
+
+    // Bytes of an unfinished sequence or character wait for more.
+    bool pending() const { return state_ != State::ground; }
+    // No byte followed in time: a lone Esc becomes the Esc key, anything
+    // else unfinished is dropped.
+    void timeout();
+
+    bool has_key() const { return !keys_.empty(); }
+    // The oldest decoded key; requires has_key().
+    PcKey pop();
+
+  private:
+    enum class State { ground, esc, csi, csi_linux, ss3, mouse, utf8 };
+
+    void begin_utf8(uint8_t lead);
+    void continue_utf8(uint8_t byte);
+    void finish_sequence(uint8_t final_byte);
+    void ground_byte(uint8_t byte);
+    void emit(PcKey k) { keys_.push_back(k); }
+
+    State state_ = State::ground;
+    // The sequence after ESC, kept only up to a bound: anything longer is
+    // not in the table and is dropped when it ends.
+    std::string seq_;
+    bool seq_overflow_ = false;
+    int skip_ = 0;  // raw bytes of a mouse report still to drop
+    char32_t code_point_ = 0;
+    int utf8_need_ = 0;
+    int utf8_len_ = 0;
+    std::deque<PcKey> keys_;
+};
+
+}  // namespace console

@@ -1,0 +1,269 @@
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+
+namespace console {
+
+namespace {
+
+struct Sequence {
+    std::string_view bytes;  // what follows ESC
+    uint8_t scan;
+};
+
+// Every terminal family's spelling of the PC's extended keys.
+constexpr Sequence kSequences[] = {
+    // cursor keys: normal (CSI) and application (SS3) mode
+    {"[A", scan::UP},
+    {"[B", scan::DOWN},
+    {"[C", scan::RIGHT},
+    {"[D", scan::LEFT},
+    {"OA", scan::UP},
+    {"OB", scan::DOWN},
+    {"OC", scan::RIGHT},
+    {"OD", scan::LEFT},
+    // Home and End: xterm, VT220 / Linux console / screen / tmux, rxvt
+    {"[H", scan::HOME},
+    {"[F", scan::END},
+    {"OH", scan::HOME},
+    {"OF", scan::END},
+    {"[1~", scan::HOME},
+    {"[4~", scan::END},
+    {"[7~", scan::HOME},
+    {"[8~", scan::END},
+    // the editing keypad
+    {"[2~", scan::INS},
+    {"[3~", scan::DEL},
+    {"[5~", scan::PGUP},
+    {"[6~", scan::PGDN},
+    // the keypad's centre key: xterm, Linux console, application mode, rxvt
+    {"[E", scan::CENTER},
+    {"[G", scan::CENTER},
+    {"OE", scan::CENTER},
+    {"Ou", scan::CENTER},
+    // F1-F4: xterm / VT220 / screen / tmux, rxvt, Linux console (also F5)
+    {"OP", scan::F1},
+    {"OQ", scan::F2},
+    {"OR", scan::F3},
+    {"OS", scan::F4},
+    {"[11~", scan::F1},
+    {"[12~", scan::F2},
+    {"[13~", scan::F3},
+    {"[14~", scan::F4},
+    {"[[A", scan::F1},
+    {"[[B", scan::F2},
+    {"[[C", scan::F3},
+    {"[[D", scan::F4},
+    {"[[E", scan::F5},
+    // F5-F12, common to all
+    {"[15~", scan::F5},
+    {"[17~", scan::F6},
+    {"[18~", scan::F7},
+    {"[19~", scan::F8},
+    {"[20~", scan::F9},
+    {"[21~", scan::F10},
+    {"[23~", scan::F11},
+    {"[24~", scan::F12},
+    // Shift+Tab: the PC gives it as an extended key
+    {"[Z", 15},
+};
+
+// A CSI that long is no key of ours.
+constexpr std::size_t kMaxSequence = 16;
+
+// Alt with a letter or digit: the PC reports the key's scan code alone.
+std::optional<uint8_t> alt_scan(uint8_t ch) {
+    static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static constexpr uint8_t row_start[] = {16, 30, 44};
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
+    for (int r = 0; r < 3; ++r) {
+        auto at = rows[r].find(static_cast<char>(ch));
+        if (at != std::string_view::npos) return static_cast<uint8_t>(row_start[r] + at);
+    }
+    if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + (ch - '1'));
+    if (ch == '0') return 129;
+    return std::nullopt;
+}
+
+bool is_parameter(uint8_t b) {
+    return b >= 0x20 && b <= 0x3F;
+}  // incl. intermediates
+bool is_final(uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes) {
+    for (char c : bytes) feed(static_cast<uint8_t>(c));
+}
+
+PcKey KeyDecoder::pop() {
+    PcKey k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+void KeyDecoder::timeout() {
+    if (state_ == State::esc) emit(plain(key::ESC));
+    state_ = State::ground;  // an unfinished sequence or character is dropped
+}
+
+void KeyDecoder::ground_byte(uint8_t b) {
+    switch (b) {
+        case 0x1B:
+            state_ = State::esc;
+            seq_.clear();
+            seq_overflow_ = false;
+            return;
+        case 0x00:  // Ctrl+@, which the PC gives as an extended key
+            emit(extended(3));
+            return;
+        case 0x7F:
+        case 0x08:
+            emit(plain(key::BACKSPACE));
+            return;
+        case '\r':
+        case '\n':
+            emit(plain(key::ENTER));
+            return;
+        default:
+            break;
+    }
+    if (b < 0x80) {
+        emit(plain(b));
+    } else {
+        begin_utf8(b);
+    }
+}
+
+void KeyDecoder::begin_utf8(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        code_point_ = lead & 0x1F;
+        utf8_len_ = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        code_point_ = lead & 0x0F;
+        utf8_len_ = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        code_point_ = lead & 0x07;
+        utf8_len_ = 4;
+    } else {
+        return;  // a stray continuation byte or a byte no UTF-8 uses
+    }
+    utf8_need_ = utf8_len_ - 1;
+    state_ = State::utf8;
+}
+
+void KeyDecoder::continue_utf8(uint8_t b) {
+    if ((b & 0xC0) != 0x80) {
+        // the character broke off: drop it and read this byte afresh
+        state_ = State::ground;
+        ground_byte(b);
+        return;
+    }
+    code_point_ = (code_point_ << 6) | (b & 0x3F);
+    if (--utf8_need_ > 0) return;
+    state_ = State::ground;
+    static constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    const char32_t c = code_point_;
+    const bool valid = c >= shortest[utf8_len_] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+    if (!valid) return;
+    if (auto byte = unicode_to_cp437(c)) emit(plain(*byte));
+}
+
+void KeyDecoder::finish_sequence(uint8_t final_byte) {
+    state_ = State::ground;
+    if (seq_overflow_) return;
+    seq_ += static_cast<char>(final_byte);
+    auto it = std::find_if(std::begin(kSequences), std::end(kSequences),
+                           [&](const Sequence& s) { return s.bytes == seq_; });
+    if (it != std::end(kSequences)) emit(extended(it->scan));
+}
+
+void KeyDecoder::feed(uint8_t b) {
+    switch (state_) {
+        case State::ground:
+            ground_byte(b);
+            return;
+
+        case State::utf8:
+            continue_utf8(b);
+            return;
+
+        case State::esc:
+            if (b == '[') {
+                seq_ = "[";
+                state_ = State::csi;
+            } else if (b == 'O') {
+                seq_ = "O";
+                state_ = State::ss3;
+            } else if (b == 0x1B) {
+                emit(plain(key::ESC));  // Esc pressed twice; the second waits
+            } else if (b >= 0x20 && b < 0x7F) {
+                state_ = State::ground;
+                if (auto s = alt_scan(b)) emit(extended(*s));
+            } else {
+                // Esc and then a key of its own (Enter, a control key, text)
+                emit(plain(key::ESC));
+                state_ = State::ground;
+                ground_byte(b);
+            }
+            return;
+
+        case State::csi:
+            if (seq_.size() == 1 && b == '[') {
+                seq_ += '[';
+                state_ = State::csi_linux;
+            } else if (seq_.size() == 1 && b == 'M') {
+                skip_ = 3;  // X10 mouse report: button, column, row as raw bytes
+                state_ = State::mouse;
+            } else if (is_parameter(b)) {
+                if (seq_.size() < kMaxSequence) {
+                    seq_ += static_cast<char>(b);
+                } else {
+                    seq_overflow_ = true;
+                }
+            } else if (is_final(b)) {
+                finish_sequence(b);
+            } else {
+                // not part of any sequence: drop what came so far, read it afresh
+                state_ = State::ground;
+                ground_byte(b);
+            }
+            return;
+
+        case State::csi_linux:
+            if (is_final(b)) {
+                finish_sequence(b);
+            } else {
+                state_ = State::ground;
+                ground_byte(b);
+            }
+            return;
+
+        case State::ss3:
+            if (b >= 0x30 && b <= 0x3F) {
+                // modifiers: not in the table, so the key is dropped whole
+                if (seq_.size() < kMaxSequence) {
+                    seq_ += static_cast<char>(b);
+                } else {
+                    seq_overflow_ = true;
+                }
+            } else if (is_final(b)) {
+                finish_sequence(b);
+            } else {
+                state_ = State::ground;
+                ground_byte(b);
+            }
+            return;
+
+        case State::mouse:
+            if (--skip_ == 0) state_ = State::ground;
+            return;
+    }
+}
+
+}  // namespace console

@@ -1,0 +1,223 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using console::extended;
+using console::KeyDecoder;
+using console::PcKey;
+using console::plain;
+namespace scan = console::scan;
+
+namespace console {
+void PrintTo(const PcKey& k, std::ostream* os) {
+    *os << "{ch " << int(k.ch) << ", scan " << int(k.scan) << "}";
+}
+}  // namespace console
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<PcKey> keys;
+    bool timeout = false;  // no further byte arrives in time
+};
+
+std::vector<PcKey> drain(KeyDecoder& d) {
+    std::vector<PcKey> out;
+    while (d.has_key()) out.push_back(d.pop());
+    return out;
+}
+
+std::vector<PcKey> decode(const std::vector<std::string>& reads, bool timeout) {
+    KeyDecoder d;
+    for (const auto& r : reads) d.feed(r);
+    if (timeout) d.timeout();
+    return drain(d);
+}
+
+constexpr PcKey ESC = plain(27);
+constexpr PcKey Z = plain('z');
+
+// A trailing "z" shows that nothing of a dropped sequence leaks out as text.
+const Case kCases[] = {
+    // xterm, normal and application cursor keys
+    {"xterm_up", "\x1b[A", {extended(scan::UP)}},
+    {"xterm_down", "\x1b[B", {extended(scan::DOWN)}},
+    {"xterm_right", "\x1b[C", {extended(scan::RIGHT)}},
+    {"xterm_left", "\x1b[D", {extended(scan::LEFT)}},
+    {"xterm_app_up", "\x1bOA", {extended(scan::UP)}},
+    {"xterm_app_down", "\x1bOB", {extended(scan::DOWN)}},
+    {"xterm_app_right", "\x1bOC", {extended(scan::RIGHT)}},
+    {"xterm_app_left", "\x1bOD", {extended(scan::LEFT)}},
+    {"xterm_home", "\x1b[H", {extended(scan::HOME)}},
+    {"xterm_end", "\x1b[F", {extended(scan::END)}},
+    {"xterm_app_home", "\x1bOH", {extended(scan::HOME)}},
+    {"xterm_app_end", "\x1bOF", {extended(scan::END)}},
+    {"xterm_centre", "\x1b[E", {extended(scan::CENTER)}},
+    {"xterm_app_centre", "\x1bOE", {extended(scan::CENTER)}},
+    {"xterm_f1", "\x1bOP", {extended(scan::F1)}},
+    {"xterm_f2", "\x1bOQ", {extended(scan::F2)}},
+    {"xterm_f3", "\x1bOR", {extended(scan::F3)}},
+    {"xterm_f4", "\x1bOS", {extended(scan::F4)}},
+    {"xterm_f5", "\x1b[15~", {extended(scan::F5)}},
+    {"xterm_f6", "\x1b[17~", {extended(scan::F6)}},
+    {"xterm_f7", "\x1b[18~", {extended(scan::F7)}},
+    {"xterm_f8", "\x1b[19~", {extended(scan::F8)}},
+    {"xterm_f9", "\x1b[20~", {extended(scan::F9)}},
+    {"xterm_f10", "\x1b[21~", {extended(scan::F10)}},
+    {"xterm_f11", "\x1b[23~", {extended(scan::F11)}},
+    {"xterm_f12", "\x1b[24~", {extended(scan::F12)}},
+    {"xterm_shift_tab", "\x1b[Z", {extended(15)}},
+    // VT220 editing keypad, also the Linux console's, screen's and tmux's
+    {"vt220_home", "\x1b[1~", {extended(scan::HOME)}},
+    {"vt220_ins", "\x1b[2~", {extended(scan::INS)}},
+    {"vt220_del", "\x1b[3~", {extended(scan::DEL)}},
+    {"vt220_end", "\x1b[4~", {extended(scan::END)}},
+    {"vt220_pgup", "\x1b[5~", {extended(scan::PGUP)}},
+    {"vt220_pgdn", "\x1b[6~", {extended(scan::PGDN)}},
+    // Linux console function keys and keypad centre
+    {"linux_f1", "\x1b[[A", {extended(scan::F1)}},
+    {"linux_f2", "\x1b[[B", {extended(scan::F2)}},
+    {"linux_f3", "\x1b[[C", {extended(scan::F3)}},
+    {"linux_f4", "\x1b[[D", {extended(scan::F4)}},
+    {"linux_f5", "\x1b[[E", {extended(scan::F5)}},
+    {"linux_centre", "\x1b[G", {extended(scan::CENTER)}},
+    // rxvt
+    {"rxvt_home", "\x1b[7~", {extended(scan::HOME)}},
+    {"rxvt_end", "\x1b[8~", {extended(scan::END)}},
+    {"rxvt_f1", "\x1b[11~", {extended(scan::F1)}},
+    {"rxvt_f2", "\x1b[12~", {extended(scan::F2)}},
+    {"rxvt_f3", "\x1b[13~", {extended(scan::F3)}},
+    {"rxvt_f4", "\x1b[14~", {extended(scan::F4)}},
+    {"rxvt_centre", "\x1bOu", {extended(scan::CENTER)}},
+    // keys that arrive as single bytes
+    {"letters_as_typed", "aZ5", {plain('a'), plain('Z'), plain('5')}},
+    {"cr_is_enter", "\r", {plain(13)}},
+    {"lf_is_enter", "\n", {plain(13)}},
+    {"del_is_backspace", "\x7f", {plain(8)}},
+    {"bs_is_backspace", "\x08", {plain(8)}},
+    {"tab", "\t", {plain(9)}},
+    {"ctrl_c_is_key_3", "\x03", {plain(3)}},
+    {"ctrl_a_and_ctrl_z", "\x01\x1a", {plain(1), plain(26)}},
+    {"ctrl_at_is_extended", std::string("\0", 1), {extended(3)}},
+    // Esc alone, told from a sequence by the time that passes
+    {"lone_esc", "\x1b", {ESC}, true},
+    {"esc_twice", "\x1b\x1b", {ESC, ESC}, true},
+    {"esc_then_up", "\x1b\x1b[A", {ESC, extended(scan::UP)}},
+    {"esc_then_enter", "\x1b\r", {ESC, plain(13)}},
+    {"esc_then_text", "\x1b\xc3\xa9", {ESC, plain(0x82)}},
+    {"unfinished_csi_dropped", "\x1b[1", {}, true},
+    {"unfinished_ss3_dropped", "\x1bO", {}, true},
+    {"timeout_keeps_decoded_keys", "a\x1b[A", {plain('a'), extended(scan::UP)}, true},
+    // Alt with a letter or digit, as the PC reports it
+    {"alt_x", "\x1bx", {extended(45)}},
+    {"alt_shift_q", "\x1bQ", {extended(16)}},
+    {"alt_m", "\x1bm", {extended(50)}},
+    {"alt_1", "\x1b\x31", {extended(120)}},
+    {"alt_0", "\x1b\x30", {extended(129)}},
+    {"alt_punctuation_dropped", "\x1b!z", {Z}},
+    // sequences of no key of ours, dropped whole
+    {"paste_start_dropped", "\x1b[200~z", {Z}},
+    {"paste_end_dropped", "\x1b[201~z", {Z}},
+    {"ctrl_f1_dropped", "\x1b[1;5Pz", {Z}},
+    {"shift_up_dropped", "\x1b[1;2Az", {Z}},
+    {"unknown_tilde_key_dropped", "\x1b[99~z", {Z}},
+    {"rxvt_ctrl_up_dropped", "\x1bOaz", {Z}},
+    {"modified_ss3_dropped", "\x1bO5Az", {Z}},
+    {"sgr_mouse_dropped", "\x1b[<0;10;5Mz", {Z}},
+    {"x10_mouse_dropped", "\x1b[M !!z", {Z}},
+    {"x10_mouse_high_bytes_dropped", "\x1b[M\xff\xc3\xa9z", {Z}},
+    {"device_reply_dropped", "\x1b[?1;2cz", {Z}},
+    {"overlong_csi_dropped", "\x1b[" + std::string(100, '1') + "~z", {Z}},
+    {"broken_csi_rereads_byte", "\x1b[1\x1b[B", {extended(scan::DOWN)}},
+    {"csi_broken_by_control", "\x1b[1\rz", {plain(13), Z}},
+    // UTF-8 input as CP437
+    {"e_acute", "\xc3\xa9", {plain(0x82)}},
+    {"a_umlaut", "\xc3\xa4", {plain(0x84)}},
+    {"sharp_s", "\xc3\x9f", {plain(0xE1)}},
+    {"light_shade", "\xe2\x96\x91", {plain(0xB0)}},
+    {"pound", "\xc2\xa3", {plain(0x9C)}},
+    {"euro_dropped", "\xe2\x82\xacz", {Z}},
+    {"emoji_dropped", "\xf0\x9f\x98\x80z", {Z}},
+    {"cut_utf8_keeps_next_byte", "\xc3(", {plain('(')}},
+    {"cut_three_byte_keeps_next", "\xe2\x94x", {plain('x')}},
+    {"stray_continuation_dropped", "\x80\xbfz", {Z}},
+    {"overlong_dropped", "\xc0\xafz", {Z}},
+    {"overlong_three_byte_dropped", "\xe0\x80\xafz", {Z}},
+    {"surrogate_dropped", "\xed\xa0\x80z", {Z}},
+    {"beyond_unicode_dropped", "\xf4\x90\x80\x80z", {Z}},
+    {"invalid_lead_dropped", "\xff\xfez", {Z}},
+    {"unfinished_utf8_dropped", "\xc3", {}, true},
+};
+
+class KeySequences : public testing::TestWithParam<Case> {};
+
+TEST_P(KeySequences, DecodeToPcKeys) {
+    const Case& c = GetParam();
+    EXPECT_EQ(decode({c.bytes}, c.timeout), c.keys);
+}
+
+// Reads may end anywhere: in two pieces at every point, and byte by byte.
+TEST_P(KeySequences, SameKeysWhereverReadsSplit) {
+    const Case& c = GetParam();
+    for (std::size_t at = 1; at < c.bytes.size(); ++at)
+        EXPECT_EQ(decode({c.bytes.substr(0, at), c.bytes.substr(at)}, c.timeout), c.keys)
+            << "split after byte " << at;
+    std::vector<std::string> bytes;
+    for (char b : c.bytes) bytes.emplace_back(1, b);
+    EXPECT_EQ(decode(bytes, c.timeout), c.keys) << "byte by byte";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeySequences, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct PendingCase {
+    const char* name;
+    std::string bytes;
+    bool pending;
+};
+
+class Pending : public testing::TestWithParam<PendingCase> {};
+
+// The terminal waits for more bytes exactly while a sequence or character
+// is unfinished.
+TEST_P(Pending, WaitsOnlyForUnfinishedInput) {
+    KeyDecoder d;
+    d.feed(GetParam().bytes);
+    EXPECT_EQ(d.pending(), GetParam().pending);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, Pending,
+    testing::Values(PendingCase{"nothing", "", false}, PendingCase{"text", "ab", false},
+                    PendingCase{"esc", "\x1b", true}, PendingCase{"csi", "\x1b[", true},
+                    PendingCase{"csi_params", "\x1b[1;", true}, PendingCase{"ss3", "\x1bO", true},
+                    PendingCase{"linux_f", "\x1b[[", true}, PendingCase{"mouse", "\x1b[M !", true},
+                    PendingCase{"utf8", "\xe2\x96", true},
+                    PendingCase{"complete_key", "\x1b[A", false},
+                    PendingCase{"complete_char", "\xc3\xa9", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, TimeoutEndsTheWaitAndDecodingGoesOn) {
+    KeyDecoder d;
+    d.feed("\x1b");
+    d.timeout();
+    EXPECT_FALSE(d.pending());
+    d.feed("\x1b[B");
+    d.timeout();  // nothing pending: changes nothing
+    EXPECT_EQ(drain(d), (std::vector<PcKey>{ESC, extended(scan::DOWN)}));
+}
+
+TEST(KeyDecoder, KeysComeOutInTheOrderTyped) {
+    KeyDecoder d;
+    d.feed("H\x1b[AP\xc3\xa9\r");
+    EXPECT_EQ(drain(d), (std::vector<PcKey>{plain('H'), extended(scan::UP), plain('P'), plain(0x82),
+                                            plain(13)}));
+}
+
+}  // namespace
