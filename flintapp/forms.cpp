@@ -1,21 +1,18 @@
-// Placeholder until the questionnaires land: each entry returns to the menu
-// with the screen cleared, as the real questionnaires do.
+// The menu's three entries, each one questionnaire run by the form engine.
 #include "flintapp/forms.h"
 
-#include "console/conio.h"
+#include "flintapp/form_engine.h"
 
 namespace flintapp {
 
-namespace {
-void back_to_menu() {
-    console::textcolor(7);
-    console::textbackground(0);
-    console::clrscr();
+void artist_application() {
+    form::run(form::artist_form());
 }
-}  // namespace
-
-void artist_application() { back_to_menu(); }
-void site_application() { back_to_menu(); }
-void courier_application() { back_to_menu(); }
+void site_application() {
+    form::run(form::site_form());
+}
+void courier_application() {
+    form::run(form::courier_form());
+}
 
 }  // namespace flintapp

@@ -1,0 +1,90 @@
+// The courier questionnaire: an introduction, one page (the artist's first
+// page with the latest warez in place of the boards), a 22-line file.
+#include "flintapp/form_engine.h"
+
+namespace flintapp::form {
+
+namespace {
+using enum Read;
+using enum Tone;
+using namespace colour;
+}  // namespace
+
+const Questionnaire& courier_form() {
+    static const Questionnaire form{
+        .tones = {LIGHT_CYAN, CYAN},
+        .intro =
+            {
+                {0xB3, "Thank you for showing an interest", 24},
+                {0xB3, "in being a FLiNT courier.  To be a", 24},
+                {0x7C, "FLiNT courier, you must be able to", 24},
+                {0x3A, "distribute our work far and wide", 25},
+                {0xFA, "in a relatively short amount of", 25},
+                {0xFA, "time, as with any other type of", 25},
+                {0x3A, "courier.  This application will", 25},
+                {0x7C, "help determine if you're the right", 24},
+                {0xB3, "person for that job.  Fill it out,", 24},
+                {0xB3, "don't leave anything blank.", 27},
+            },
+        .intro_words = {},
+        .pages =
+            {
+                {"FLiNT Courier Application",
+                 {
+                     line(4, "Handle: ", gets, 63, 10, base, "handle"),
+                     line(5, "Real Name: ", cgets, 60, 7, bright, "real_name"),
+                     abbreviation_field(6, "2-Letter Abbr.: "),
+                     line(7, "Age: ", gets, 3, 3, base, "age"),
+                     phone(8, "Voice Phone Number: ", cgets, bright, "voice"),
+                     phone(9, "Data Phone Number: ", gets, base, "data"),
+                     key(10, "Are you a SysOp: ", bright, "sysop"),
+                     line(11, "Name  and Number of BBS: ", gets, 46, 3, base, "bbs"),
+                     line(12, "# of Users: ", gets, 8, 6, base, "users"),
+                     line(13, "NuP: ", gets, 66, 3, base, "nup"),
+                     line(14, "Modem Speed, Type: ", gets, 52, 8, bright, "modem"),
+                     line(15, "Computer Type: ", gets, 56, 3, bright, "computer"),
+                     line(16, "VGA Card Specs: ", gets, 55, 2, base, "vga"),
+                     heading(17, "Name 3 People Who'll Vouch For You:"),
+                     line(18, "1. ", gets, 68, 5, bright, "user1"),
+                     line(19, "2. ", gets, 68, 5, base, "user2"),
+                     line(20, "3. ", gets, 68, 5, bright, "user3"),
+                     heading(21, "3 Latest Warez:"),
+                     line(22, "1. ", gets, 68, 5, bright, "warez1"),
+                     line(23, "2. ", gets, 68, 5, base, "warez2"),
+                     line(24, "3. ", gets, 68, 5, bright, "warez3"),
+                 }},
+            },
+        .upload_tail = {{"-C", LIGHT_GREY, {}},
+                        {"o", WHITE, {}},
+                        {"UR.APP along with anything else", LIGHT_GREY, {}}},
+        .closing_rows = {{{"you think you should include.", LIGHT_GREY, {}}}},
+        .file_suffix = "-CoUR.APP",
+        .clear_before_writing = false,
+        .file_title_indent = 24,
+        .file_title = "FLiNT COURiER APPLiCATiON",
+        .file =
+            {
+                {"\nHandle: ", "handle"},
+                {"\nReal Name: ", "real_name"},
+                {"\nAge: ", "age"},
+                {"\nVoice Number: ", "voice"},
+                {"\nData Number: ", "data"},
+                {"\nSysOp: ", "sysop"},
+                {"\nName & Number of BBS: ", "bbs"},
+                {"\nNumber of Users: ", "users"},
+                {"\nNuP: ", "nup"},
+                {"\nComputer: ", "computer"},
+                {"\nVGA Card: ", "vga"},
+                {"\nUser Reference 1: ", "user1"},
+                {"\nUser Reference 2: ", "user2"},
+                {"\nUser Reference 3: ", "user3"},
+                // the file's spelling, not the screen's
+                {"\nLateast Warez:\n1: ", "warez1"},
+                {"\n2: ", "warez2"},
+                {"\n3: ", "warez3"},
+            },
+    };
+    return form;
+}
+
+}  // namespace flintapp::form
