@@ -1,0 +1,185 @@
+#include "pty_session.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
+                                    "PATH=/usr/local/bin:/usr/bin:/bin"};
+    // A sanitizer build's settings reach the program too.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
+    for (const std::string& e : extra) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& have) { return have.starts_with(name); });
+        env.push_back(e);
+    }
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (std::string& s : strings) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+int status_of(int wstatus) {
+    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+    return -1;
+}
+
+}  // namespace
+
+PtySession::PtySession(PtyOptions options) : screen_(options.cols, options.rows) {
+    // Everything the child needs is made before fork: after it only
+    // async-signal-safe calls are made.
+    std::vector<std::string> argv_s = {options.program};
+    argv_s.insert(argv_s.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> env_s = environment(options.env);
+    std::vector<char*> argv = pointers(argv_s);
+    std::vector<char*> envp = pointers(env_s);
+
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(options.cols);
+    ws.ws_row = static_cast<unsigned short>(options.rows);
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+}
+
+PtySession::~PtySession() {
+    if (pid_ > 0 && !status_) {
+        ::kill(pid_, SIGKILL);
+        int ws = 0;
+        ::waitpid(pid_, &ws, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+}
+
+void PtySession::send(std::string_view bytes) {
+    while (!bytes.empty() && master_ >= 0) {
+        const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool PtySession::pump(Duration wait) {
+    if (master_ < 0 || output_ended_) return false;
+    struct pollfd p {
+        master_, POLLIN, 0
+    };
+    const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+    if (ready <= 0) return false;
+    char buf[8192];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) {
+        // EIO: every holder of the terminal's slave side has gone
+        if (!(n < 0 && errno == EINTR)) output_ended_ = true;
+        return false;
+    }
+    const std::string_view got(buf, static_cast<std::size_t>(n));
+    output_.append(got);
+    screen_.write(got);
+    return true;
+}
+
+bool PtySession::wait_until(const std::function<bool()>& done, Duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        const auto left = std::chrono::duration_cast<Duration>(deadline - Clock::now());
+        if (left <= Duration::zero()) return false;
+        if (output_ended_ || master_ < 0) {
+            // nothing more will come; let the time pass for conditions on
+            // the process itself
+            std::this_thread::sleep_for(std::min(left, Duration(10)));
+        } else {
+            pump(std::min(left, Duration(50)));
+        }
+    }
+}
+
+bool PtySession::wait_for_text(std::string_view text, Duration timeout) {
+    return wait_until([&] { return screen_.shows(text); }, timeout);
+}
+
+bool PtySession::wait_for_text_at(int x, int y, std::string_view text, Duration timeout) {
+    int length = 0;  // in cells: one per code point
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++length;
+    return wait_until([&] { return screen_.text(x, y, length) == text; }, timeout);
+}
+
+void PtySession::settle(Duration period) {
+    const auto deadline = Clock::now() + period;
+    while (Clock::now() < deadline && !output_ended_ && master_ >= 0)
+        pump(std::chrono::duration_cast<Duration>(deadline - Clock::now()));
+}
+
+void PtySession::resize(int cols, int rows) {
+    struct winsize ws {};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    screen_.resize(cols, rows);
+    if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::signal(int signo) {
+    if (pid_ > 0 && !status_) ::kill(pid_, signo);
+}
+
+void PtySession::hangup() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    output_ended_ = true;
+}
+
+bool PtySession::running() {
+    if (status_) return false;
+    int ws = 0;
+    if (::waitpid(pid_, &ws, WNOHANG) == pid_) status_ = status_of(ws);
+    return !status_;
+}
+
+std::optional<int> PtySession::wait_exit(Duration timeout) {
+    const bool ended = wait_until([&] { return !running(); }, timeout);
+    if (!ended) return std::nullopt;
+    // what the program wrote last is still in the terminal's buffer
+    while (pump(Duration(20))) {
+    }
+    return status_;
+}
+
+bool PtySession::terminal_is_sane() const {
+    struct termios t {};
+    // On the master side the modes read are those of the slave the program used.
+    if (master_ < 0 || ::tcgetattr(master_, &t) != 0) return false;
+    return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG);
+}
+
+}  // namespace e2e

@@ -1,0 +1,104 @@
+#pragma once
+// A program running in a pseudo-terminal, its output read back through an
+// independent terminal emulator. For end-to-end tests of the real binaries:
+//
+//   e2e::PtySession app({.program = FLINTAPP_BIN});
+//   ASSERT_TRUE(app.wait_for_text("FLiNT", 10s));
+//   app.send(e2e::keys::DOWN);
+//   ASSERT_TRUE(app.wait_until([&] { return app.screen().cell(30, 16).fg == 11; }, 2s));
+//   EXPECT_EQ(app.wait_exit(5s), 0);
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vterm_screen.h"
+
+namespace e2e {
+
+// What terminals send for keys (xterm, normal cursor mode).
+namespace keys {
+inline constexpr std::string_view UP = "\x1b[A";
+inline constexpr std::string_view DOWN = "\x1b[B";
+inline constexpr std::string_view RIGHT = "\x1b[C";
+inline constexpr std::string_view LEFT = "\x1b[D";
+inline constexpr std::string_view ENTER = "\r";
+inline constexpr std::string_view ESC = "\x1b";
+inline constexpr std::string_view BACKSPACE = "\x7f";
+}  // namespace keys
+
+struct PtyOptions {
+    std::string program;            // path of the binary
+    std::vector<std::string> args;  // after argv[0]
+    // "NAME=value" entries over a small fixed environment (TERM=xterm-256color,
+    // LC_ALL=C.UTF-8, PATH); an entry replaces the variable of the same name.
+    std::vector<std::string> env;
+    std::string cwd;  // empty: the test's own directory
+    int cols = 80;
+    int rows = 25;
+};
+
+class PtySession {
+  public:
+    using Duration = std::chrono::milliseconds;
+
+    // Starts the program; throws std::runtime_error when it cannot.
+    explicit PtySession(PtyOptions options);
+    // Kills the program if it still runs.
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Types bytes at the terminal.
+    void send(std::string_view bytes);
+
+    // Reads the program's output until `done()` holds or the timeout passes;
+    // true when it holds. Output read is shown on screen() as it comes.
+    bool wait_until(const std::function<bool()>& done, Duration timeout);
+    bool wait_for_text(std::string_view utf8, Duration timeout);
+    bool wait_for_text_at(int x, int y, std::string_view utf8, Duration timeout);
+    // Reads whatever output comes within `period`.
+    void settle(Duration period);
+
+    const VtermScreen& screen() const { return screen_; }
+    // Every byte the program wrote, and a way to count from a point on.
+    const std::string& output() const { return output_; }
+    void clear_output() { output_.clear(); }
+
+    // Changes the terminal's size; the program gets SIGWINCH.
+    void resize(int cols, int rows);
+    // Sends a signal to the program.
+    void signal(int signo);
+    // Closes the terminal's master side: the program sees its input end and
+    // gets SIGHUP.
+    void hangup();
+
+    // Waits for the program to end, reading its output meanwhile; the exit
+    // status, 128 + signal number when a signal ended it, or nothing when it
+    // still runs at the timeout.
+    std::optional<int> wait_exit(Duration timeout);
+    bool running();
+
+    // The terminal's line discipline as the program left it: canonical mode
+    // with echo, as a shell expects (false once the terminal is closed).
+    bool terminal_is_sane() const;
+
+    pid_t pid() const { return pid_; }
+
+  private:
+    // Reads what is there, waiting at most `wait`; false at end of output.
+    bool pump(Duration wait);
+
+    int master_ = -1;
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    bool output_ended_ = false;
+    VtermScreen screen_;
+    std::string output_;
+};
+
+}  // namespace e2e

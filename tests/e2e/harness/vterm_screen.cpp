@@ -1,0 +1,120 @@
+#include "vterm_screen.h"
+
+#include <vterm.h>
+
+namespace e2e {
+
+struct VtermScreen::Impl {
+    VTerm* vt = nullptr;
+    VTermScreen* screen = nullptr;
+    VTermScreenCallbacks callbacks{};
+};
+
+namespace {
+
+int colour_index(const VTermColor& c, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c))
+        return DEFAULT_COLOUR;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    return RGB_COLOUR;
+}
+
+int on_termprop(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean != 0;
+    return 1;
+}
+
+}  // namespace
+
+std::string utf8(char32_t c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+VtermScreen::VtermScreen(int cols, int rows)
+    : impl_(std::make_unique<Impl>()), cols_(cols), rows_(rows) {
+    impl_->vt = vterm_new(rows, cols);
+    vterm_set_utf8(impl_->vt, 1);
+    impl_->screen = vterm_obtain_screen(impl_->vt);
+    impl_->callbacks.settermprop = on_termprop;
+    vterm_screen_set_callbacks(impl_->screen, &impl_->callbacks, &cursor_visible_);
+    vterm_screen_reset(impl_->screen, 1);
+}
+
+VtermScreen::~VtermScreen() {
+    vterm_free(impl_->vt);
+}
+
+void VtermScreen::write(std::string_view bytes) {
+    vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+}
+
+void VtermScreen::resize(int cols, int rows) {
+    cols_ = cols;
+    rows_ = rows;
+    vterm_set_size(impl_->vt, rows, cols);
+}
+
+CellView VtermScreen::cell(int x, int y) const {
+    VTermScreenCell c{};
+    VTermPos pos{y - 1, x - 1};
+    CellView v;
+    if (!vterm_screen_get_cell(impl_->screen, pos, &c)) return v;
+    v.ch = c.chars[0] ? static_cast<char32_t>(c.chars[0]) : U' ';
+    v.fg = colour_index(c.fg, true);
+    v.bg = colour_index(c.bg, false);
+    return v;
+}
+
+std::string VtermScreen::text(int x, int y, int length) const {
+    std::string out;
+    for (int i = 0; i < length && x + i <= cols_; ++i) out += utf8(cell(x + i, y).ch);
+    return out;
+}
+
+std::optional<Position> VtermScreen::find(std::string_view wanted) const {
+    for (int y = 1; y <= rows_; ++y) {
+        // Cells map to code points one to one, so byte offsets of the row's
+        // UTF-8 text are turned back into columns by counting.
+        const std::string row = row_text(y);
+        const auto at = row.find(wanted);
+        if (at == std::string::npos) continue;
+        int x = 1;
+        for (std::size_t i = 0; i < at; ++i)
+            if ((static_cast<unsigned char>(row[i]) & 0xC0) != 0x80) ++x;
+        return Position{x, y};
+    }
+    return std::nullopt;
+}
+
+Position VtermScreen::cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+    return Position{pos.col + 1, pos.row + 1};
+}
+
+std::string VtermScreen::dump() const {
+    std::string out;
+    for (int y = 1; y <= rows_; ++y) {
+        out += row_text(y);
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace e2e
