@@ -14,7 +14,7 @@ namespace pc {
 using Clock = std::chrono::steady_clock;
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // Called by the BIOS video service after the machine's mode changed.
@@ -31,6 +31,12 @@ public:
     // responsive meanwhile.
     virtual void sleep_until(Clock::time_point deadline) = 0;
     virtual Clock::time_point now() { return Clock::now(); }
+    // Told after `putbuffer` copied rows into video memory: a capturing host
+    // keeps the frame; a window shows it at the next present.
+    virtual void frame_copied(int first_row, int rows) {
+        (void)first_row;
+        (void)rows;
+    }
     // True once the user asked to close the display (the window's close
     // button): the demo then ends as if the exit event had come.
     virtual bool quit_requested() const { return false; }

@@ -1,0 +1,30 @@
+#include "stroller2/pc/host.h"
+
+namespace pc {
+
+namespace {
+
+// Until a host is attached the PC has no outside world: modes switch without
+// a display, nothing comes in, sleeps return at once.
+class NoHost : public Host {
+  public:
+    bool video_mode_changed(uint8_t) override { return true; }
+    void present() override {}
+    void pump() override {}
+    void sleep_until(Clock::time_point) override {}
+};
+
+NoHost no_host;
+Host* current = &no_host;
+
+}  // namespace
+
+void attach(Host& host) {
+    current = &host;
+}
+
+Host& host() {
+    return *current;
+}
+
+}  // namespace pc
