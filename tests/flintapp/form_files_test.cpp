@@ -1,0 +1,247 @@
+// The application files the questionnaires write, from the keys typed to the
+// bytes on disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "console/conio.h"
+#include "console/scripted_terminal.h"
+#include "fixtures/form_harness.h"
+#include "flintapp/app_file.h"
+#include "flintapp/forms.h"
+
+using console::ScriptedTerminal;
+using formtest::Answers;
+using formtest::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FormRun {
+    const char* name;
+    void (*form)();
+    Answers (*answers)();
+    const char* file;
+    const char* fixture;
+};
+
+std::ostream& operator<<(std::ostream& os, const FormRun& r) {
+    return os << r.name;
+}
+
+class FormFile : public testing::TestWithParam<FormRun> {
+  protected:
+    void SetUp() override { console::bind(term); }
+    ScriptedTerminal term;
+    TempDir dir;
+};
+
+TEST_P(FormFile, WritesExactlyTheExpectedBytes) {
+    const FormRun& r = GetParam();
+    term.keep_log(false);
+    formtest::script(term, r.answers());
+    ASSERT_FALSE(formtest::ran_out(r.form));
+    EXPECT_EQ(term.keys_left(), 0u) << "every key typed was read";
+    EXPECT_EQ(dir.entries(), std::set<std::string>{r.file});
+    EXPECT_EQ(formtest::read_file(r.file), formtest::fixture(r.fixture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questionnaires, FormFile,
+    testing::Values(FormRun{"artist_full", flintapp::artist_application, formtest::artist_full,
+                            "zc-FLiNT.APP", "artist_full.APP"},
+                    FormRun{"artist_empty", flintapp::artist_application, formtest::artist_empty,
+                            "ab-FLiNT.APP", "artist_empty.APP"},
+                    FormRun{"site_full", flintapp::site_application, formtest::site_full,
+                            "St-SiTE.APP", "site_full.APP"},
+                    FormRun{"site_empty", flintapp::site_application, formtest::site_empty,
+                            "ab-SiTE.APP", "site_empty.APP"},
+                    FormRun{"courier_full", flintapp::courier_application, formtest::courier_full,
+                            "zc-CoUR.APP", "courier_full.APP"},
+                    FormRun{"courier_empty", flintapp::courier_application, formtest::courier_empty,
+                            "ab-CoUR.APP", "courier_empty.APP"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The abbreviation names the file as typed, made safe; the closing screen
+// shows it upper-cased.
+struct Abbreviation {
+    const char* name;
+    std::string typed;
+    std::string file;
+    std::string shown;
+};
+
+class FormAbbreviation : public testing::TestWithParam<Abbreviation> {
+  protected:
+    void SetUp() override { console::bind(term); }
+    ScriptedTerminal term;
+    TempDir dir;
+};
+
+TEST_P(FormAbbreviation, NamesTheFileAndShowsOnTheClosingScreen) {
+    const Abbreviation& a = GetParam();
+    Answers answers = formtest::site_empty();
+    answers[2] = formtest::keys(a.typed);
+    formtest::script(term, answers);
+    ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{a.file});
+    EXPECT_EQ(formtest::read_file(a.file), formtest::fixture("site_empty.APP"));
+    // the screen waiting for the closing key
+    EXPECT_EQ(term.last_screen().row_text(14).substr(18, 18), "upload " + a.shown + "-SiTE.APP");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FormAbbreviation,
+                         testing::Values(Abbreviation{"lower_case", "ab", "ab-SiTE.APP", "AB"},
+                                         Abbreviation{"mixed_case", "xY", "xY-SiTE.APP", "XY"},
+                                         Abbreviation{"digits", "42", "42-SiTE.APP", "42"},
+                                         Abbreviation{"punctuation", "-!", "-!-SiTE.APP", "-!"},
+                                         Abbreviation{"dots", "..", "..-SiTE.APP", ".."},
+                                         Abbreviation{"slash", "/x", "_x-SiTE.APP", "_X"},
+                                         Abbreviation{"control", "\x1b\x7f", "__-SiTE.APP", "__"},
+                                         Abbreviation{"cp437", "\x81q", "\xC3\xBCq-SiTE.APP",
+                                                      "\x81Q"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FormFileOnDisk : public testing::Test {
+  protected:
+    void SetUp() override { console::bind(term); }
+    ScriptedTerminal term;
+    TempDir dir;
+};
+
+TEST_F(FormFileOnDisk, ReplacesAnEarlierFileOfTheSameName) {
+    {
+        std::ofstream("ab-CoUR.APP")
+            << "an older application that was much longer than the new one\n";
+    }
+    formtest::script(term, formtest::courier_empty());
+    ASSERT_FALSE(formtest::ran_out(flintapp::courier_application));
+    EXPECT_EQ(formtest::read_file("ab-CoUR.APP"), formtest::fixture("courier_empty.APP"));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"ab-CoUR.APP"});
+}
+
+TEST_F(FormFileOnDisk, ReplacesASymbolicLinkAndLeavesItsTargetAlone) {
+    { std::ofstream("elsewhere.txt") << "keep"; }
+    fs::create_symlink("elsewhere.txt", "ab-CoUR.APP");
+    formtest::script(term, formtest::courier_empty());
+    ASSERT_FALSE(formtest::ran_out(flintapp::courier_application));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("ab-CoUR.APP")));
+    EXPECT_EQ(formtest::read_file("ab-CoUR.APP"), formtest::fixture("courier_empty.APP"));
+    EXPECT_EQ(formtest::read_file("elsewhere.txt"), "keep");
+}
+
+// When the file cannot be written: a message in light red on row 25 names the
+// file and the reason, a key returns to the menu, and nothing is left behind.
+enum class Fault { unwritable_directory, directory_of_that_name, full_disk };
+
+struct Failure {
+    const char* name;
+    Fault fault;
+    void (*form)();
+    Answers (*answers)();
+    const char* file;
+    bool clears_first;  // the artist clears the closing screen before writing
+};
+
+class FormFileFailure : public testing::TestWithParam<Failure> {
+  protected:
+    void SetUp() override { console::bind(term); }
+    ScriptedTerminal term;
+    TempDir dir;
+};
+
+TEST_P(FormFileFailure, ReportsOnRow25AndReturnsToTheMenu) {
+    const Failure& f = GetParam();
+    Fault fault = f.fault;
+    // a read-only directory stays writable for root: show the fault another way
+    if (fault == Fault::unwritable_directory && ::geteuid() == 0)
+        fault = Fault::directory_of_that_name;
+
+    int expected_error = 0;
+    std::set<std::string> before;
+    switch (fault) {
+        case Fault::unwritable_directory:
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+            expected_error = EACCES;
+            break;
+        case Fault::directory_of_that_name:
+            fs::create_directory(f.file);
+            fs::create_directory(fs::path(f.file) / "inside");
+            before = {f.file};
+            expected_error = EISDIR;
+            break;
+        case Fault::full_disk:
+            expected_error = ENOSPC;
+            break;
+    }
+    std::optional<flintapp::ScopedWriteFunction> disk;
+    if (fault == Fault::full_disk)
+        disk.emplace([first = true](int fd, const void* data, std::size_t size) mutable -> ssize_t {
+            // half of the file goes out, then the disk is full
+            if (first && size > 1) {
+                first = false;
+                return ::write(fd, data, size / 2);
+            }
+            errno = ENOSPC;
+            return -1;
+        });
+
+    formtest::script(term, f.answers(), 2);  // the closing key, then the key after the message
+    ASSERT_FALSE(formtest::ran_out(f.form));
+    EXPECT_EQ(term.keys_left(), 0u);
+
+    // the screen that waited for the key after the message
+    const console::Screen& s = term.last_screen();
+    const std::string message =
+        std::string("Cannot write ") + f.file + ": " + std::strerror(expected_error);
+    EXPECT_EQ(s.row_text(25), message + std::string(80 - message.size(), ' '));
+    for (int x = 1; x <= static_cast<int>(message.size()); ++x)
+        EXPECT_EQ(console::attr_fg(s.at(x, 25).attr), 12) << "column " << x;
+    EXPECT_EQ(s.cursor_x(), static_cast<int>(message.size()) + 1);
+    EXPECT_EQ(s.cursor_y(), 25);
+    // the closing screen is still up behind the message unless it was cleared first
+    EXPECT_EQ(s.row_text(11).substr(18, 6) == "Follow", !f.clears_first);
+
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(dir.entries(), before);
+    if (fault == Fault::directory_of_that_name) {
+        EXPECT_TRUE(fs::is_directory(fs::path(f.file) / "inside"));
+    }
+
+    // back at the menu's starting point
+    const console::Screen& now = console::screen();
+    EXPECT_EQ(now, console::Screen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FormFileFailure,
+    testing::Values(Failure{"artist_unwritable_directory", Fault::unwritable_directory,
+                            flintapp::artist_application, formtest::artist_empty, "ab-FLiNT.APP",
+                            true},
+                    Failure{"site_directory_of_that_name", Fault::directory_of_that_name,
+                            flintapp::site_application, formtest::site_empty, "ab-SiTE.APP", false},
+                    Failure{"courier_full_disk", Fault::full_disk, flintapp::courier_application,
+                            formtest::courier_empty, "ab-CoUR.APP", false},
+                    Failure{"artist_full_disk", Fault::full_disk, flintapp::artist_application,
+                            formtest::artist_empty, "ab-FLiNT.APP", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormFileOnDisk, AFailedWriteKeepsTheEarlierFileWhole) {
+    { std::ofstream("ab-SiTE.APP") << "earlier"; }
+    flintapp::ScopedWriteFunction full_disk([](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    });
+    formtest::script(term, formtest::site_empty(), 2);
+    ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
+    EXPECT_EQ(formtest::read_file("ab-SiTE.APP"), "earlier");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"ab-SiTE.APP"});
+}
+
+}  // namespace
