@@ -61,28 +61,29 @@ const std::vector<Repeat> FLOOR = {
 // half, ' ' blank. Colours: on black '.' blank, 'w' white, 'l' light grey,
 // 'd' dark grey; on light grey 'L' the face, 'W' white, 'D' dark grey. The
 // faces light grey, lit white from the top and left, shaded dark grey at
-// the right and below.
+// the right and below; the N's diagonal starts half a cell in on each row,
+// so it runs smoothly.
 constexpr std::size_t ART_WIDTH = 76;
 const char* const ART[] = {
     " ____________    ____            ____    _____       ____    ______________ ",
     " [          ]    [  ]            [  ]    [   ]_      [  ]    [            ] ",
-    " [          ]    [  ]            ^^^^    [    ]__    [  ]    [            ] ",
-    " [  ]^^^^^^^^    [  ]            ____    [  ]^[ ]__  [  ]    ^^^^^[  ]^^^^^ ",
-    " [        ]      [  ]            [  ]    [  ] ^[  ]_ [  ]         [  ]      ",
-    " [  ]^^^^^^      [  ]________    [  ]    [  ]  ^^[ ]_[  ]         [  ]      ",
-    " [  ]            [          ]    [  ]    [  ]    ^^[    ]         [  ]      ",
-    " [  ]            [          ]    [  ]    [  ]      ^[   ]         [  ]      ",
+    " [          ]    [  ]            ^^^^    [    ]___   [  ]    [            ] ",
+    " [  ]^^^^^^^^    [  ]            ____    [  ]^^] ]_  [  ]    ^^^^^[  ]^^^^^ ",
+    " [        ]      [  ]            [  ]    [  ]  ^] ]_ [  ]         [  ]      ",
+    " [  ]^^^^^^      [  ]________    [  ]    [  ]   ^] ]_[  ]         [  ]      ",
+    " [  ]            [          ]    [  ]    [  ]    ^]     ]         [  ]      ",
+    " [  ]            [          ]    [  ]    [  ]     ^^[   ]         [  ]      ",
     " ^^^^            ^^^^^^^^^^^^    ^^^^    ^^^^       ^^^^^         ^^^^      ",
 };
 const char* const ART_COLOURS[] = {
     ".wwwwwwwwwwww....wwww............wwww....wwwww.......wwww....wwwwwwwwwwwwww.",
     ".WLLLLLLLLLLD....WLLD............WLLD....WLLLDw......WLLD....WLLLLLLLLLLLLD.",
-    ".WLLLLLLLLLLD....WLLD............lddd....WLLLLDww....WLLD....WLLLLLLLLLLLLD.",
-    ".WLLDDDDDDDdd....WLLD............wwww....WLLDdWLDww..WLLD....lddddWLLDddddd.",
-    ".WLLLLLLLLD......WLLD............WLLD....WLLD.lWLLDw.WLLD.........WLLD......",
-    ".WLLDdddddd......WLLDwwwwwwww....WLLD....WLLD..ldWLDwWLLD.........WLLD......",
-    ".WLLD............WLLLLLLLLLLD....WLLD....WLLD....ldWLLLLD.........WLLD......",
-    ".WLLD............WLLLLLLLLLLD....WLLD....WLLD......lWLLLD.........WLLD......",
+    ".WLLLLLLLLLLD....WLLD............lddd....WLLLLlwww...WLLD....WLLLLLLLLLLLLD.",
+    ".WLLDDDDDDDdd....WLLD............wwww....WLLDddlLDw..WLLD....lddddWLLDddddd.",
+    ".WLLLLLLLLD......WLLD............WLLD....WLLD..llLDw.WLLD.........WLLD......",
+    ".WLLDdddddd......WLLDwwwwwwww....WLLD....WLLD...llLDwWLLD.........WLLD......",
+    ".WLLD............WLLLLLLLLLLD....WLLD....WLLD....llLLLLLD.........WLLD......",
+    ".WLLD............WLLLLLLLLLLD....WLLD....WLLD.....ldWLLLD.........WLLD......",
     ".lddd............lddddddddddd....lddd....lddd.......ldddd.........lddd......",
 };
 
