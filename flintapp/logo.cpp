@@ -2,7 +2,9 @@
 // between side bars that fade out downwards and back in towards the floor.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/conio.h"
@@ -35,7 +37,7 @@ struct Repeat {
 
 // Row 1, white on light grey: solid in the middle, scattered half blocks
 // towards the ends.
-const std::vector<Repeat> ROOF = {
+constexpr Repeat ROOF[] = {
     {BLANK, 15},     {LOWER_HALF, 1}, {BLANK, 2},      {UPPER_HALF, 1}, {BLANK, 1},
     {LOWER_HALF, 1}, {BLANK, 1},      {UPPER_HALF, 1}, {LOWER_HALF, 1}, {UPPER_HALF, 1},
     {FULL, 1},       {LOWER_HALF, 1}, {UPPER_HALF, 1}, {FULL, 1},       {LOWER_HALF, 1},
@@ -46,7 +48,7 @@ const std::vector<Repeat> ROOF = {
 };
 
 // Row 23, dark grey on light grey: the roof's reverse, solid at the ends.
-const std::vector<Repeat> FLOOR = {
+constexpr Repeat FLOOR[] = {
     {FULL, 15},      {UPPER_HALF, 1}, {FULL, 2},       {LOWER_HALF, 1}, {FULL, 1},
     {UPPER_HALF, 1}, {FULL, 1},       {LOWER_HALF, 1}, {UPPER_HALF, 1}, {LOWER_HALF, 1},
     {BLANK, 1},      {UPPER_HALF, 1}, {LOWER_HALF, 1}, {BLANK, 1},      {UPPER_HALF, 1},
@@ -56,6 +58,13 @@ const std::vector<Repeat> FLOOR = {
     {FULL, 1},       {LOWER_HALF, 1}, {FULL, 2},       {UPPER_HALF, 1}, {FULL, 16},
 };
 
+constexpr int cells(std::span<const Repeat> row) {
+    int n = 0;
+    for (const Repeat& r : row) n += r.count;
+    return n;
+}
+static_assert(cells(ROOF) == 80 && cells(FLOOR) == 80, "roof and floor fill their rows");
+
 // The letters FLiNT, rows 2 to 10 and columns 3 to 78. Characters:
 // '#' full block, '_' lower half, '^' upper half, '[' left half, ']' right
 // half, ' ' blank. Colours: on black '.' blank, 'w' white, 'l' light grey,
@@ -64,7 +73,7 @@ const std::vector<Repeat> FLOOR = {
 // the right and below; the N's diagonal starts half a cell in on each row,
 // so it runs smoothly.
 constexpr std::size_t ART_WIDTH = 76;
-const char* const ART[] = {
+constexpr std::string_view ART[] = {
     " ____________    ____            ____    _____       ____    ______________ ",
     " [          ]    [  ]            [  ]    [   ]_      [  ]    [            ] ",
     " [          ]    [  ]            ^^^^    [    ]___   [  ]    [            ] ",
@@ -75,7 +84,7 @@ const char* const ART[] = {
     " [  ]            [          ]    [  ]    [  ]     ^^[   ]         [  ]      ",
     " ^^^^            ^^^^^^^^^^^^    ^^^^    ^^^^       ^^^^^         ^^^^      ",
 };
-const char* const ART_COLOURS[] = {
+constexpr std::string_view ART_COLOURS[] = {
     ".wwwwwwwwwwww....wwww............wwww....wwwww.......wwww....wwwwwwwwwwwwww.",
     ".WLLLLLLLLLLD....WLLD............WLLD....WLLLDw......WLLD....WLLLLLLLLLLLLD.",
     ".WLLLLLLLLLLD....WLLD............lddd....WLLLLlwww...WLLD....WLLLLLLLLLLLLD.",
@@ -86,6 +95,14 @@ const char* const ART_COLOURS[] = {
     ".WLLD............WLLLLLLLLLLD....WLLD....WLLD.....ldWLLLD.........WLLD......",
     ".lddd............lddddddddddd....lddd....lddd.......ldddd.........lddd......",
 };
+
+constexpr bool art_is_whole() {
+    if (std::size(ART) != 9 || std::size(ART_COLOURS) != 9) return false;
+    for (std::size_t row = 0; row < 9; ++row)
+        if (ART[row].size() != ART_WIDTH || ART_COLOURS[row].size() != ART_WIDTH) return false;
+    return true;
+}
+static_assert(art_is_whole(), "the letter art is nine rows of 76 cells, colours alike");
 
 uint8_t art_char(char key) {
     switch (key) {
@@ -170,7 +187,7 @@ class RunBuilder {
         }
         runs_.back().text.push_back(static_cast<char>(ch));
     }
-    void add(const std::vector<Repeat>& row, int foreground, int background) {
+    void add(std::span<const Repeat> row, int foreground, int background) {
         for (const Repeat& r : row)
             for (int i = 0; i < r.count; ++i) add(r.ch, foreground, background);
     }

@@ -295,11 +295,18 @@ TEST_F(Logo, LetterArtUsesOnlyItsCharactersAndColours) {
 
 TEST_F(Logo, LightFacesStandAsFiveSeparateLetters) {
     // Columns holding a light face on rows 3 to 9 form one group per letter.
+    // A face is light grey background, or a light grey full or side half block.
     const Screen& s = console::screen();
+    auto light = [&](int x, int y) {
+        const console::Cell c = s.at(x, y);
+        if (console::attr_bg(c.attr) == LIGHT_GREY) return true;
+        return console::attr_fg(c.attr) == LIGHT_GREY &&
+               (c.ch == 0xDB || c.ch == 0xDD || c.ch == 0xDE);
+    };
     std::vector<bool> face(81, false);
     for (int y = 3; y <= 9; ++y)
         for (int x = 3; x <= 78; ++x)
-            if (console::attr_bg(s.at(x, y).attr) == LIGHT_GREY) face[x] = true;
+            if (light(x, y)) face[x] = true;
     std::vector<int> widths;
     for (int x = 3; x <= 78; ++x) {
         if (!face[x]) continue;
@@ -317,8 +324,7 @@ TEST_F(Logo, LightFacesStandAsFiveSeparateLetters) {
         std::string rows;
         for (int y = 3; y <= 9; ++y) {
             bool any = false;
-            for (int x = from; x < from + 2; ++x)
-                any = any || (console::attr_bg(s.at(x + 1, y).attr) == LIGHT_GREY);
+            for (int x = from; x < from + 2; ++x) any = any || light(x, y);
             rows += any ? '#' : '.';
         }
         return rows;
