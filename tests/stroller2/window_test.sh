@@ -1,0 +1,68 @@
+#!/bin/sh
+# The demo's window under a virtual X server: the first scene, in the sheet's
+# palette, must fill the 960x720 window exactly as the picture scaled to 4:3;
+# after a resize to a wide window it must stay whole, between black bars.
+# Exit 77 (skipped) when there is no Xvfb.
+prog=$1
+res=$2
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed"; exit 77; }
+for tool in xdotool xwd convert; do
+    command -v $tool >/dev/null 2>&1 || { echo "missing $tool"; exit 1; }
+done
+
+work=$(mktemp -d)
+xpid=
+ppid=
+cleanup() {
+    [ -n "$ppid" ] && kill "$ppid" 2>/dev/null
+    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# A display number nobody uses.
+n=97
+while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
+Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xpid=$!
+export DISPLAY=:$n
+tries=0
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ $tries -gt 100 ] && { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+    sleep 0.1
+done
+
+"$prog" show "$res" 0 >"$work/out" 2>"$work/err" &
+ppid=$!
+tries=0
+until grep -q shown "$work/out" 2>/dev/null; do
+    tries=$((tries + 1))
+    if [ $tries -gt 200 ] || ! kill -0 $ppid 2>/dev/null; then
+        echo "the window did not come up"; cat "$work/err"; exit 1
+    fi
+    sleep 0.1
+done
+wid=$(xdotool search --name '^STROLLER2$' | head -n 1)
+[ -n "$wid" ] || { echo "no window titled STROLLER2"; exit 1; }
+
+# Shoots the window until it matches or the tries run out: drawing reaches
+# the X server a moment after the program has presented.
+check() {
+    tries=0
+    while :; do
+        xwd -id "$wid" -silent | convert xwd:- -depth 8 ppm:"$work/shot.ppm" &&
+            "$prog" compare "$res" 0 "$work/shot.ppm" "$@" && return 0
+        tries=$((tries + 1))
+        [ $tries -ge 20 ] && return 1
+        sleep 0.2
+    done
+}
+
+check 960 720 || { echo "the 960x720 window does not show the picture"; exit 1; }
+xdotool windowsize "$wid" 1000 500
+check 1000 500 || { echo "the resized window does not show the whole picture"; exit 1; }
+xdotool windowsize "$wid" 500 700
+check 500 700 || { echo "the tall window does not show the whole picture"; exit 1; }
+exit 0
