@@ -1,5 +1,6 @@
 #include "flintapp/form_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -55,15 +56,17 @@ std::string repeat(uint8_t ch, int n) {
     return std::string(static_cast<std::size_t>(n), static_cast<char>(ch));
 }
 
+constexpr int REST = -1;  // a span that takes whatever remains of the text
+
 // Cuts text into coloured pieces at the given lengths; pieces past the end of
-// the text are dropped, the last span takes whatever remains.
+// the text are dropped.
 std::vector<ColourRun> cut(std::string_view text, std::initializer_list<Span> spans) {
     std::vector<ColourRun> runs;
     std::size_t at = 0;
     for (const Span& s : spans) {
         if (at >= text.size()) break;
         const std::size_t n =
-            s.length < 0
+            s.length == REST
                 ? text.size() - at
                 : std::min<std::size_t>(static_cast<std::size_t>(s.length), text.size() - at);
         if (n > 0) runs.push_back({std::string(text.substr(at, n)), s.colour, std::nullopt});
@@ -194,7 +197,7 @@ Field abbreviation_field(int row, std::string_view label) {
 }
 
 std::vector<ColourRun> edge_runs(std::string_view text, Tones tones, int tail_bright) {
-    const int middle = static_cast<int>(text.size()) - 5 - (tail_bright + 3);
+    const int middle = std::max(0, static_cast<int>(text.size()) - 5 - (tail_bright + 3));
     return cut(text, {{1, DARK_GREY},
                       {2, tones.base},
                       {2, tones.bright},
@@ -205,7 +208,7 @@ std::vector<ColourRun> edge_runs(std::string_view text, Tones tones, int tail_br
 }
 
 std::vector<ColourRun> label_runs(std::string_view text, Tones tones) {
-    return cut(text, {{1, DARK_GREY}, {2, tones.base}, {2, tones.bright}, {-1, WHITE}});
+    return cut(text, {{1, DARK_GREY}, {2, tones.base}, {2, tones.bright}, {REST, WHITE}});
 }
 
 void show_intro(const Questionnaire& form) {
