@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "stroller2/pc/headless_host.h"
+#include "stroller2/pc/sdl_host.h"
 #include "stroller2/stroller2.h"
 
 namespace {
@@ -97,6 +99,23 @@ TEST(HeadlessHost, FailsTheGraphicsModeOnlyWhenToldTo) {
     EXPECT_EQ(host.error(), "no display");
     EXPECT_TRUE(host.video_mode_changed(0x03));
     EXPECT_EQ(host.modes(), (std::vector<uint8_t>{0x13, 0x13, 0x03}));
+}
+
+// Without a window system the desktop host still starts: no mouse, and the
+// graphics mode fails with a reason the demo can print.
+TEST(SdlHost, WithoutAWindowSystemRefusesTheGraphicsModeWithAReason) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    pc::machine() = pc::Machine{};
+    pc::SdlHost host;
+    EXPECT_FALSE(pc::machine().mouse.installed);
+    EXPECT_FALSE(host.video_mode_changed(0x13));
+    EXPECT_FALSE(host.error().empty());
+    host.pump();
+    host.sleep_until(host.now());
+    EXPECT_TRUE(host.video_mode_changed(0x03)) << "the text mode needs no window";
+    EXPECT_FALSE(host.quit_requested());
 }
 
 }  // namespace
