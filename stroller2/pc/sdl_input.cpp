@@ -159,6 +159,7 @@ struct Devices {
     SDL_Joystick* joystick = nullptr;  // the controller's own, or a plain one
     bool subsystem = false;
     bool captured = false;
+    bool cursor_hidden = false;
 };
 
 Devices& devices() {
@@ -189,12 +190,19 @@ void open_stick(int index) {
     }
 }
 
-// A window holds the pointer while the program steers with the mouse and the
-// driver's pointer is hidden; otherwise the desktop keeps its pointer.
+// The driver's pointer is never drawn: while it is hidden the desktop's
+// pointer is hidden over the window too. The window holds the pointer once
+// the program steers with the mouse, so that motion goes on at its edges.
 void sync_capture(const Machine& m) {
     const Mouse& mouse = m.mouse;
-    const bool want = mouse.installed && mouse.read_by_program && !mouse.pointer_shown;
-    if (want != devices().captured) set_mouse_captured(want);
+    Devices& d = devices();
+    const bool hide = mouse.installed && !mouse.pointer_shown;
+    if (hide != d.cursor_hidden) {
+        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+        d.cursor_hidden = hide;
+    }
+    const bool want = hide && mouse.read_by_program;
+    if (want != d.captured) set_mouse_captured(want);
 }
 
 }  // namespace
@@ -257,6 +265,8 @@ bool handle_event(const SDL_Event& event, Machine& m) {
 }
 
 void update_game_port(Machine& m) {
+    // Called at every pump: also the moment to follow the mouse driver.
+    sync_capture(m);
     const Devices& d = devices();
     GamePort& port = m.game_port;
     port.connected = d.joystick != nullptr;
@@ -283,12 +293,13 @@ void update_game_port(Machine& m) {
         port.axis_reads[i] = GamePort::reads_for(axes[i] / 32768.0);
         port.button_held[i] = buttons[i];
     }
-    sync_capture(m);
 }
 
 void close_devices() {
     Devices& d = devices();
     if (d.captured) set_mouse_captured(false);
+    if (d.cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
+    d.cursor_hidden = false;
     close_stick();
     if (d.subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     d.subsystem = false;

@@ -1,0 +1,272 @@
+// The real stroller2: its dialogue in a pseudo-terminal, its window on a
+// private X server. Keys go to the window with xdotool; the window's pixels
+// are read back with xwd and compared with what the pictures and the sprite
+// sheet say.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/renderer.h"
+#include "pty_session.h"
+#include "stroller2/pcx.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The output of a shell command line, or nothing when it failed.
+std::optional<std::string> run(const std::string& command) {
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return std::nullopt;
+    std::string out;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int status = ::pclose(p);
+    if (status != 0) return std::nullopt;
+    return out;
+}
+
+bool on_path(const char* tool) {
+    return run(std::string("command -v ") + tool + " >/dev/null 2>&1 && echo y").has_value();
+}
+
+// A private X server on a display number it picks itself.
+class Xvfb {
+  public:
+    Xvfb() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct Rgb {
+    uint8_t r, g, b;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// A PPM (P6, maxval 255) as convert writes it, comment lines included.
+std::optional<Image> parse_ppm(const std::string& data) {
+    std::size_t pos = 0;
+    auto token = [&]() -> std::string {
+        for (;;) {
+            while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+            if (pos < data.size() && data[pos] == '#') {
+                while (pos < data.size() && data[pos] != '\n') ++pos;
+                continue;
+            }
+            break;
+        }
+        const std::size_t start = pos;
+        while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+        return data.substr(start, pos - start);
+    };
+    if (token() != "P6") return std::nullopt;
+    Image img;
+    img.width = std::atoi(token().c_str());
+    img.height = std::atoi(token().c_str());
+    if (token() != "255" || img.width <= 0 || img.height <= 0) return std::nullopt;
+    const std::size_t start = pos + 1;  // one whitespace byte before the pixels
+    const std::size_t count = static_cast<std::size_t>(img.width) * img.height;
+    if (data.size() < start + count * 3) return std::nullopt;
+    img.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        img.pixels[i] = Rgb{static_cast<uint8_t>(data[start + 3 * i]),
+                            static_cast<uint8_t>(data[start + 3 * i + 1]),
+                            static_cast<uint8_t>(data[start + 3 * i + 2])};
+    return img;
+}
+
+// A 6-bit DAC intensity as the window shows it.
+uint8_t dac_to_8bit(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+// The 320x200 picture the demo should show, as colours.
+struct Expected {
+    std::array<uint8_t, 64000> index{};
+    std::array<Rgb, 256> colour{};
+    Rgb at(int x, int y) const { return colour[index[static_cast<std::size_t>(y) * 320 + x]]; }
+};
+
+class Stroller2Window : public ::testing::Test {
+  protected:
+    std::string display;
+    std::string window;
+
+    std::optional<Image> screenshot() const {
+        auto data = run("DISPLAY=" + display + " xwd -id " + window +
+                        " -silent 2>/dev/null | convert xwd:- -depth 8 ppm:- 2>/dev/null");
+        if (!data) return std::nullopt;
+        return parse_ppm(*data);
+    }
+
+    bool xdotool(const std::string& args) const {
+        return run("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null").has_value();
+    }
+
+    // The window pixel at the centre of picture pixel (x, y): the picture is
+    // scaled into the largest 4:3 area centred in the window.
+    static Rgb sample(const Image& img, int x, int y) {
+        double w = img.width, h = img.height;
+        if (w * 3 > h * 4) {
+            w = h * 4 / 3;
+        } else {
+            h = w * 3 / 4;
+        }
+        const double left = (img.width - w) / 2, top = (img.height - h) / 2;
+        const int wx = static_cast<int>(left + (x + 0.5) * w / 320);
+        const int wy = static_cast<int>(top + (y + 0.5) * h / 200);
+        return img.at(wx, wy);
+    }
+
+    // Mismatching samples over the picture: a grid and every pixel of the
+    // figure's box at (fx, fy).
+    static int mismatches(const Image& img, const Expected& want, int fx, int fy,
+                          std::string* first = nullptr) {
+        int bad = 0;
+        auto check = [&](int x, int y) {
+            if (sample(img, x, y) == want.at(x, y)) return;
+            if (bad++ == 0 && first)
+                *first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+        };
+        for (int y = 1; y < 200; y += 7)
+            for (int x = 2; x < 320; x += 9) check(x, y);
+        for (int y = fy; y < fy + 24; ++y)
+            for (int x = fx; x < fx + 24; ++x) check(x, y);
+        return bad;
+    }
+};
+
+std::optional<Expected> first_scene(const std::string& res) {
+    stroller2::pcx_struct sheet, b0;
+    stroller2::Pcx loader;
+    if (loader.load((res + "/ship.res").c_str(), &sheet) != 0) return std::nullopt;
+    if (loader.load((res + "/b0.res").c_str(), &b0) != 0) return std::nullopt;
+    Expected e;
+    for (std::size_t i = 0; i < 256; ++i)
+        e.colour[i] = Rgb{dac_to_8bit(sheet.palette[3 * i]), dac_to_8bit(sheet.palette[3 * i + 1]),
+                          dac_to_8bit(sheet.palette[3 * i + 2])};
+    for (std::size_t i = 0; i < 64000; ++i) e.index[i] = b0.image[i];
+    // The standing frame, slot 3 of the sheet's top row, drawn at (0, 10)
+    // with index 0 transparent.
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const uint8_t p = sheet.image[static_cast<std::size_t>(y) * 320 + 72 + x];
+            if (p != 0) e.index[static_cast<std::size_t>(10 + y) * 320 + x] = p;
+        }
+    return e;
+}
+
+TEST_F(Stroller2Window, WalksRightAndEndsWithTheClosingMessage) {
+    const std::string res = STROLLER2_RES;
+    ASSERT_TRUE(std::filesystem::exists(res + "/ship.res")) << res;
+    const std::optional<Expected> want = first_scene(res);
+    ASSERT_TRUE(want) << "cannot read the pictures in " << res;
+
+    Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    display = x.display();
+
+    e2e::PtyOptions options;
+    options.program = STROLLER2_BIN;
+    options.env = {"DISPLAY=" + display};
+    options.cwd = res;
+    e2e::PtySession app(options);
+    ASSERT_TRUE(app.wait_for_text("Type number for input device:", 10s)) << app.screen().dump();
+    app.send("1");
+    ASSERT_TRUE(app.wait_for_text("Type in the speed you wish to use:", 5s)) << app.screen().dump();
+    app.send("2");
+    ASSERT_TRUE(app.wait_for_text("Here are the movement keys :", 5s)) << app.screen().dump();
+    app.send(" ");
+
+    auto found = run("DISPLAY=" + display + " timeout 20 xdotool search --sync --name STROLLER2");
+    ASSERT_TRUE(found) << "no window named STROLLER2";
+    window = found->substr(0, found->find('\n'));
+    ASSERT_TRUE(xdotool("windowfocus --sync " + window));
+
+    // The first pass: b0 with the standing frame at (0, 10).
+    std::optional<Image> shot;
+    std::string where;
+    int bad = -1;
+    for (int i = 0; i < 50 && bad != 0; ++i) {
+        app.settle(100ms);
+        shot = screenshot();
+        if (shot) bad = mismatches(*shot, *want, 0, 10, &where);
+    }
+    ASSERT_TRUE(shot) << "no screenshot of window " << window;
+    EXPECT_EQ(bad, 0) << "first mismatch at " << where << " in a " << shot->width << "x"
+                      << shot->height << " window";
+
+    // Right held until the figure has left its first place.
+    ASSERT_TRUE(xdotool("keydown Right"));
+    bool moved = false;
+    for (int i = 0; i < 50 && !moved; ++i) {
+        app.settle(100ms);
+        auto now = screenshot();
+        moved = now && mismatches(*now, *want, 0, 10) > 0;
+    }
+    xdotool("keyup Right");
+    EXPECT_TRUE(moved) << "the walker did not move";
+
+    ASSERT_TRUE(xdotool("key Return"));
+    EXPECT_TRUE(app.wait_for_text_at(
+        10, 10, "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", 10s))
+        << app.screen().dump();
+    EXPECT_EQ(app.screen().cell(10, 10).fg, console::ansi_colour(12));  // light red
+    EXPECT_EQ(app.wait_exit(10s), 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!on_path("Xvfb")) {
+        std::puts("Xvfb is not installed: skipped");
+        return 77;
+    }
+    return RUN_ALL_TESTS();
+}
