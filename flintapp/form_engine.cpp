@@ -86,6 +86,14 @@ void wait_key() {
     if (console::getch() == 0) console::getch();
 }
 
+// One echoed key. A key without a character counts as one key too: its scan
+// code is taken with it instead of being left for the next read.
+uint8_t echoed_key() {
+    const int ch = console::getche();
+    if (ch == 0) console::getch();
+    return static_cast<uint8_t>(ch);
+}
+
 void draw_border(int row, uint8_t left, uint8_t right) {
     const std::string border = static_cast<char>(left) +
                                repeat(glyph::LINE, BOX_RIGHT - BOX_LEFT - 1) +
@@ -267,10 +275,10 @@ void read_page(const Page& page, Answers& answers) {
                 break;
             }
             case Read::getche:
-                answers.text[f.answer] = std::string(1, static_cast<char>(console::getche()));
+                answers.text[f.answer] = std::string(1, static_cast<char>(echoed_key()));
                 break;
             case Read::abbreviation:
-                for (uint8_t& k : answers.abbreviation) k = static_cast<uint8_t>(console::getche());
+                for (uint8_t& k : answers.abbreviation) k = echoed_key();
                 break;
             case Read::none:
                 break;

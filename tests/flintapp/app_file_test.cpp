@@ -16,6 +16,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Parameters print as their names in test output.
+template <class T>
+requires requires(const T& t) {
+    t.name;
+}
+void PrintTo(const T& t, std::ostream* os) {
+    *os << t.name;
+}
+
 struct NameCase {
     const char* name;
     uint8_t first;

@@ -23,6 +23,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Parameters print as their names in test output.
+template <class T>
+requires requires(const T& t) {
+    t.name;
+}
+void PrintTo(const T& t, std::ostream* os) {
+    *os << t.name;
+}
+
 struct FormRun {
     const char* name;
     void (*form)();
@@ -30,10 +39,6 @@ struct FormRun {
     const char* file;
     const char* fixture;
 };
-
-std::ostream& operator<<(std::ostream& os, const FormRun& r) {
-    return os << r.name;
-}
 
 class FormFile : public testing::TestWithParam<FormRun> {
   protected:
@@ -231,6 +236,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure{"artist_full_disk", Fault::full_disk, flintapp::artist_application,
                             formtest::artist_empty, "ab-FLiNT.APP", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An arrow is one key wherever a single key is awaited: its scan code never
+// turns up as a character in a later read.
+TEST_F(FormFileOnDisk, ArrowKeysCountAsOneKeyEach) {
+    formtest::Answers answers = formtest::site_empty();
+    answers[2] = {console::extended(console::scan::LEFT), console::plain('b')};
+    term.push(console::extended(console::scan::DOWN));  // the introduction's key
+    for (const auto& k : answers)
+        for (auto key : k) term.push(key);
+    term.push(console::extended(console::scan::UP));  // the closing key
+    ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"_b-SiTE.APP"});
+    EXPECT_EQ(formtest::read_file("_b-SiTE.APP"), formtest::fixture("site_empty.APP"));
+}
 
 TEST_F(FormFileOnDisk, AFailedWriteKeepsTheEarlierFileWhole) {
     { std::ofstream("ab-SiTE.APP") << "earlier"; }

@@ -18,6 +18,15 @@ using formtest::Keys;
 
 namespace {
 
+// Parameters print as their names in test output.
+template <class T>
+requires requires(const T& t) {
+    t.name;
+}
+void PrintTo(const T& t, std::ostream* os) {
+    *os << t.name;
+}
+
 constexpr int DARK_GREY = 8, LIGHT_BLUE = 9;
 
 std::vector<std::string> file_lines(const std::string& bytes) {
@@ -97,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"phone_box_of_twelve", 5, formtest::keys("804.555.12345\r"), 5,
               "Data Number: 804.555.1234"},
         Typed{"sysop_single_key", 6, formtest::keys("y"), 6, "SysOp: y"},
+        Typed{"sysop_arrow_is_one_key",
+              6,
+              {extended(console::scan::UP)},
+              6,
+              std::string("SysOp: ") + '\0'},
         Typed{"page_two_line", 26, times('s', 72) + ENTER, 26, std::string(71, 's')}),
     [](const auto& info) { return std::string(info.param.name); });
 

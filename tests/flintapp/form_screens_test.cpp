@@ -19,6 +19,15 @@ using formtest::Answers;
 
 namespace {
 
+// Parameters print as their names in test output.
+template <class T>
+requires requires(const T& t) {
+    t.name;
+}
+void PrintTo(const T& t, std::ostream* os) {
+    *os << t.name;
+}
+
 constexpr int DARK_GREY = 8, LIGHT_GREY = 7, WHITE = 15, LIGHT_BLUE = 9, BLUE = 1;
 constexpr uint8_t DOT = 0xFA, LINE = 0xC4;
 
@@ -501,6 +510,10 @@ std::string call_row() {
     return std::string("Now call NeX, FLiNT's WHQ, at ") + FLINTAPP_HQ_PHONE + ".";
 }
 
+void PrintTo(const Closing& c, std::ostream* os) {
+    *os << c.form.name;
+}
+
 class ClosingScreen : public Shown, public testing::WithParamInterface<Closing> {};
 
 TEST_P(ClosingScreen, RulesTextWhiteLettersAndPrompt) {
@@ -575,6 +588,10 @@ struct Timing {
     std::vector<std::chrono::milliseconds> page_shown;  // each page's first frame
     std::chrono::milliseconds closing_shown;
 };
+
+void PrintTo(const Timing& t, std::ostream* os) {
+    *os << t.form.name;
+}
 
 class FormTiming : public Shown, public testing::WithParamInterface<Timing> {};
 
