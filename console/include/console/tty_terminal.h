@@ -1,18 +1,38 @@
 #pragma once
-// The real terminal: raw mode, a diffing renderer that sends the screen as
-// UTF-8 (or CP437) with explicit PC colours, and a key decoder for the common
-// terminal families. The terminal is restored when this object is destroyed,
-// and also from a terminating signal.
+// The real terminal: raw mode (Ctrl+C is key 3), the Renderer's byte-minimal
+// updates in the terminal's top-left 80x25 cells, and the KeyDecoder over
+// standard input. No alternate screen: the last screen stays on the terminal
+// after the program ends, with the cursor at the console's cursor, colours
+// reset and the cursor shown.
+//
+// How the program ends:
+// - end of input or a read error: the blocking call throws Terminated(1);
+// - SIGHUP (the terminal went away): Terminated(1), as for closed input;
+// - SIGTERM, SIGQUIT, SIGINT: Terminated(128 + signal number), the status a
+//   shell reports for a process ended by that signal.
+// The handlers only note the signal; read_key and sleep_until wake at once
+// and throw, and the destructor restores the terminal. A crash (abort,
+// segmentation fault) restores the terminal modes from its handler before
+// the process dies.
+//
+// A terminal smaller than 80x25 shows one line saying so; keys still queue,
+// and when it grows again the screen is drawn in full. When standard output
+// is not a terminal, or its size is unknown, it counts as 80x25.
 #include <memory>
+#include <string>
 
 #include "console/terminal.h"
 
 namespace console {
 
 class TtyTerminal : public Terminal {
-public:
-    // Takes over standard input and output.
-    TtyTerminal();
+  public:
+    // Takes over standard input and output. `program` names the program in
+    // the message shown on a terminal that is too small. Only one may exist
+    // at a time.
+    explicit TtyTerminal(std::string program = {});
+    // Shows the bound console's screen one last time (the last drawing
+    // needs no blocking call to appear) and restores the terminal.
     ~TtyTerminal() override;
     TtyTerminal(const TtyTerminal&) = delete;
     TtyTerminal& operator=(const TtyTerminal&) = delete;
@@ -20,11 +40,12 @@ public:
     void present(const Screen& screen) override;
     PcKey read_key() override;
     Clock::time_point now() override;
+    // Keys typed meanwhile are read and queued.
     void sleep_until(Clock::time_point deadline) override;
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

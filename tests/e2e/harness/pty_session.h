@@ -2,7 +2,9 @@
 // A program running in a pseudo-terminal, its output read back through an
 // independent terminal emulator. For end-to-end tests of the real binaries:
 //
-//   e2e::PtySession app({.program = FLINTAPP_BIN});
+//   e2e::PtyOptions o;
+//   o.program = FLINTAPP_BIN;
+//   e2e::PtySession app(o);
 //   ASSERT_TRUE(app.wait_for_text("FLiNT", 10s));
 //   app.send(e2e::keys::DOWN);
 //   ASSERT_TRUE(app.wait_until([&] { return app.screen().cell(30, 16).fg == 11; }, 2s));

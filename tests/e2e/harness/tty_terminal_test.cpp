@@ -1,0 +1,176 @@
+// The real terminal backend in a pseudo-terminal, driven through a small
+// probe program and read back through libvterm.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include "pty_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kWait = 10s;  // generous: only a hang runs into it
+
+class TtyTerminal : public testing::Test {
+  protected:
+    void start(e2e::PtyOptions o = {}) {
+        o.program = TTY_PROBE_BIN;
+        app = std::make_unique<e2e::PtySession>(std::move(o));
+        ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", kWait)) << app->screen().dump();
+    }
+    bool shows_key(int ch, int scan) {
+        const std::string want =
+            "last key: ch=" + std::to_string(ch) + " scan=" + std::to_string(scan) + " ";
+        return app->wait_for_text_at(1, 3, want, kWait);
+    }
+    std::unique_ptr<e2e::PtySession> app;
+};
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    int ch, scan;
+};
+
+class Keys : public TtyTerminal, public testing::WithParamInterface<KeyCase> {};
+
+// Bytes typed at the terminal arrive as PC keys; Esc alone arrives after the
+// short wait that tells it from a sequence.
+TEST_P(Keys, ArriveAsPcKeys) {
+    start();
+    app->send(GetParam().bytes);
+    EXPECT_TRUE(shows_key(GetParam().ch, GetParam().scan)) << app->screen().dump();
+    EXPECT_TRUE(app->running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, Keys,
+    testing::Values(KeyCase{"up", "\x1b[A", 0, 72}, KeyCase{"app_down", "\x1bOB", 0, 80},
+                    KeyCase{"f12", "\x1b[24~", 0, 134}, KeyCase{"lone_esc", "\x1b", 27, 0},
+                    KeyCase{"ctrl_c_is_a_key", "\x03", 3, 0},
+                    KeyCase{"ctrl_backslash_is_a_key", "\x1c", 28, 0},
+                    KeyCase{"ctrl_z_is_a_key", "\x1a", 26, 0}, KeyCase{"enter", "\r", 13, 0},
+                    KeyCase{"backspace", "\x7f", 8, 0}, KeyCase{"e_acute", "\xc3\xa9", 0x82, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TtyTerminal, KeysTypedDuringAPauseWaitInOrder) {
+    start();
+    app->send("sab\x1b[Ac");
+    ASSERT_TRUE(app->wait_for_text_at(1, 4, "typed: sabc", kWait)) << app->screen().dump();
+    EXPECT_TRUE(app->wait_for_text_at(1, 5, "slept", kWait));
+}
+
+TEST_F(TtyTerminal, LeavingKeepsTheScreenWithCursorShownWhereTheConsoleHadIt) {
+    start();
+    EXPECT_FALSE(app->terminal_is_sane());  // raw while it runs
+    app->send("q");
+    EXPECT_EQ(app->wait_exit(kWait), 0);
+    EXPECT_EQ(app->screen().text(1, 1, 11), "PROBE READY");
+    EXPECT_EQ(app->screen().cell(1, 1).bg, 4);  // PC blue is ANSI 4
+    EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
+    EXPECT_TRUE(app->screen().cursor_visible());
+    EXPECT_TRUE(app->output().ends_with("\x1b[0m\x1b[?25h"));  // colours reset last
+    EXPECT_TRUE(app->terminal_is_sane());
+}
+
+// The last drawing appears even though no key is read or pause made after it.
+TEST_F(TtyTerminal, LastDrawingIsShownAtExit) {
+    start();
+    app->send("f");
+    EXPECT_EQ(app->wait_exit(kWait), 0);
+    EXPECT_EQ(app->screen().text(10, 20, 10), "last words");
+    EXPECT_EQ(app->screen().cell(10, 20).fg, 9);  // PC light red is ANSI bright red
+    EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
+}
+
+struct SignalCase {
+    const char* name;
+    int signo;
+    int status;
+};
+
+class Signals : public TtyTerminal, public testing::WithParamInterface<SignalCase> {};
+
+// A terminating signal during a long pause ends the program at once, with
+// the terminal restored.
+TEST_P(Signals, EndThePauseAndRestoreTheTerminal) {
+    start();
+    app->send("S");
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "sleeping", kWait));
+    app->signal(GetParam().signo);
+    EXPECT_EQ(app->wait_exit(kWait), GetParam().status);  // far less than the 60 s pause
+    EXPECT_TRUE(app->terminal_is_sane());
+    EXPECT_TRUE(app->screen().cursor_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminating, Signals,
+                         testing::Values(SignalCase{"term", SIGTERM, 128 + SIGTERM},
+                                         SignalCase{"quit", SIGQUIT, 128 + SIGQUIT},
+                                         SignalCase{"int", SIGINT, 128 + SIGINT},
+                                         SignalCase{"hup", SIGHUP, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TtyTerminal, HangupDuringAPauseEndsWithStatusOne) {
+    start();
+    app->send("S");
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "sleeping", kWait));
+    app->hangup();
+    EXPECT_EQ(app->wait_exit(kWait), 1);
+}
+
+TEST_F(TtyTerminal, HangupWhileWaitingForAKeyEndsWithStatusOne) {
+    start();
+    app->hangup();
+    EXPECT_EQ(app->wait_exit(kWait), 1);
+}
+
+TEST_F(TtyTerminal, CrashStillRestoresTheTerminal) {
+    start();
+    app->send("x");
+    EXPECT_EQ(app->wait_exit(kWait), 128 + SIGABRT);
+    EXPECT_TRUE(app->terminal_is_sane());
+    EXPECT_TRUE(app->screen().cursor_visible());
+}
+
+TEST_F(TtyTerminal, TooSmallShowsTheNeedThenRedrawsWhenBigEnough) {
+    start();
+    app->resize(60, 20);
+    ASSERT_TRUE(app->wait_for_text("PROBE needs a terminal of at least 80x25;", kWait))
+        << app->screen().dump();
+    EXPECT_TRUE(app->screen().shows("this one is 60x20."));
+    EXPECT_FALSE(app->screen().shows("PROBE READY"));
+    app->send("k");  // keys still count while the screen cannot be shown
+    app->settle(100ms);
+    app->resize(80, 25);
+    ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", kWait)) << app->screen().dump();
+    EXPECT_TRUE(shows_key('k', 0)) << app->screen().dump();
+    EXPECT_FALSE(app->screen().shows("needs a terminal"));
+}
+
+TEST_F(TtyTerminal, DrawsInTheTopLeftOfALargerTerminalAndClearsTheRest) {
+    e2e::PtyOptions o;
+    o.env = {"PROBE_LITTER=1"};
+    o.cols = 100;
+    o.rows = 30;
+    start(o);
+    EXPECT_FALSE(app->screen().shows("litter")) << app->screen().dump();
+    EXPECT_EQ(app->screen().cell(1, 1).ch, U'P');
+    app->send("q");
+    EXPECT_EQ(app->wait_exit(kWait), 0);
+}
+
+TEST_F(TtyTerminal, IdleProgramSendsNothing) {
+    start();
+    app->send("a");
+    ASSERT_TRUE(shows_key('a', 0));
+    app->settle(200ms);
+    app->clear_output();
+    app->send("\x1b[1;5P");  // dropped: no key, so no redraw either
+    app->settle(200ms);
+    EXPECT_EQ(app->output(), "");
+}
+
+}  // namespace
