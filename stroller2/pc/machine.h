@@ -23,10 +23,10 @@ struct DacEntry {
 };
 
 struct Mouse {
-    bool installed = false;   // a mouse driver answers
+    bool installed = false;  // a mouse driver answers
     bool pointer_shown = true;
-    uint16_t buttons = 0;     // bit 0 left, bit 1 right, bit 2 middle
-    int16_t motion_x = 0;     // motion counters since the last read
+    uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+    int16_t motion_x = 0;  // motion counters since the last read
     int16_t motion_y = 0;
     // The program has polled the mouse: a window then holds the pointer
     // (hidden) so that motion keeps coming at its edges.
