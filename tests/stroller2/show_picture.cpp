@@ -5,10 +5,11 @@
 //       opens the STROLLER2 window through the SDL host, shows b<scene>.res in
 //       ship.res's palette (with the walker's frame <slot> at x, y), prints
 //       "shown" and keeps the window up until it is closed (at most a minute).
-//   show_picture compare <res dir> <scene> <shot.ppm> [<width> <height>]
+//   show_picture compare <res dir> <scene> <shot.ppm> [<width> <height>
+//                        [<slot> <x> <y>]]
 //       compares a screenshot of the window with the picture as SDL2_image
-//       decodes it, scaled to 4:3 into the shot's size with nearest-neighbour
-//       sampling and black bars; exit 0 when every pixel matches.
+//       decodes it (with the walker's frame over it), scaled to 4:3 into the shot's size with
+//       nearest-neighbour sampling and black bars; exit 0 when every pixel matches.
 //   show_picture dump <res dir> <scene> <out.ppm> [<slot> <x> <y>]
 //       writes the 320 x 200 frame as the demo composes it, for looking at.
 #include <SDL.h>
@@ -66,7 +67,7 @@ bool compose(const std::string& dir, const char* scene, int argc, char** argv, i
 int show(const std::string& dir, const char* scene, int argc, char** argv) {
     std::vector<uint8_t> screenbuf;
     stroller2::pcx_struct sheet;
-    if (!compose(dir, scene, argc, argv, 4, screenbuf, sheet)) return 1;
+    if (!compose(dir, scene, 0, argv, 0, screenbuf, sheet)) return 1;
     pc::SdlHost host;
     pc::attach(host);
     stroller2::setmode(0x13);
@@ -74,9 +75,19 @@ int show(const std::string& dir, const char* scene, int argc, char** argv) {
         std::fprintf(stderr, "show_picture: %s\n", stroller2::setmode_error().c_str());
         return 1;
     }
-    stroller2::setpalette(sheet.palette.data(), 0, 256);
+    // The scene goes up while the colour registers are still black, and the
+    // palette comes after: the window must follow a change of the DAC alone.
     stroller2::putbuffer(screenbuf.data(), 0, 200);
     host.present();
+    stroller2::setpalette(sheet.palette.data(), 0, 256);
+    host.present();
+    // The walker, as the walk loop shows it: only its 24-row band is sent.
+    if (argc >= 7) {
+        std::vector<uint8_t> with_walker;
+        if (!compose(dir, scene, argc, argv, 4, with_walker, sheet)) return 1;
+        stroller2::putbuffer(with_walker.data(), static_cast<int16_t>(std::atoi(argv[6])), 24);
+        host.present();
+    }
     std::printf("shown\n");
     std::fflush(stdout);
     const auto end = host.now() + std::chrono::seconds(60);
@@ -144,9 +155,25 @@ int compare(const std::string& dir, const char* scene, const char* shot, int arg
     }
     const int rx = (w - rw) / 2, ry = (h - rh) / 2;
     SDL_LockSurface(bg);
-    const auto* src = static_cast<const uint8_t*>(bg->pixels);
+    SDL_LockSurface(sheet);
+    // The expected picture: the scene, with the walker's frame laid over it
+    // where its pixels are not 0.
+    std::vector<uint8_t> expected(320 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            expected[static_cast<std::size_t>(y * 320 + x)] =
+                static_cast<const uint8_t*>(bg->pixels)[y * bg->pitch + x];
+    if (argc >= 10) {
+        const int slot = std::atoi(argv[7]), wx = std::atoi(argv[8]), wy = std::atoi(argv[9]);
+        const auto* frames = static_cast<const uint8_t*>(sheet->pixels);
+        for (int i = 0; i < 24; ++i)
+            for (int j = 0; j < 24; ++j) {
+                const uint8_t f = frames[i * sheet->pitch + slot * 24 + j];
+                if (f != 0) expected[static_cast<std::size_t>((wy + i) * 320 + wx + j)] = f;
+            }
+    }
     auto colour_at = [&](int sx, int sy) {
-        const SDL_Color c = colours[src[sy * bg->pitch + sx]];
+        const SDL_Color c = colours[expected[static_cast<std::size_t>(sy * 320 + sx)]];
         // The shown value of a 6-bit DAC entry, as the VGA widens it.
         auto widen = [](uint8_t v8) {
             const int v = v8 >> 2;
@@ -179,6 +206,7 @@ int compare(const std::string& dir, const char* scene, const char* shot, int arg
                 std::fprintf(stderr, "compare: pixel %d,%d is %d,%d,%d\n", x, y, got.r, got.g,
                              got.b);
         }
+    SDL_UnlockSurface(sheet);
     SDL_UnlockSurface(bg);
     SDL_FreeSurface(bg);
     SDL_FreeSurface(sheet);
@@ -211,7 +239,7 @@ int main(int argc, char** argv) {
         return dump(argv[2], argv[3], argv[4], argc, argv);
     std::fprintf(stderr,
                  "usage: show_picture show <res> <scene> [slot x y]\n"
-                 "       show_picture compare <res> <scene> <shot.ppm> [w h]\n"
+                 "       show_picture compare <res> <scene> <shot.ppm> [w h [slot x y]]\n"
                  "       show_picture dump <res> <scene> <out.ppm> [slot x y]\n");
     return 2;
 }

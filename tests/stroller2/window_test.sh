@@ -1,7 +1,9 @@
 #!/bin/sh
 # The demo's window under a virtual X server: the first scene, in the sheet's
-# palette, must fill the 960x720 window exactly as the picture scaled to 4:3;
-# after a resize to a wide window it must stay whole, between black bars.
+# palette loaded after the picture, with the walker sent as a 24-row band,
+# must fill the 960x720 window exactly as the picture scaled to 4:3; resized
+# wide or tall, the window must still show the whole picture, between black
+# bars.
 # Exit 77 (skipped) when there is no Xvfb.
 prog=$1
 res=$2
@@ -34,7 +36,7 @@ until xdotool getdisplaygeometry >/dev/null 2>&1; do
     sleep 0.1
 done
 
-"$prog" show "$res" 0 >"$work/out" 2>"$work/err" &
+"$prog" show "$res" 0 5 100 10 >"$work/out" 2>"$work/err" &
 ppid=$!
 tries=0
 until grep -q shown "$work/out" 2>/dev/null; do
@@ -60,9 +62,9 @@ check() {
     done
 }
 
-check 960 720 || { echo "the 960x720 window does not show the picture"; exit 1; }
+check 960 720 5 100 10 || { echo "the 960x720 window does not show the picture"; exit 1; }
 xdotool windowsize "$wid" 1000 500
-check 1000 500 || { echo "the resized window does not show the whole picture"; exit 1; }
+check 1000 500 5 100 10 || { echo "the resized window does not show the whole picture"; exit 1; }
 xdotool windowsize "$wid" 500 700
-check 500 700 || { echo "the tall window does not show the whole picture"; exit 1; }
+check 500 700 5 100 10 || { echo "the tall window does not show the whole picture"; exit 1; }
 exit 0
