@@ -1,6 +1,6 @@
 # The picture tests need the generated pictures, the PCX cross-check needs
 # SDL2_image, and the window test runs a real window under Xvfb.
-pkg_check_modules(SDL2_IMAGE IMPORTED_TARGET SDL2_image)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 foreach(t stroller2_pcx_test stroller2_sprite_test stroller2_screen_test stroller2_machine_test)
   if(TARGET ${t} AND TARGET pictures)
     add_dependencies(${t} pictures)

@@ -5,7 +5,7 @@
 //       opens the STROLLER2 window through the SDL host, shows b<scene>.res in
 //       ship.res's palette (with the walker's frame <slot> at x, y), prints
 //       "shown" and keeps the window up until it is closed (at most a minute).
-//   show_picture compare <res dir> <scene> <shot.ppm> [<width> <height>
+//   show_picture compare <res dir> <scene> <shot.xwd> [<width> <height>
 //                        [<slot> <x> <y>]]
 //       compares a screenshot of the window with the picture as SDL2_image
 //       decodes it (with the walker's frame over it), scaled to 4:3 into the shot's size with
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -99,23 +100,45 @@ int show(const std::string& dir, const char* scene, int argc, char** argv) {
     return 0;
 }
 
-bool read_ppm(const char* path, int& w, int& h, std::vector<Rgb8>& pixels) {
+// A window dump as `xwd` writes it: a header of big-endian 32-bit fields,
+// the window's name, a colour map, then the pixels (ZPixmap, true colour).
+bool read_xwd(const char* path, int& w, int& h, std::vector<Rgb8>& pixels) {
     std::ifstream f(path, std::ios::binary);
-    // The header's fields, with "#" comment lines between them skipped.
-    auto field = [&f]() {
-        std::string t;
-        while (f >> t && t[0] == '#') std::getline(f, t);
-        return t;
+    std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto field = [&d](std::size_t k) {
+        const std::size_t at = 4 * k;
+        return at + 4 > d.size() ? 0u
+                                 : static_cast<uint32_t>(d[at] << 24 | d[at + 1] << 16 |
+                                                         d[at + 2] << 8 | d[at + 3]);
     };
-    const std::string magic = field();
-    w = std::atoi(field().c_str());
-    h = std::atoi(field().c_str());
-    const int maxval = std::atoi(field().c_str());
-    f.get();
-    if (!f || magic != "P6" || maxval != 255 || w <= 0 || h <= 0) return false;
+    const uint32_t header_size = field(0), format = field(2), lsb_first = field(7) == 0;
+    const uint32_t bpp = field(11), stride = field(12), ncolors = field(19);
+    const uint32_t masks[3] = {field(14), field(15), field(16)};
+    w = static_cast<int>(field(4));
+    h = static_cast<int>(field(5));
+    if (field(1) != 7 || format != 2 || (bpp != 32 && bpp != 24) || w <= 0 || h <= 0) return false;
+    const std::size_t start = header_size + static_cast<std::size_t>(ncolors) * 12;
+    if (start + static_cast<std::size_t>(stride) * h > d.size()) return false;
     pixels.resize(static_cast<std::size_t>(w) * h);
-    f.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 3));
-    return static_cast<bool>(f);
+    const uint32_t bytes = bpp / 8;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* q = &d[start + static_cast<std::size_t>(y) * stride + x * bytes];
+            uint32_t v = 0;
+            for (uint32_t i = 0; i < bytes; ++i)
+                v |= static_cast<uint32_t>(q[lsb_first ? i : bytes - 1 - i]) << (8 * i);
+            uint8_t c[3];
+            for (int k = 0; k < 3; ++k) {
+                uint32_t m = masks[k], shifted = v & m;
+                while (m != 0 && (m & 1) == 0) {
+                    m >>= 1;
+                    shifted >>= 1;
+                }
+                c[k] = static_cast<uint8_t>(shifted);
+            }
+            pixels[static_cast<std::size_t>(y) * w + x] = Rgb8{c[0], c[1], c[2]};
+        }
+    return true;
 }
 
 // Which source pixel an output pixel of a `size`-long picture shows, sampled
@@ -131,7 +154,7 @@ int source_of(int out, int size, int source_size, bool& near_edge) {
 int compare(const std::string& dir, const char* scene, const char* shot, int argc, char** argv) {
     int w = 0, h = 0;
     std::vector<Rgb8> pixels;
-    if (!read_ppm(shot, w, h, pixels)) {
+    if (!read_xwd(shot, w, h, pixels)) {
         std::fprintf(stderr, "compare: cannot read %s\n", shot);
         return 1;
     }
@@ -239,7 +262,7 @@ int main(int argc, char** argv) {
         return dump(argv[2], argv[3], argv[4], argc, argv);
     std::fprintf(stderr,
                  "usage: show_picture show <res> <scene> [slot x y]\n"
-                 "       show_picture compare <res> <scene> <shot.ppm> [w h [slot x y]]\n"
+                 "       show_picture compare <res> <scene> <shot.xwd> [w h [slot x y]]\n"
                  "       show_picture dump <res> <scene> <out.ppm> [slot x y]\n");
     return 2;
 }

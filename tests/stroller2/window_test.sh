@@ -8,7 +8,7 @@
 prog=$1
 res=$2
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed"; exit 77; }
-for tool in xdotool xwd convert; do
+for tool in xdotool xwd; do
     command -v $tool >/dev/null 2>&1 || { echo "missing $tool"; exit 1; }
 done
 
@@ -54,8 +54,8 @@ wid=$(xdotool search --name '^STROLLER2$' | head -n 1)
 check() {
     tries=0
     while :; do
-        xwd -id "$wid" -silent | convert xwd:- -depth 8 ppm:"$work/shot.ppm" &&
-            "$prog" compare "$res" 0 "$work/shot.ppm" "$@" && return 0
+        xwd -id "$wid" -silent >"$work/shot.xwd" &&
+            "$prog" compare "$res" 0 "$work/shot.xwd" "$@" && return 0
         tries=$((tries + 1))
         [ $tries -ge 20 ] && return 1
         sleep 0.2
