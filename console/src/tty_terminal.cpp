@@ -132,10 +132,12 @@ struct TtyTerminal::Impl {
 };
 
 std::string TtyTerminal::Impl::size_message(Size s) const {
-    std::string who = program.empty() ? std::string("This program") : program;
-    const std::string text = who + " needs a terminal of at least " + std::to_string(COLUMNS) +
-                             "x" + std::to_string(ROWS) + "; this one is " +
-                             std::to_string(s.cols) + "x" + std::to_string(s.rows) + ".";
+    // Short enough for one line on all but the narrowest terminals.
+    const std::string need = std::to_string(COLUMNS) + "x" + std::to_string(ROWS);
+    const std::string have = std::to_string(s.cols) + "x" + std::to_string(s.rows);
+    const std::string text =
+        program.empty() ? "An " + need + " terminal is needed; this one is " + have + "."
+                        : program + " needs an " + need + " terminal; this one is " + have + ".";
     // Broken into lines by hand at word ends: autowrap is not relied on.
     std::string out = "\x1b[?2026h\x1b[0m\x1b[H\x1b[2J";
     std::string line;

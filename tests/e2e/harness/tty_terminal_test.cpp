@@ -138,16 +138,16 @@ TEST_F(TtyTerminal, CrashStillRestoresTheTerminal) {
 TEST_F(TtyTerminal, TooSmallShowsTheNeedThenRedrawsWhenBigEnough) {
     start();
     app->resize(60, 20);
-    ASSERT_TRUE(app->wait_for_text("PROBE needs a terminal of at least 80x25;", kWait))
+    ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 60x20.", kWait))
         << app->screen().dump();
-    EXPECT_TRUE(app->screen().shows("this one is 60x20."));
+    EXPECT_EQ(app->screen().cursor().y, 1);  // one line
     EXPECT_FALSE(app->screen().shows("PROBE READY"));
     app->send("k");  // keys still count while the screen cannot be shown
     app->settle(100ms);
     app->resize(80, 25);
     ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", kWait)) << app->screen().dump();
     EXPECT_TRUE(shows_key('k', 0)) << app->screen().dump();
-    EXPECT_FALSE(app->screen().shows("needs a terminal"));
+    EXPECT_FALSE(app->screen().shows("terminal; this one is"));
 }
 
 TEST_F(TtyTerminal, DrawsInTheTopLeftOfALargerTerminalAndClearsTheRest) {
