@@ -114,6 +114,21 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"page_two_line", 26, times('s', 72) + ENTER, 26, std::string(71, 's')}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The site form reads every line with gets, where Left arrow edits nothing;
+// the artist's cgets boxes take it as Backspace.
+TEST(SiteInput, LeftArrowIsNotBackspaceInGetsBoxes) {
+    ScriptedTerminal term;
+    console::bind(term);
+    formtest::TempDir dir;
+    auto answers = formtest::site_empty();
+    answers[1] = formtest::keys("Annx") + LEFT + ENTER;
+    formtest::script(term, answers);
+    ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
+    const auto lines = file_lines(formtest::read_file("ab-SiTE.APP"));
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[2], "Real Name: Annx");
+}
+
 class Overflow : public testing::Test {
   protected:
     void SetUp() override { console::bind(term); }
