@@ -131,7 +131,9 @@ struct IntroText {
     int row;
     int column;
     std::string text;
-    std::vector<int> colours;  // one per character; blanks are not checked (-1)
+    // one letter per character: B bright, b base, W white, C light cyan,
+    // c cyan; a blank is not checked
+    std::string colours;
 };
 
 class IntroTwoTone : public Shown, public testing::WithParamInterface<IntroText> {};
@@ -142,57 +144,63 @@ TEST_P(IntroTwoTone, FirstLettersAndCapitalsBright) {
     EXPECT_EQ(s.row_text(t.row).substr(t.column - 1, t.text.size()), t.text);
     ASSERT_EQ(t.colours.size(), t.text.size());
     for (std::size_t i = 0; i < t.text.size(); ++i) {
-        if (t.colours[i] < 0) continue;
-        EXPECT_EQ(fg(s, t.column + static_cast<int>(i), t.row), t.colours[i])
+        int expected = 0;
+        switch (t.colours[i]) {
+            case ' ':
+                continue;
+            case 'B':
+                expected = t.form.bright;
+                break;
+            case 'b':
+                expected = t.form.base;
+                break;
+            case 'W':
+                expected = WHITE;
+                break;
+            case 'C':
+                expected = 11;
+                break;
+            case 'c':
+                expected = 3;
+                break;
+            default:
+                FAIL() << "unknown colour letter " << t.colours[i];
+        }
+        EXPECT_EQ(fg(s, t.column + static_cast<int>(i), t.row), expected)
             << "'" << t.text[i] << "' at " << i;
     }
 }
 
-constexpr int A = 13, a = 5, S = 12, s_ = 4, C = 11, c = 3, _ = -1;
-
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, IntroTwoTone,
     testing::Values(
-        IntroText{"artist_group_name",
-                  ARTIST,
-                  9,
-                  26,
+        IntroText{"artist_group_name", ARTIST, 9, 26,
                   "in joining FLiNT.",
-                  {A, a, _, A, a, a, a, a, a, a, _, A, A, a, A, A, a}},
-        IntroText{"artist_urn_before_a_full_stop",
-                  ARTIST,
-                  11,
-                  24,
+                  "Bb Bbbbbbb BBbBBb"},
+        IntroText{"artist_urn_before_a_full_stop", ARTIST, 11, 24,
                   "preparing artists for uRN.  Your",
-                  {A, a, a, a, a, a, a,     a,  a, _, A, a, a, a, a, a,
-                   a, _, A, a, a, _, WHITE, 11, 3, a, _, _, A, a, a, a}},
-        IntroText{
-            "artist_urn_before_a_comma", ARTIST, 12, 49, "uRN, and", {WHITE, 11, 3, a, _, A, a, a}},
-        IntroText{"artist_apostrophes",
-                  ARTIST,
-                  17,
-                  24,
+                  "Bbbbbbbbb Bbbbbbb Bbb WCcb  Bbbb"},
+        IntroText{"artist_urn_before_a_comma", ARTIST, 12, 49,
+                  "uRN, and",
+                  "WCcb Bbb"},
+        IntroText{"artist_apostrophes", ARTIST, 17, 24,
                   "ANSi's, then",
-                  {A, A, A, a, a, a, a, _, A, a, a, a}},
-        IntroText{"site_group_names", SITE, 9, 30, "in being a FLiNT SiTE.", {S,  s_, _, S, s_, s_,
-                                                                              s_, s_, _, S, _,  S,
-                                                                              S,  s_, S, S, _,  S,
-                                                                              s_, S,  S, s_}},
-        IntroText{"site_first_row",
-                  SITE,
-                  8,
-                  24,
+                  "BBBbbbb Bbbb"},
+        IntroText{"site_group_names", SITE, 9, 30,
+                  "in being a FLiNT SiTE.",
+                  "Bb Bbbbb B BBbBB BbBBb"},
+        IntroText{"site_first_row", SITE, 8, 24,
                   "Thank you for",
-                  {S, s_, s_, s_, s_, _, S, s_, s_, _, S, s_, s_}},
-        IntroText{"courier_group_name",
-                  COURIER,
-                  10,
-                  24,
+                  "Bbbbb Bbb Bbb"},
+        IntroText{"courier_group_name", COURIER, 10, 24,
                   "FLiNT courier, you",
-                  {C, C, c, C, C, _, C, c, c, c, c, c, c, c, _, C, c, c}},
-        IntroText{
-            "courier_last_row", COURIER, 17, 27, "don't leave", {C, c, c, c, c, _, C, c, c, c, c}}),
+                  "BBbBB Bbbbbbbb Bbb"},
+        IntroText{"courier_last_row", COURIER, 17, 27,
+                  "don't leave",
+                  "Bbbbb Bbbbb"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // --- the form pages ---
 
