@@ -205,12 +205,22 @@ void sync_capture(const Machine& m) {
     if (want != d.captured) set_mouse_captured(want);
 }
 
+// A pointer exists when there is a window system to show one; SDL's
+// stand-in drivers draw nowhere and have none.
+bool has_window_system() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() <= 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    for (const char* stand_in : {"offscreen", "dummy", "evdev"})
+        if (SDL_strcmp(driver, stand_in) == 0) return false;
+    return true;
+}
+
 }  // namespace
 
 void open_devices(Machine& m) {
     Devices& d = devices();
-    // A pointer exists when there is a window system to show one.
-    m.mouse.installed = SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumVideoDisplays() > 0;
+    m.mouse.installed = has_window_system();
     if (!d.subsystem) d.subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (d.subsystem) {
         for (int i = 0; i < SDL_NumJoysticks() && !d.joystick; ++i) open_stick(i);
