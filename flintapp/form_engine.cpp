@@ -108,17 +108,16 @@ void draw_border(int row, uint8_t left, uint8_t right) {
 }
 
 std::vector<ColourRun> dot_runs(const Field& f, Tones tones) {
-    std::vector<ColourRun> runs;
     if (f.layout == Layout::phone) {
         const int group = tone_colour(f.first_tone, tones);
         const int last = tone_colour(other(f.first_tone), tones);
-        runs = {{repeat(glyph::DOT, 3), group, {}},
+        return {{repeat(glyph::DOT, 3), group, {}},
                 {".", DARK_GREY, {}},
                 {repeat(glyph::DOT, 3), group, {}},
                 {".", DARK_GREY, {}},
                 {repeat(glyph::DOT, 4), last, {}}};
-        return runs;
     }
+    std::vector<ColourRun> runs;
     Tone tone = f.first_tone;
     int run = f.first_dots;
     for (int left = f.width; left > 0; left -= run, run = DOTS_PER_RUN, tone = other(tone)) {
