@@ -141,7 +141,7 @@ void show_background(const pcx_struct& picture) {
 // microsecond a count, that time is slept to a deadline while the host keeps
 // its window alive. The terminal is asked too, so that a signal ends the walk
 // as it ends the dialogue.
-void pause() {
+void walk_pause() {
     const int32_t d = std::max<int32_t>(DELAY, 0);
     pc::Host& host = pc::host();
     host.sleep_until(host.now() + std::chrono::microseconds(d));
@@ -248,7 +248,7 @@ bool walk_pass(int16_t event_mask, int16_t& flag) {
     // The band from the new ypos: moving down, the frame's top row is not
     // shown this pass; moving up, its bottom row.
     putbuffer(screenbuf, ypos, SPRITE_HEIGHT);
-    pause();
+    walk_pause();
     walksprite.erase(screenbuf);
 
     const int16_t event = getevent(event_mask);
