@@ -5,7 +5,7 @@
 
 int main() {
     try {
-        console::TtyTerminal terminal;
+        console::TtyTerminal terminal("FLiNTAPP");
         console::bind(terminal);
         try {
             return flintapp::main();
