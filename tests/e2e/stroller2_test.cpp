@@ -214,6 +214,12 @@ TEST_F(Stroller2Window, WalksRightAndEndsWithTheClosingMessage) {
     e2e::PtyOptions options;
     options.program = STROLLER2_BIN;
     options.env = {"DISPLAY=" + display};
+    // Under the sanitizers: SDL unloads the X libraries it opened when it
+    // quits, and what they keep for the life of the process then shows as
+    // leaked from an unknown module, past any suppression. The leak check of
+    // our own code runs in the unit tests.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        options.env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
     options.cwd = res;
     e2e::PtySession app(options);
     ASSERT_TRUE(app.wait_for_text("Type number for input device:", 10s)) << app.screen().dump();
