@@ -1,0 +1,160 @@
+// How long FLiNTAPP's effects really last on a real terminal: 20 flashes
+// (1350 ms each), 20 fade-ins (600 ms each) and whole titles (6050 ms),
+// each timed on the monotonic clock through the real terminal backend in a
+// pseudo-terminal whose output is read and drawn by a terminal emulator,
+// against the lengths the effects are made of.
+//
+//   bench_timing [--rows=FILE]
+//
+// The program runs itself in the pseudo-terminal with --child=FILE; the
+// child writes one line per measured effect, "<kind> <nanoseconds>".
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/conio.h"
+#include "console/tty_terminal.h"
+#include "flintapp/effects.h"
+#include "flintapp/shell.h"
+#include "pty_session.h"
+#include "table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int FLASHES = 20;
+constexpr int FADES = 20;
+constexpr int TITLES = 3;
+
+template <typename F>
+long long time_ns(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
+}
+
+int child(const std::string& file) {
+    std::ofstream out(file);
+    try {
+        console::TtyTerminal terminal("bench_timing");
+        console::bind(terminal);
+        console::clrscr();
+        console::present();
+        for (int i = 0; i < FLASHES; ++i) {
+            console::gotoxy(30, 12);
+            out << "flash " << time_ns([] { flintapp::flash_text("Application Generator"); })
+                << "\n";
+        }
+        for (int i = 0; i < FADES; ++i) {
+            console::gotoxy(27, 14);
+            out << "fade " << time_ns([] { flintapp::fade_in_text("FLiNT Application Generator"); })
+                << "\n";
+        }
+        for (int i = 0; i < TITLES; ++i) {
+            console::clrscr();
+            out << "title " << time_ns([] { flintapp::show_title(); }) << "\n";
+        }
+    } catch (const console::Terminated& t) {
+        return t.status;
+    }
+    return 0;
+}
+
+struct Stats {
+    int count = 0;
+    double mean_ms = NAN;        // measured length
+    double mean_error_ms = NAN;  // measured - nominal, signed
+    double max_error_ms = NAN;   // largest |measured - nominal|
+};
+
+Stats stats(const std::vector<double>& ns, double nominal_ms) {
+    Stats s;
+    s.count = static_cast<int>(ns.size());
+    if (ns.empty()) return s;
+    double sum = 0, max = 0;
+    for (double v : ns) {
+        sum += v / 1e6;
+        max = std::max(max, std::abs(v / 1e6 - nominal_ms));
+    }
+    s.mean_ms = sum / static_cast<double>(ns.size());
+    s.mean_error_ms = s.mean_ms - nominal_ms;
+    s.max_error_ms = max;
+    return s;
+}
+
+std::string signed_ms(double ms) {
+    return (ms >= 0 ? "+" : "") + bench::fixed(ms, 3, "ms");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string rows_file = bench::take_rows_argument(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a.substr(0, 8) == "--child=") return child(std::string(a.substr(8)));
+    }
+
+    const fs::path results =
+        fs::temp_directory_path() / ("bench_timing." + std::to_string(::getpid()));
+    std::optional<int> status;
+    {
+        e2e::PtyOptions o;
+        o.program = fs::canonical("/proc/self/exe").string();
+        o.args = {"--child=" + results.string()};
+        e2e::PtySession session(o);
+        status = session.wait_exit(
+            std::chrono::milliseconds((FLASHES * 1350 + FADES * 600 + TITLES * 6050) * 2 + 10'000));
+    }
+    std::map<std::string, std::vector<double>> ns;
+    {
+        std::ifstream in(results);
+        std::string kind;
+        double value;
+        while (in >> kind >> value) ns[kind].push_back(value);
+    }
+    fs::remove(results);
+
+    std::vector<bench::Row> rows;
+    if (status != 0) {
+        rows.push_back({"timing on a real terminal", "failed", "-", "-",
+                        status ? "exit status " + std::to_string(*status) : "did not finish", "-",
+                        "NO"});
+    }
+    struct Effect {
+        const char* kind;
+        const char* what;
+        double nominal_ms;
+        int expected;
+    };
+    for (const Effect& e : {Effect{"flash", "flash_text", 1350, FLASHES},
+                            Effect{"fade", "fade_in_text", 600, FADES}}) {
+        const Stats s = stats(ns[e.kind], e.nominal_ms);
+        rows.push_back(
+            {std::string("tty: ") + e.what + " x" + std::to_string(s.count) + ", mean length",
+             bench::fixed(s.mean_ms, 3, "ms"), bench::fixed(e.nominal_ms, 0, "ms"), "-",
+             "mean err " + signed_ms(s.mean_error_ms) + ", max " +
+                 bench::fixed(s.max_error_ms, 3, "ms"),
+             "max err < 1 ms", bench::yes_no(s.count == e.expected && s.max_error_ms < 1.0)});
+    }
+    const Stats t = stats(ns["title"], 6050);
+    rows.push_back(
+        {"tty: show_title x" + std::to_string(t.count) + ", mean length",
+         bench::fixed(t.mean_ms, 3, "ms"), "6050 ms", "-",
+         "drift " + signed_ms(t.mean_error_ms) + ", max " + bench::fixed(t.max_error_ms, 3, "ms"),
+         "drift < 1 ms", bench::yes_no(t.count == TITLES && t.max_error_ms < 1.0)});
+    bench::publish(rows, rows_file);
+    return 0;
+}
