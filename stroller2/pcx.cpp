@@ -16,7 +16,7 @@ constexpr std::streamoff HEADER_BYTES = 128;
 
 // The end of the file reads as 255, as the byte value of EOF. Bytes come
 // straight from the stream's buffer: the stream's own get() checks its state
-// around every byte, which made decoding four times slower.
+// around every byte, which made decoding twice as slow.
 uint8_t next_byte(std::ifstream& in) {
     const auto c = in.rdbuf()->sbumpc();
     return c == std::ifstream::traits_type::eof() ? 0xFF : static_cast<uint8_t>(c);
