@@ -40,6 +40,9 @@ class Host {
     // True once the user asked to close the display (the window's close
     // button): the demo then ends as if the exit event had come.
     virtual bool quit_requested() const { return false; }
+    // The real time of one count of the walk loop's pause counter. A window
+    // lets the user change it; one microsecond unless asked.
+    virtual double microseconds_per_count() const { return 1.0; }
     virtual std::string error() const { return {}; }
 };
 

@@ -1,13 +1,20 @@
 #include "stroller2/pc/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl_input.h"
+#include "stroller2/pc/window_keys.h"
 
 namespace pc {
 
@@ -36,7 +43,108 @@ SDL_Rect picture_rect(int w, int h) {
     return r;
 }
 
+// How long a title that reports a change stays up.
+constexpr auto NOTICE_TIME = std::chrono::seconds(2);
+
+// While the demo runs, the terminal belongs to the console (raw mode, its
+// screen drawn cell by cell), so lines for standard error wait until the
+// program has ended and the terminal is itself again.
+struct LinesForLater {
+    std::vector<std::string> lines;
+    ~LinesForLater() {
+        for (const std::string& line : lines) std::fputs(line.c_str(), stderr);
+    }
+};
+
+void print_later(std::string line) {
+    static LinesForLater later;
+    later.lines.push_back(std::move(line));
+}
+
+WindowKey window_key(SDL_Scancode where) {
+    switch (where) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            return WindowKey::Enter;
+        case SDL_SCANCODE_F5:
+            return WindowKey::F5;
+        case SDL_SCANCODE_F10:
+            return WindowKey::F10;
+        case SDL_SCANCODE_F11:
+            return WindowKey::F11;
+        case SDL_SCANCODE_F12:
+            return WindowKey::F12;
+        default:
+            return WindowKey::Other;
+    }
+}
+
+Modifiers modifiers(uint16_t mod) {
+    return Modifiers{.shift = (mod & KMOD_SHIFT) != 0,
+                     .ctrl = (mod & KMOD_CTRL) != 0,
+                     .alt = (mod & KMOD_ALT) != 0,
+                     .gui = (mod & KMOD_GUI) != 0};
+}
+
+// Writes the picture to a file just created for it; false with the reason.
+bool write_png(SDL_Surface* picture, std::FILE* file, std::string& error) {
+    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);
+    if (!out) {
+        std::fclose(file);
+        error = SDL_GetError();
+        return false;
+    }
+    const bool written = IMG_SavePNG_RW(picture, out, 0) == 0;
+    if (!written) error = IMG_GetError();
+    // Closing flushes: a full disk shows here.
+    const bool closed = SDL_RWclose(out) == 0;
+    if (written && !closed) error = SDL_GetError();
+    return written && closed;
+}
+
 }  // namespace
+
+std::string save_screenshot(const Machine& m, std::string& error) {
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, VGA_WIDTH, VGA_HEIGHT, 24, SDL_PIXELFORMAT_RGB24);
+    if (!picture) {
+        error = SDL_GetError();
+        return {};
+    }
+    for (int y = 0; y < VGA_HEIGHT; ++y) {
+        auto* row = static_cast<uint8_t*>(picture->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * picture->pitch;
+        for (int x = 0; x < VGA_WIDTH; ++x) {
+            const DacEntry& d = m.dac[m.vram[static_cast<std::size_t>(y * VGA_WIDTH + x)]];
+            row[3 * x] = dac_to_8bit(d.r);
+            row[3 * x + 1] = dac_to_8bit(d.g);
+            row[3 * x + 2] = dac_to_8bit(d.b);
+        }
+    }
+    std::string name;
+    error.clear();
+    for (int n = 0; n < SCREENSHOT_NAMES && name.empty() && error.empty(); ++n) {
+        const std::string candidate = screenshot_name(n);
+        // Created only if it does not exist yet: no earlier picture is lost,
+        // not even to another program saving at the same moment.
+        std::FILE* file = std::fopen(candidate.c_str(), "wbx");
+        if (!file) {
+            if (errno != EEXIST) error = candidate + ": " + std::strerror(errno);
+            continue;
+        }
+        if (write_png(picture, file, error)) {
+            name = candidate;
+        } else {
+            error = candidate + ": " + error;
+            std::remove(candidate.c_str());
+        }
+    }
+    if (name.empty() && error.empty())
+        error =
+            screenshot_name(0) + " to " + screenshot_name(SCREENSHOT_NAMES - 1) + " are all taken";
+    SDL_FreeSurface(picture);
+    return name;
+}
 
 struct SdlHost::Impl {
     bool sdl_up = false;
@@ -51,10 +159,25 @@ struct SdlHost::Impl {
     bool upload_all = true;
     bool redraw = true;
 
+    Pace pace;
+    // The user let go of the mouse pointer with Ctrl+F10.
+    bool mouse_released = false;
+    std::string title;   // as set on the window
+    std::string notice;  // a change just made, shown in the title for a while
+    Clock::time_point notice_until{};
+
     bool open_window();
     void close_window();
     void show();
     void dispatch(const SDL_Event& e);
+    bool window_key_pressed(const SDL_KeyboardEvent& key);
+    void toggle_fullscreen();
+    void toggle_mouse_hold();
+    void screenshot();
+    void tell(std::string text);
+    void update_title();
+    bool mouse_held() const;
+    void keep_mouse_released();
 };
 
 bool SdlHost::Impl::open_window() {
@@ -91,6 +214,9 @@ bool SdlHost::Impl::open_window() {
     upload_all = true;
     redraw = true;
     machine().dac_changed = true;
+    mouse_released = false;
+    notice.clear();
+    title = SDL_GetWindowTitle(window);
     return true;
 }
 
@@ -150,7 +276,111 @@ void SdlHost::Impl::show() {
     redraw = false;
 }
 
+bool SdlHost::Impl::mouse_held() const {
+    return window && SDL_GetRelativeMouseMode() == SDL_TRUE;
+}
+
+// The input side holds the pointer whenever the program has read the mouse
+// (the mark on the machine's mouse). While the user has let go of it, the
+// mark is kept down around every call into the input side, so the pointer
+// is not taken back; the program's next read raises it again.
+void SdlHost::Impl::keep_mouse_released() {
+    if (mouse_released) machine().mouse.read_by_program = false;
+}
+
+void SdlHost::Impl::tell(std::string text) {
+    notice = std::move(text);
+    notice_until = Clock::now() + NOTICE_TIME;
+    update_title();
+}
+
+void SdlHost::Impl::update_title() {
+    if (!window) return;
+    if (!notice.empty() && Clock::now() >= notice_until) notice.clear();
+    const std::string wanted = notice.empty() ? window_title(mouse_held()) : notice;
+    if (wanted == title) return;
+    SDL_SetWindowTitle(window, wanted.c_str());
+    title = wanted;
+}
+
+void SdlHost::Impl::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    // The desktop's own resolution: the 4:3 picture sits between black bars.
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw = true;
+}
+
+void SdlHost::Impl::toggle_mouse_hold() {
+    Machine& m = machine();
+    if (mouse_released) {
+        mouse_released = false;
+        m.mouse.read_by_program = true;  // it was, when the user let go
+        SDL_ShowCursor(SDL_DISABLE);     // as the input side left it
+        sdl_input::set_mouse_captured(true);
+    } else if (mouse_held()) {
+        mouse_released = true;
+        sdl_input::set_mouse_captured(false);
+        keep_mouse_released();
+        // The desktop's pointer shows again, over the window too.
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+    update_title();
+}
+
+void SdlHost::Impl::screenshot() {
+    std::string error;
+    const std::string name = save_screenshot(machine(), error);
+    if (name.empty()) {
+        print_later("stroller2: no screenshot: " + error + "\n");
+        tell(not_saved_title(error));
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(name, ec);
+    print_later("stroller2: screenshot saved as " + (ec ? name : path.string()) + "\n");
+    tell(saved_title(name));
+}
+
+// True when the key was one of the window's own and is kept from the demo.
+bool SdlHost::Impl::window_key_pressed(const SDL_KeyboardEvent& key) {
+    const WindowAction action =
+        window_action(window_key(key.keysym.scancode), modifiers(key.keysym.mod), key.repeat != 0);
+    switch (action) {
+        case WindowAction::None:
+            return false;
+        case WindowAction::Ignore:
+            break;
+        case WindowAction::ToggleFullscreen:
+            toggle_fullscreen();
+            break;
+        case WindowAction::SaveScreenshot:
+            screenshot();
+            break;
+        case WindowAction::ToggleMouseHold:
+            toggle_mouse_hold();
+            break;
+        case WindowAction::SlowerPause:
+            pace.slower();
+            tell(pace_title(pace));
+            break;
+        case WindowAction::FasterPause:
+            pace.faster();
+            tell(pace_title(pace));
+            break;
+    }
+    return true;
+}
+
 void SdlHost::Impl::dispatch(const SDL_Event& e) {
+    if (window && e.type == SDL_KEYDOWN && window_key_pressed(e.key)) return;
+    if (mouse_released) {
+        // The pointer is the desktop's: its motion and clicks are not the
+        // mouse driver's. A button let go still reaches it, so that none
+        // stays held.
+        if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEWHEEL)
+            return;
+        keep_mouse_released();
+    }
     if (sdl_input::handle_event(e, machine())) return;
     switch (e.type) {
         case SDL_QUIT:
@@ -209,7 +439,9 @@ void SdlHost::pump() {
     if (!impl_->sdl_up) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) impl_->dispatch(e);
+    impl_->keep_mouse_released();
     sdl_input::update_game_port(machine());
+    impl_->update_title();
 }
 
 void SdlHost::sleep_until(Clock::time_point deadline) {
@@ -222,13 +454,17 @@ void SdlHost::sleep_until(Clock::time_point deadline) {
                 static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
             continue;
         }
-        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        // A notice in the title ends on time even during a long pause.
+        auto wait = left;
+        if (!impl_->notice.empty()) wait = std::min(wait, impl_->notice_until - Clock::now());
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
         SDL_Event e;
         if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<long long>(ms, 1)))) {
             impl_->dispatch(e);
             while (SDL_PollEvent(&e)) impl_->dispatch(e);
             impl_->show();
         }
+        impl_->update_title();
     }
 }
 
@@ -236,8 +472,24 @@ bool SdlHost::quit_requested() const {
     return impl_->quit;
 }
 
+double SdlHost::microseconds_per_count() const {
+    return impl_->pace.microseconds_per_count();
+}
+
 std::string SdlHost::error() const {
     return impl_->error;
+}
+
+bool SdlHost::fullscreen() const {
+    return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool SdlHost::mouse_held() const {
+    return impl_->mouse_held();
+}
+
+std::string SdlHost::title() const {
+    return impl_->window ? SDL_GetWindowTitle(impl_->window) : std::string();
 }
 
 }  // namespace pc

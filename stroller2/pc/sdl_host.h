@@ -1,6 +1,12 @@
 #pragma once
 // The desktop host: mode 0x13 in a window titled "STROLLER2", input from SDL
 // into the machine. SDL stays behind this class; the header names none of it.
+//
+// The window keeps a few keys for itself, and the demo never sees them (see
+// window_keys.h): Alt+Enter switches between the window and the full screen,
+// Ctrl+F5 saves the picture as stroller2-NNN.png in the current directory,
+// Ctrl+F10 lets go of the mouse pointer and takes it back, Ctrl+F11 and
+// Ctrl+F12 make the walk loop's pause slower and faster.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,11 +33,23 @@ class SdlHost : public Host {
     void pump() override;
     void sleep_until(Clock::time_point deadline) override;
     bool quit_requested() const override;
+    double microseconds_per_count() const override;
     std::string error() const override;
+
+    // What the window shows of itself now.
+    bool fullscreen() const;
+    bool mouse_held() const;
+    std::string title() const;
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Saves the machine's 320 x 200 picture, seen through the DAC as the window
+// shows it, as a PNG in the current directory under the first free name from
+// stroller2-000.png on; an existing file is never overwritten. Returns the
+// name, or an empty string with the reason in `error`.
+std::string save_screenshot(const Machine& m, std::string& error);
 
 }  // namespace pc
