@@ -133,7 +133,7 @@ void KeyDecoder::ground_byte(uint8_t b) {
         default:
             break;
     }
-    if (b < 0x80) {
+    if (b < 0x80 || cp437_) {
         emit(plain(b));
     } else {
         begin_utf8(b);

@@ -1,3 +1,4 @@
+#include <array>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -10,6 +11,23 @@ namespace {
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey)
 // against ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The VGA's text colours as its DAC holds them (the 6-bit levels 00, 15, 2A
+// and 3F scaled to 8 bits), brown with its halved green.
+constexpr std::array<uint32_t, 16> kVgaRgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// Printable look-alikes for the glyphs of the control range: the bytes
+// themselves would move the cursor or start a sequence on a CP437 terminal.
+constexpr std::array<uint8_t, 32> kControlStandIns = {
+    ' ',  'o', 'o',  '*', '*',  '*', '*',  0xF9,  // blank ☺ ☻ ♥ ♦ ♣ ♠ •
+    0xDB, 'o', 0xDB, '*', '*',  '*', '*',  '*',   // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
+    '>',  '<', '|',  '!', '*',  '*', 0xDC, '|',   // ► ◄ ↕ ‼ ¶ § ▬ ↨
+    '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
+};
+constexpr uint8_t kDelStandIn = '^';  // ⌂
 
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h\x1b[?25l";
 constexpr std::string_view kEndUpdate = "\x1b[?25h\x1b[?2026l";
@@ -37,13 +55,27 @@ std::string absolute(int x, int y) {
     return s + 'H';
 }
 
-int fg_code(int pc) {
-    int a = ansi_colour(pc & 15);
-    return a < 8 ? 30 + a : 90 + (a - 8);
+std::string rgb_params(int lead, uint32_t rgb) {
+    return std::to_string(lead) + ";2;" + std::to_string((rgb >> 16) & 0xFF) + ';' +
+           std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string(rgb & 0xFF);
 }
 
-int bg_code(int pc) {
-    return 40 + ansi_colour(pc & 7);
+// The SGR parameters that select a foreground and a background.
+std::string fg_params(int pc, const Style& style) {
+    if (style.truecolor) return rgb_params(38, vga_rgb(pc));
+    const int a = ansi_colour(pc & 15);
+    if (style.cp437) return std::to_string(30 + (a & 7));  // brightness is bold's
+    return std::to_string(a < 8 ? 30 + a : 90 + (a - 8));
+}
+
+std::string bg_params(int pc, const Style& style) {
+    if (style.truecolor) return rgb_params(48, vga_rgb(pc & 7));
+    return std::to_string(40 + ansi_colour(pc & 7));
+}
+
+// Bright foregrounds are spelled with bold.
+bool bold_bright(const Style& style) {
+    return style.cp437 && !style.truecolor;
 }
 
 int idx(int x, int y) {
@@ -57,6 +89,23 @@ int ansi_colour(int pc_colour) {
     return (pc_colour & 8) ? base + 8 : base;
 }
 
+uint32_t vga_rgb(int pc_colour) {
+    return kVgaRgb[static_cast<std::size_t>(pc_colour & 15)];
+}
+
+uint8_t cp437_wire_byte(uint8_t ch) {
+    if (ch < kControlStandIns.size()) return kControlStandIns[ch];
+    return ch == 0x7F ? kDelStandIn : ch;
+}
+
+void Renderer::put_char(uint8_t ch, std::string& out) const {
+    if (style_.cp437) {
+        out += static_cast<char>(cp437_wire_byte(ch));
+    } else {
+        append_utf8(out, cp437_to_unicode(ch));
+    }
+}
+
 void Renderer::reset() {
     shown_known_ = false;
     pos_known_ = false;
@@ -65,22 +114,25 @@ void Renderer::reset() {
 
 void Renderer::set_attr(uint8_t attr, std::string& out) {
     if (sgr_ == attr) return;
-    const int fg = fg_code(attr_fg(attr));
-    const int bg = bg_code(attr_bg(attr));
+    const bool bold = bold_bright(style_);
+    const bool bright = (attr_fg(attr) & 8) != 0;
+    const uint8_t old = static_cast<uint8_t>(sgr_ < 0 ? 0 : sgr_);
+    // Whatever the terminal had (bold, underline, ...) goes first. Leaving
+    // bold takes a reset too: ANSI.SYS-style terminals know no other way.
+    const bool reset = sgr_ < 0 || (bold && (attr_fg(old) & 8) && !bright);
+    std::string params;
+    auto add = [&params](const std::string& p) {
+        if (!params.empty()) params += ';';
+        params += p;
+    };
+    if (reset) add("0");
+    if (bold && bright && (reset || !(attr_fg(old) & 8))) add("1");
+    const std::string fg = fg_params(attr_fg(attr), style_);
+    const std::string bg = bg_params(attr_bg(attr), style_);
+    if (reset || fg != fg_params(attr_fg(old), style_)) add(fg);
+    if (reset || bg != bg_params(attr_bg(old), style_)) add(bg);
     out += "\x1b[";
-    if (sgr_ < 0) {
-        // whatever the terminal had (bold, underline, ...) goes first
-        out += "0;";
-        append_number(out, fg);
-        out += ';';
-        append_number(out, bg);
-    } else {
-        const bool fg_changes = attr_fg(static_cast<uint8_t>(sgr_)) != attr_fg(attr);
-        const bool bg_changes = attr_bg(static_cast<uint8_t>(sgr_)) != attr_bg(attr);
-        if (fg_changes) append_number(out, fg);
-        if (fg_changes && bg_changes) out += ';';
-        if (bg_changes) append_number(out, bg);
-    }
+    out += params;
     out += 'm';
     sgr_ = attr;
 }
@@ -109,7 +161,7 @@ void Renderer::move_to(int x, int y, const Screen& screen, std::string& out) {
             for (; gx < x && gap.size() < best.size(); ++gx) {
                 const Cell& c = screen.at(gx, y);
                 if (c.attr != sgr_) break;
-                append_utf8(gap, cp437_to_unicode(c.ch));
+                put_char(c.ch, gap);
             }
             if (gx == x) consider(std::move(gap));
         }
@@ -122,13 +174,31 @@ void Renderer::move_to(int x, int y, const Screen& screen, std::string& out) {
 
 void Renderer::put_cell(int x, int y, const Cell& cell, std::string& out) {
     set_attr(cell.attr, out);
-    append_utf8(out, cp437_to_unicode(cell.ch));
+    put_char(cell.ch, out);
     shown_[idx(x, y)] = cell;
     if (x == COLUMNS) {
         pos_known_ = false;  // the wrap is the terminal's business, never ours
     } else {
         x_ = x + 1;
     }
+}
+
+// The last cell without ever printing in it: written in column 79, pushed
+// to column 80 by an inserted character, and column 79 written again. The
+// cursor ends in column 80 with no wrap pending on any terminal.
+void Renderer::put_bottom_right(const Screen& screen, std::string& out) {
+    move_to(COLUMNS - 1, ROWS, screen, out);
+    const Cell& corner = screen.at(COLUMNS, ROWS);
+    const Cell& before = screen.at(COLUMNS - 1, ROWS);
+    set_attr(corner.attr, out);
+    put_char(corner.ch, out);
+    out += "\x1b[D\x1b[@";
+    set_attr(before.attr, out);
+    put_char(before.ch, out);
+    shown_[idx(COLUMNS, ROWS)] = corner;
+    shown_[idx(COLUMNS - 1, ROWS)] = before;
+    x_ = COLUMNS;
+    y_ = ROWS;
 }
 
 void Renderer::render(const Screen& screen, std::string& out) {
@@ -147,6 +217,10 @@ void Renderer::render(const Screen& screen, std::string& out) {
         for (int x = 1; x <= COLUMNS; ++x) {
             const Cell& c = screen.at(x, y);
             if (shown_known_ && shown_[idx(x, y)] == c) continue;
+            if (style_.cp437 && x == COLUMNS && y == ROWS) {
+                put_bottom_right(screen, out);
+                continue;
+            }
             move_to(x, y, screen, out);
             put_cell(x, y, c, out);
         }

@@ -111,6 +111,8 @@ bool active = false;  // one terminal at a time: the handlers' state is global
 }  // namespace
 
 struct TtyTerminal::Impl {
+    explicit Impl(Style style) : renderer(style), decoder(style.cp437) {}
+
     std::string program;
     Renderer renderer;
     KeyDecoder decoder;
@@ -122,6 +124,7 @@ struct TtyTerminal::Impl {
     struct sigaction old_quit[std::size(kQuitSignals)]{};
     struct sigaction old_crash[std::size(kCrashSignals)]{};
     struct sigaction old_resize {};
+    struct sigaction old_pipe {};
 
     void start();
     void stop();
@@ -203,6 +206,10 @@ void TtyTerminal::Impl::start() {
         ::sigaction(kQuitSignals[i], &sa, &old_quit[i]);
     sa.sa_handler = on_resize;
     ::sigaction(SIGWINCH, &sa, &old_resize);
+    // A door's reader may go away before its input ends: the writes fail
+    // and the end of input ends the program.
+    sa.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &sa, &old_pipe);
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sa.sa_handler = on_crash;
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
@@ -219,6 +226,7 @@ void TtyTerminal::Impl::stop() {
     g_raw = 0;
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
         ::sigaction(kCrashSignals[i], &old_crash[i], nullptr);
+    ::sigaction(SIGPIPE, &old_pipe, nullptr);
     ::sigaction(SIGWINCH, &old_resize, nullptr);
     for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
         ::sigaction(kQuitSignals[i], &old_quit[i], nullptr);
@@ -270,7 +278,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (decoder.pending() && Clock::now() >= esc_deadline) decoder.timeout();
 }
 
-TtyTerminal::TtyTerminal(std::string program) : impl_(std::make_unique<Impl>()) {
+TtyTerminal::TtyTerminal(std::string program, Style style) : impl_(std::make_unique<Impl>(style)) {
     if (active) throw std::logic_error("console: only one TtyTerminal at a time");
     impl_->program = std::move(program);
     impl_->start();

@@ -10,7 +10,8 @@
 // (ESC and the key) as the PC's Alt scan codes; UTF-8 text as CP437.
 // Sequences not in the table (modified keys, mouse reports, paste markers)
 // are dropped whole; characters without a CP437 form and invalid UTF-8 are
-// dropped.
+// dropped. A decoder for a CP437 terminal takes every byte from 0x80 up as
+// the CP437 character it is.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,8 @@ class KeyDecoder {
   public:
     // How long a pending Esc waits for the rest of a sequence.
     static constexpr std::chrono::milliseconds ESC_WAIT{50};
+
+    explicit KeyDecoder(bool cp437_input = false) : cp437_(cp437_input) {}
 
     void feed(uint8_t byte);
     void feed(std::string_view bytes);
@@ -48,6 +51,7 @@ class KeyDecoder {
     void ground_byte(uint8_t byte);
     void emit(PcKey k) { keys_.push_back(k); }
 
+    bool cp437_;
     State state_ = State::ground;
     // The sequence after ESC, kept only up to a bound: anything longer is
     // not in the table and is dropped when it ends.

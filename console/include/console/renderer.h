@@ -2,9 +2,17 @@
 // Turns a Screen into the bytes that make a terminal show it in its top-left
 // 80x25 cells. Pure: remembers what the terminal shows and sends only what
 // changed, with the shortest safe cursor moves and a colour change only when
-// the attribute changes. Characters go out as UTF-8, colours as explicit
-// SGR codes of the 16 ANSI colours (black sent as black, never as the
-// terminal's default), so a light terminal theme does not change the look.
+// the attribute changes. Colours are always explicit (black sent as black,
+// never as the terminal's default), so a light terminal theme does not change
+// the look. How characters and colours are spelled depends on the Style:
+//
+// - characters as UTF-8 (any modern terminal) or as the CP437 bytes
+//   themselves (BBS terminals). The PC's glyphs of the control range have no
+//   safe CP437 byte, so they go out as a printable look-alike;
+// - colours as the 16 ANSI SGR codes, whose shades the terminal's theme picks,
+//   or as the VGA's own RGB values in 24-bit SGR (38;2 / 48;2). In CP437 mode
+//   the 16 colours use bold for the bright foregrounds, as ANSI-BBS terminals
+//   expect, and never the 90-97 codes they may not know.
 //
 // Each update is one block in synchronized-output mode (2026) with the
 // cursor hidden while cells are written, then shown at the screen's cursor.
@@ -14,7 +22,9 @@
 // position counts as unknown and the next move is absolute. Writing the
 // bottom-right cell is safe on terminals that defer the wrap (xterm, VTE,
 // libvterm, the Linux console, tmux); they do not scroll until the next
-// character.
+// character. BBS terminals may wrap, and so scroll, at once: in CP437 mode the
+// bottom-right character is written in column 79 and pushed into column 80
+// by inserting a character there (CSI @), and column 79 written again.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,9 +36,23 @@ namespace console {
 // The ANSI colour number (0-15) that shows a PC colour (0-15).
 int ansi_colour(int pc_colour);
 
+// The VGA's RGB value (0xRRGGBB) of a PC text colour (0-15).
+uint32_t vga_rgb(int pc_colour);
+
+// The printable CP437 byte that stands in for a glyph of the control range
+// (0x00-0x1F, 0x7F) on a CP437 terminal; any other byte is itself.
+uint8_t cp437_wire_byte(uint8_t ch);
+
+// How the terminal is spoken to.
+struct Style {
+    bool truecolor = false;  // VGA RGB values instead of the 16 ANSI colours
+    bool cp437 = false;      // CP437 bytes instead of UTF-8, for BBS terminals
+    friend bool operator==(const Style&, const Style&) = default;
+};
+
 class Renderer {
   public:
-    Renderer() { reset(); }
+    explicit Renderer(Style style = {}) : style_(style) { reset(); }
 
     // The terminal's content, colours and cursor are unknown (just started,
     // resized, or drawn over): the next render sends every cell.
@@ -42,7 +66,10 @@ class Renderer {
     void move_to(int x, int y, const Screen& screen, std::string& out);
     void set_attr(uint8_t attr, std::string& out);
     void put_cell(int x, int y, const Cell& cell, std::string& out);
+    void put_bottom_right(const Screen& screen, std::string& out);
+    void put_char(uint8_t ch, std::string& out) const;
 
+    Style style_;
     std::array<Cell, COLUMNS * ROWS> shown_{};
     bool shown_known_ = false;
     int x_ = 1, y_ = 1;  // the terminal's cursor

@@ -18,9 +18,16 @@
 // A terminal smaller than 80x25 shows one line saying so; keys still queue,
 // and when it grows again the screen is drawn in full. When standard output
 // is not a terminal, or its size is unknown, it counts as 80x25.
+//
+// Standard input and output need not be a terminal: a BBS door runs over
+// pipes or a socket. There is no line discipline to set then; keys are still
+// decoded from the bytes that arrive, end of input still ends the program
+// with status 1, and output to a reader that has gone away is dropped rather
+// than ending the program by SIGPIPE.
 #include <memory>
 #include <string>
 
+#include "console/renderer.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -29,8 +36,9 @@ class TtyTerminal : public Terminal {
   public:
     // Takes over standard input and output. `program` names the program in
     // the message shown on a terminal that is too small. Only one may exist
-    // at a time.
-    explicit TtyTerminal(std::string program = {});
+    // at a time. `style` says how characters and colours are sent (and, for
+    // CP437, how received bytes from 0x80 up are read).
+    explicit TtyTerminal(std::string program = {}, Style style = {});
     // Shows the bound console's screen one last time (the last drawing
     // needs no blocking call to appear) and restores the terminal.
     ~TtyTerminal() override;

@@ -1,0 +1,40 @@
+#pragma once
+// The command line both programs share: --help, --version and how to speak
+// to the terminal. Pure: the caller hands in the arguments and the
+// terminal's COLORTERM capability.
+//
+//   --help               print usage and leave
+//   --version            print the version and leave
+//   --colors=16          the 16 ANSI colours, shaded by the terminal's theme
+//   --colors=truecolor   the VGA's own RGB values
+//   --cp437              CP437 bytes instead of UTF-8 (BBS terminals, doors)
+//
+// Any other argument, a --colors value among them, is ignored; of repeated
+// options the last counts.
+#include <span>
+
+#include "console/renderer.h"
+
+namespace console {
+
+enum class Colours { automatic, ansi16, truecolor };
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    Colours colours = Colours::automatic;
+    bool cp437 = false;
+    friend bool operator==(const Options&, const Options&) = default;
+};
+
+// The arguments after the program's name.
+Options parse_options(std::span<const char* const> args);
+
+// Whether a COLORTERM value announces 24-bit colour ("truecolor", "24bit").
+bool announces_truecolor(const char* colorterm);
+
+// The terminal style the options ask for; automatic colours follow COLORTERM
+// (null when unset).
+Style style_for(const Options& options, const char* colorterm);
+
+}  // namespace console

@@ -1,0 +1,50 @@
+#include <string_view>
+
+#include "console/options.h"
+
+namespace console {
+
+Options parse_options(std::span<const char* const> args) {
+    Options o;
+    for (const char* arg : args) {
+        if (arg == nullptr) continue;
+        const std::string_view a(arg);
+        if (a == "--help") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--colors=16") {
+            o.colours = Colours::ansi16;
+        } else if (a == "--colors=truecolor") {
+            o.colours = Colours::truecolor;
+        } else if (a == "--cp437") {
+            o.cp437 = true;
+        }
+    }
+    return o;
+}
+
+bool announces_truecolor(const char* colorterm) {
+    if (colorterm == nullptr) return false;
+    const std::string_view v(colorterm);
+    return v == "truecolor" || v == "24bit";
+}
+
+Style style_for(const Options& options, const char* colorterm) {
+    Style s;
+    s.cp437 = options.cp437;
+    switch (options.colours) {
+        case Colours::automatic:
+            s.truecolor = announces_truecolor(colorterm);
+            break;
+        case Colours::ansi16:
+            s.truecolor = false;
+            break;
+        case Colours::truecolor:
+            s.truecolor = true;
+            break;
+    }
+    return s;
+}
+
+}  // namespace console
