@@ -197,6 +197,25 @@ TEST_F(Walk, ThePauseFollowsTheSpeed) {
     }
 }
 
+// A window whose user made each count last `per_count` microseconds.
+struct PacedHost : pc::HeadlessHost {
+    double per_count = 1.0;
+    double microseconds_per_count() const override { return per_count; }
+};
+
+TEST_F(Walk, ThePauseFollowsTheHostsTimePerCount) {
+    PacedHost paced;
+    pc::attach(paced);
+    start();
+    DELAY = 50000;
+    for (double per_count : {0.25, 1.0, 4.0}) {
+        paced.per_count = per_count;
+        const auto t0 = paced.now();
+        pass();
+        EXPECT_EQ(paced.now() - t0, std::chrono::microseconds(static_cast<int>(50000 * per_count)));
+    }
+}
+
 TEST_F(Walk, WalkingLeftAtColumnZeroOfSceneZeroStaysAndKeepsCycling) {
     start();
     place(0, 0, 10, WALK_LEFT);
