@@ -412,6 +412,16 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
     } else {
         impl_->error = std::string("cannot reach a window system: ") + SDL_GetError();
     }
+    // Without a display SDL falls back to drivers that draw nowhere; a
+    // window nobody can see is no window.
+    if (impl_->sdl_up) {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+            SDL_Quit();
+            impl_->sdl_up = false;
+            impl_->error = "cannot reach a window system (no X11 or Wayland display)";
+        }
+    }
     if (impl_->sdl_up) sdl_input::open_devices(machine());
 }
 
