@@ -1,5 +1,6 @@
 // STROLLER2 on a real terminal and an SDL window.
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "console/conio.h"
@@ -21,6 +22,10 @@ int main() {
             status = stroller2::main(errors);
         } catch (const console::Terminated& t) {
             status = t.status;
+        } catch (const std::bad_alloc&) {
+            // The window and the terminal are restored on the way out.
+            errors << "stroller2: not enough memory for the pictures\n";
+            status = 1;
         }
     } catch (const console::Terminated& t) {
         status = t.status;
