@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
 #include <random>
 #include <string>
@@ -17,8 +18,46 @@ using console::make_attr;
 using console::Renderer;
 using console::ROWS;
 using console::Screen;
+using console::Style;
 
 namespace {
+
+// The VGA's text colours, the values a true-colour terminal must show.
+constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+struct NamedStyle {
+    const char* name;
+    Style style;
+};
+
+const NamedStyle kStyles[] = {{"utf8", Style{}},
+                              {"truecolor", Style{.truecolor = true, .cp437 = false}},
+                              {"cp437", Style{.truecolor = false, .cp437 = true}},
+                              {"cp437_truecolor", Style{.truecolor = true, .cp437 = true}}};
+
+// A terminal that speaks the style: libvterm, fed UTF-8 for the CP437 bytes
+// (escape sequences are plain ASCII, so every byte from 0x80 up is text) and
+// taking bold for bright as a BBS terminal does.
+struct Reader {
+    explicit Reader(Style s = {}) : style(s) { vt.set_bold_is_bright(s.cp437 && !s.truecolor); }
+    void write(std::string_view bytes) {
+        if (!style.cp437) return vt.write(bytes);
+        std::string utf8;
+        for (char c : bytes) {
+            const auto b = static_cast<uint8_t>(c);
+            if (b < 0x80) {
+                utf8 += c;
+            } else {
+                console::append_utf8(utf8, console::cp437_to_unicode(b));
+            }
+        }
+        vt.write(utf8);
+    }
+    Style style;
+    e2e::VtermScreen vt{COLUMNS, ROWS};
+};
 
 // The palette entry each PC colour must show as: PC order is black, blue,
 // green, cyan, red, magenta, brown, light grey; ANSI order is black, red,
@@ -28,20 +67,33 @@ int expected_palette(int pc) {
     return ansi[pc & 7] + (pc & 8);
 }
 
+// The character a cell must show: on a CP437 terminal the glyphs of the
+// control range show as their printable stand-ins.
+char32_t expected_char(uint8_t ch, const Style& style) {
+    return console::cp437_to_unicode(style.cp437 ? console::cp437_wire_byte(ch) : ch);
+}
+
+bool colour_matches(int got, uint32_t got_rgb, int pc, const Style& style) {
+    if (style.truecolor) return got == e2e::RGB_COLOUR && got_rgb == kVga[pc];
+    return got == expected_palette(pc);
+}
+
 // What libvterm shows equals the screen, cell by cell, and the cursor.
-testing::AssertionResult shows(const e2e::VtermScreen& vt, const Screen& s) {
+testing::AssertionResult shows(const e2e::VtermScreen& vt, const Screen& s, Style style = {}) {
     for (int y = 1; y <= ROWS; ++y) {
         for (int x = 1; x <= COLUMNS; ++x) {
             const Cell& want = s.at(x, y);
             const e2e::CellView got = vt.cell(x, y);
-            const bool same = got.ch == console::cp437_to_unicode(want.ch) &&
-                              got.fg == expected_palette(console::attr_fg(want.attr)) &&
-                              got.bg == expected_palette(console::attr_bg(want.attr));
+            const bool same =
+                got.ch == expected_char(want.ch, style) &&
+                colour_matches(got.fg, got.fg_rgb, console::attr_fg(want.attr), style) &&
+                colour_matches(got.bg, got.bg_rgb, console::attr_bg(want.attr), style);
             if (!same)
                 return testing::AssertionFailure()
                        << "cell (" << x << ", " << y << "): wants byte " << int(want.ch) << " attr "
                        << int(want.attr) << ", shows U+" << std::hex << uint32_t(got.ch) << std::dec
-                       << " fg " << got.fg << " bg " << got.bg << "\n"
+                       << " fg " << got.fg << " (" << std::hex << got.fg_rgb << std::dec << ") bg "
+                       << got.bg << " (" << std::hex << got.bg_rgb << std::dec << ")\n"
                        << vt.dump();
         }
     }
@@ -129,63 +181,84 @@ const Named kScreens[] = {{"colour_grid", colour_grid},
                           {"edges", edges},
                           {"sparse_edits", sparse_edits}};
 
-class FromScratch : public testing::TestWithParam<Named> {};
+void PrintTo(const NamedStyle& n, std::ostream* os) {
+    *os << n.name;
+}
+
+class FromScratch : public testing::TestWithParam<std::tuple<Named, NamedStyle>> {
+  protected:
+    Screen screen() const { return std::get<0>(GetParam()).make(); }
+    Style style() const { return std::get<1>(GetParam()).style; }
+};
 
 TEST_P(FromScratch, LibvtermShowsTheScreen) {
-    e2e::VtermScreen vt(COLUMNS, ROWS);
-    Renderer r;
-    const Screen s = GetParam().make();
-    vt.write(r.render(s));
-    EXPECT_TRUE(shows(vt, s));
+    Reader term(style());
+    Renderer r(style());
+    const Screen s = screen();
+    term.write(r.render(s));
+    EXPECT_TRUE(shows(term.vt, s, style()));
 }
 
 TEST_P(FromScratch, UnchangedScreenSendsNothing) {
-    Renderer r;
-    const Screen s = GetParam().make();
+    Renderer r(style());
+    const Screen s = screen();
     r.render(s);
     EXPECT_EQ(r.render(s), "");
 }
 
 TEST_P(FromScratch, UpdateIsOneSynchronizedBlockWithTheCursorHidden) {
-    Renderer r;
-    const std::string out = r.render(GetParam().make());
+    Renderer r(style());
+    const std::string out = r.render(screen());
     EXPECT_TRUE(out.starts_with("\x1b[?2026h\x1b[?25l"));
     EXPECT_TRUE(out.ends_with("\x1b[?25h\x1b[?2026l"));
 }
 
 // After a reset everything is sent again, whatever the terminal showed.
 TEST_P(FromScratch, ResetRedrawsOverAnything) {
-    e2e::VtermScreen vt(COLUMNS, ROWS);
-    Renderer r;
-    const Screen s = GetParam().make();
-    vt.write(r.render(s));
-    vt.write("\x1b[1;31;47m\x1b[3;3Hscribbled over\x1b[?25l");
+    Reader term(style());
+    Renderer r(style());
+    const Screen s = screen();
+    term.write(r.render(s));
+    term.write("\x1b[1;31;47m\x1b[3;3Hscribbled over\x1b[?25l");
     r.reset();
-    vt.write(r.render(s));
-    EXPECT_TRUE(shows(vt, s));
+    term.write(r.render(s));
+    EXPECT_TRUE(shows(term.vt, s, style()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, FromScratch, testing::ValuesIn(kScreens),
-                         [](const auto& info) { return std::string(info.param.name); });
+std::string style_case_name(const char* screen, const char* style) {
+    const std::string st(style);
+    return std::string(screen) + (st == "utf8" ? "" : "_" + st);
+}
 
-class Transition : public testing::TestWithParam<std::tuple<Named, Named>> {};
+INSTANTIATE_TEST_SUITE_P(Screens, FromScratch,
+                         testing::Combine(testing::ValuesIn(kScreens), testing::ValuesIn(kStyles)),
+                         [](const auto& info) {
+                             return style_case_name(std::get<0>(info.param).name,
+                                                    std::get<1>(info.param).name);
+                         });
+
+class Transition : public testing::TestWithParam<std::tuple<Named, Named, NamedStyle>> {};
 
 // Only the difference is sent, and it is enough.
 TEST_P(Transition, LibvtermShowsTheNewScreen) {
-    e2e::VtermScreen vt(COLUMNS, ROWS);
-    Renderer r;
+    const Style style = std::get<2>(GetParam()).style;
+    Reader term(style);
+    Renderer r(style);
     const Screen before = std::get<0>(GetParam()).make();
     const Screen after = std::get<1>(GetParam()).make();
-    vt.write(r.render(before));
-    vt.write(r.render(after));
-    EXPECT_TRUE(shows(vt, after));
+    term.write(r.render(before));
+    term.write(r.render(after));
+    EXPECT_TRUE(shows(term.vt, after, style));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Transition,
-                         testing::Combine(testing::ValuesIn(kScreens), testing::ValuesIn(kScreens)),
+                         testing::Combine(testing::ValuesIn(kScreens), testing::ValuesIn(kScreens),
+                                          testing::ValuesIn(kStyles)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_to_" +
-                                    std::get<1>(info.param).name;
+                             return style_case_name((std::string(std::get<0>(info.param).name) +
+                                                     "_to_" + std::get<1>(info.param).name)
+                                                        .c_str(),
+                                                    std::get<2>(info.param).name);
                          });
 
 TEST(Renderer, CursorMoveAloneSendsOnlyTheMove) {
@@ -247,13 +320,16 @@ TEST(Renderer, MenuMoveSendsOnlyTheRecolouredEntries) {
 }
 
 // A long run of random edits, each read back through libvterm.
-TEST(Renderer, RandomEditsStayInStep) {
+class RandomEdits : public testing::TestWithParam<NamedStyle> {};
+
+TEST_P(RandomEdits, StayInStep) {
+    const Style style = GetParam().style;
     std::mt19937 rng(2026);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    e2e::VtermScreen vt(COLUMNS, ROWS);
-    Renderer r;
+    Reader term(style);
+    Renderer r(style);
     Screen s = every_character();
-    vt.write(r.render(s));
+    term.write(r.render(s));
     for (int step = 0; step < 300; ++step) {
         const int runs = pick(0, 4);
         for (int k = 0; k < runs; ++k) {
@@ -267,9 +343,153 @@ TEST(Renderer, RandomEditsStayInStep) {
             }
         }
         s.gotoxy(pick(1, COLUMNS), pick(1, ROWS));
-        vt.write(r.render(s));
-        ASSERT_TRUE(shows(vt, s)) << "step " << step;
+        term.write(r.render(s));
+        ASSERT_TRUE(shows(term.vt, s, style)) << "step " << step;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Styles, RandomEdits, testing::ValuesIn(kStyles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Brown is the VGA's own dark yellow, not whatever the terminal's theme
+// makes of ANSI yellow.
+TEST(TrueColour, BrownIsTheVgasOwn) {
+    Screen s;
+    put(s, 10, 5, 0xDB, make_attr(6, 6));
+    Reader term(Style{.truecolor = true});
+    Renderer r(Style{.truecolor = true});
+    const std::string out = r.render(s);
+    term.write(out);
+    EXPECT_NE(out.find("38;2;170;85;0"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_NE(out.find("48;2;170;85;0"), std::string::npos) << testing::PrintToString(out);
+    EXPECT_EQ(term.vt.cell(10, 5).fg_rgb, 0xAA5500u);
+    EXPECT_EQ(term.vt.cell(10, 5).bg_rgb, 0xAA5500u);
+}
+
+// Every SGR parameter list the renderer sent.
+std::vector<std::vector<int>> sgr_lists(std::string_view out) {
+    std::vector<std::vector<int>> lists;
+    for (std::size_t at = out.find("\x1b["); at != std::string_view::npos;
+         at = out.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < out.size() &&
+               (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';'))
+            ++end;
+        if (end >= out.size() || out[end] != 'm') continue;
+        std::vector<int> list;
+        std::string_view params = out.substr(at + 2, end - at - 2);
+        while (!params.empty()) {
+            const std::size_t semi = params.find(';');
+            list.push_back(std::stoi(std::string(params.substr(0, semi))));
+            params.remove_prefix(semi == std::string_view::npos ? params.size() : semi + 1);
+        }
+        lists.push_back(list);
+    }
+    return lists;
+}
+
+// ANSI-BBS terminals know bold for the bright colours, not the 90-97 codes.
+TEST(Cp437, BrightColoursAreBold) {
+    Renderer r(Style{.cp437 = true});
+    const std::string out = r.render(colour_grid());
+    const auto lists = sgr_lists(out);
+    ASSERT_FALSE(lists.empty());
+    bool bold_seen = false;
+    for (const auto& list : lists) {
+        for (int p : list) {
+            EXPECT_FALSE(p >= 90 && p <= 107) << "code " << p;
+            EXPECT_FALSE(p == 22 || p == 38 || p == 48) << "code " << p;
+            bold_seen = bold_seen || p == 1;
+        }
+    }
+    EXPECT_TRUE(bold_seen);
+}
+
+// A screen of box and block characters goes out as their CP437 bytes, with
+// no UTF-8 anywhere.
+TEST(Cp437, CharactersGoOutAsTheirBytes) {
+    Screen s;
+    s.gotoxy(3, 2);
+    s.write("FLiNT \xDB\xDB\xDB \xC4\xC4\xC4 \xFA \x82t\xE9");
+    Renderer r(Style{.cp437 = true});
+    const std::string out = r.render(s);
+    EXPECT_NE(out.find("FLiNT \xDB\xDB\xDB \xC4\xC4\xC4 \xFA \x82t\xE9"), std::string::npos)
+        << testing::PrintToString(out);
+    for (char c : out) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b >= 0x80) {
+            EXPECT_TRUE(b == 0xDB || b == 0xC4 || b == 0xFA || b == 0x82 || b == 0xE9)
+                << "byte " << int(b);
+        }
+    }
+    EXPECT_EQ(out.find(console::cp437_to_utf8(0xDB)), std::string::npos);  // no UTF-8 block
+}
+
+// Every byte that goes out as a character is printable on a CP437 terminal:
+// the control range's glyphs have stand-ins, everything else is itself.
+TEST(Cp437, WireBytesArePrintable) {
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t ch = static_cast<uint8_t>(b);
+        const uint8_t wire = console::cp437_wire_byte(ch);
+        const bool control = ch < 0x20 || ch == 0x7F;
+        EXPECT_TRUE(wire >= 0x20 && wire != 0x7F) << "byte " << b;
+        if (!control) {
+            EXPECT_EQ(wire, ch) << "byte " << b;
+        }
+    }
+    EXPECT_EQ(console::cp437_wire_byte(0x00), ' ');  // the PC shows NUL as a blank
+}
+
+// Feeds the bytes to a terminal one by one and reports whether a character
+// was ever printed with the cursor in the bottom-right cell: a terminal that
+// wraps at once scrolls its whole screen up right there.
+bool prints_in_bottom_right(Reader& term, std::string_view out) {
+    enum { text, esc, csi } state = text;
+    bool printed = false;
+    for (char c : out) {
+        const auto b = static_cast<uint8_t>(c);
+        if (state == text && b == 0x1B) {
+            state = esc;
+        } else if (state == esc) {
+            state = b == '[' ? csi : text;
+        } else if (state == csi) {
+            if (b >= 0x40 && b <= 0x7E) state = text;
+        } else if (b >= 0x20) {
+            printed = printed || term.vt.cursor() == e2e::Position{COLUMNS, ROWS};
+        }
+        term.write(std::string_view(&c, 1));
+    }
+    return printed;
+}
+
+struct CornerCase {
+    const char* name;
+    Style style;
+    bool prints_there;  // only terminals that defer the wrap may be sent that
+};
+
+class BottomRight : public testing::TestWithParam<CornerCase> {};
+
+TEST_P(BottomRight, IsWrittenWithoutPrintingThere) {
+    const Style style = GetParam().style;
+    Reader term(style);
+    Renderer r(style);
+    Screen s = edges();
+    EXPECT_EQ(prints_in_bottom_right(term, r.render(s)), GetParam().prints_there);
+    EXPECT_TRUE(shows(term.vt, s, style));
+    // the corner alone changes, in a colour other than column 79's
+    put(s, COLUMNS, ROWS, 0xDB, make_attr(12, 1));
+    put(s, COLUMNS - 1, ROWS, 0xB1, make_attr(3, 5));
+    s.gotoxy(1, 1);
+    EXPECT_EQ(prints_in_bottom_right(term, r.render(s)), GetParam().prints_there);
+    EXPECT_TRUE(shows(term.vt, s, style));  // nothing scrolled, both cells right
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, BottomRight,
+    testing::Values(CornerCase{"utf8", Style{}, true},
+                    CornerCase{"cp437", Style{.truecolor = false, .cp437 = true}, false},
+                    CornerCase{"cp437_truecolor", Style{.truecolor = true, .cp437 = true}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

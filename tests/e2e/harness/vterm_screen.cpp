@@ -19,6 +19,11 @@ int colour_index(const VTermColor& c, bool foreground) {
     return RGB_COLOUR;
 }
 
+uint32_t rgb_of(const VTermColor& c) {
+    if (!VTERM_COLOR_IS_RGB(&c)) return 0;
+    return (uint32_t{c.rgb.red} << 16) | (uint32_t{c.rgb.green} << 8) | c.rgb.blue;
+}
+
 int on_termprop(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) *static_cast<bool*>(user) = value->boolean != 0;
     return 1;
@@ -70,6 +75,10 @@ void VtermScreen::resize(int cols, int rows) {
     vterm_set_size(impl_->vt, rows, cols);
 }
 
+void VtermScreen::set_bold_is_bright(bool on) {
+    vterm_state_set_bold_highbright(vterm_obtain_state(impl_->vt), on ? 1 : 0);
+}
+
 CellView VtermScreen::cell(int x, int y) const {
     VTermScreenCell c{};
     VTermPos pos{y - 1, x - 1};
@@ -78,6 +87,8 @@ CellView VtermScreen::cell(int x, int y) const {
     v.ch = c.chars[0] ? static_cast<char32_t>(c.chars[0]) : U' ';
     v.fg = colour_index(c.fg, true);
     v.bg = colour_index(c.bg, false);
+    if (v.fg == RGB_COLOUR) v.fg_rgb = rgb_of(c.fg);
+    if (v.bg == RGB_COLOUR) v.bg_rgb = rgb_of(c.bg);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // An independent terminal emulator (libvterm) that reads back what a program
 // sent: characters as Unicode, colours as palette indices, the cursor.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ struct CellView {
     char32_t ch = U' ';  // a cell never written reads as a blank
     int fg = DEFAULT_COLOUR;
     int bg = DEFAULT_COLOUR;
+    // 0xRRGGBB of a direct colour (fg or bg RGB_COLOUR), else 0.
+    uint32_t fg_rgb = 0;
+    uint32_t bg_rgb = 0;
 };
 
 struct Position {
@@ -33,6 +37,9 @@ class VtermScreen {
 
     void write(std::string_view bytes);
     void resize(int cols, int rows);
+    // Bold shows the bright half of the first eight colours, as on ANSI-BBS
+    // terminals: colour 1 in bold reads as colour 9.
+    void set_bold_is_bright(bool on);
 
     int cols() const { return cols_; }
     int rows() const { return rows_; }

@@ -1,0 +1,108 @@
+#include "console/options.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using console::Colours;
+using console::Options;
+using console::Style;
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<const char*> args;
+    Options want;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+Options with(bool help, bool version, Colours colours, bool cp437) {
+    Options o;
+    o.help = help;
+    o.version = version;
+    o.colours = colours;
+    o.cp437 = cp437;
+    return o;
+}
+
+constexpr auto kAuto = Colours::automatic;
+
+class Parse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(Parse, GivesTheOptions) {
+    EXPECT_EQ(console::parse_options(GetParam().args), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, Parse,
+    testing::Values(
+        ParseCase{"none", {}, Options{}},
+        ParseCase{"help", {"--help"}, with(true, false, kAuto, false)},
+        ParseCase{"version", {"--version"}, with(false, true, kAuto, false)},
+        ParseCase{"colors_16", {"--colors=16"}, with(false, false, Colours::ansi16, false)},
+        ParseCase{"colors_truecolor",
+                  {"--colors=truecolor"},
+                  with(false, false, Colours::truecolor, false)},
+        ParseCase{"cp437", {"--cp437"}, with(false, false, kAuto, true)},
+        // an unknown value is an unknown argument: ignored, the choice stays
+        ParseCase{"colors_bogus_ignored", {"--colors=bogus"}, Options{}},
+        ParseCase{"colors_bogus_keeps_earlier",
+                  {"--colors=16", "--colors=256"},
+                  with(false, false, Colours::ansi16, false)},
+        ParseCase{"colors_without_value", {"--colors", "--colors="}, Options{}},
+        ParseCase{"last_colors_counts",
+                  {"--colors=truecolor", "--colors=16"},
+                  with(false, false, Colours::ansi16, false)},
+        ParseCase{"unknown_ignored", {"-h", "help", "--cp", "--CP437", "/x", ""}, Options{}},
+        ParseCase{"mixed",
+                  {"foo", "--cp437", "--colors=truecolor", "bar"},
+                  with(false, false, Colours::truecolor, true)},
+        ParseCase{"help_and_version", {"--version", "--help"}, with(true, true, kAuto, false)},
+        ParseCase{"null_entry_skipped", {nullptr, "--cp437"}, with(false, false, kAuto, true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StyleCase {
+    const char* name;
+    Colours colours;
+    bool cp437;
+    const char* colorterm;  // null: unset
+    Style want;
+};
+
+void PrintTo(const StyleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StyleFor : public testing::TestWithParam<StyleCase> {};
+
+TEST_P(StyleFor, FollowsTheTerminalUnlessForced) {
+    const StyleCase& c = GetParam();
+    EXPECT_EQ(console::style_for(with(false, false, c.colours, c.cp437), c.colorterm), c.want);
+}
+
+constexpr Style k16{};
+constexpr Style kTrue{.truecolor = true, .cp437 = false};
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, StyleFor,
+    testing::Values(StyleCase{"unset", kAuto, false, nullptr, k16},
+                    StyleCase{"truecolor", kAuto, false, "truecolor", kTrue},
+                    StyleCase{"bits24", kAuto, false, "24bit", kTrue},
+                    StyleCase{"empty", kAuto, false, "", k16},
+                    StyleCase{"other_value", kAuto, false, "yes", k16},
+                    StyleCase{"case_matters", kAuto, false, "TrueColor", k16},
+                    StyleCase{"forced_16", Colours::ansi16, false, "truecolor", k16},
+                    StyleCase{"forced_truecolor", Colours::truecolor, false, nullptr, kTrue},
+                    StyleCase{"cp437", kAuto, true, nullptr,
+                              Style{.truecolor = false, .cp437 = true}},
+                    StyleCase{"cp437_truecolor", kAuto, true, "24bit",
+                              Style{.truecolor = true, .cp437 = true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
