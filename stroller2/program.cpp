@@ -20,6 +20,8 @@ int main() {
         pc::attach(host);
         try {
             status = stroller2::main(errors);
+            // The shell's prompt starts at the left edge, as the DOS prompt did.
+            console::putch('\r');
         } catch (const console::Terminated& t) {
             status = t.status;
         } catch (const std::bad_alloc&) {
