@@ -1,0 +1,356 @@
+// The programs' command-line options end to end: --help and --version leave
+// the terminal alone, the VGA's own colours on a true-colour terminal, and
+// flintapp as a BBS door in CP437 over plain pipes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/cp437.h"
+#include "pty_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kWait = 30s;  // the title and the fade-ins take about 9 s
+
+// The farewell's greetings line.
+constexpr std::string_view kFarewell = "Greets N' Stuff: (Had to do it!)";
+
+int status_of(int wstatus) {
+    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
+    return -1;
+}
+
+// A program whose standard input and output are pipes, as a BBS runs a door:
+// what it writes is taken as CP437 and shown on libvterm, which takes bold
+// for bright as a BBS terminal does.
+class PipeSession {
+  public:
+    PipeSession(std::string program, std::vector<std::string> args) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        std::vector<std::string> argv_s = {program};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<std::string> env_s = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* v = std::getenv(name)) env_s.push_back(std::string(name) + "=" + v);
+        std::vector<char*> argv, envp;
+        for (auto& s : argv_s) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        for (auto& s : env_s) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            // no controlling terminal at all, as for a door on a socket
+            ::setsid();
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            if (::chdir(E2E_WORK_DIR) != 0) ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        to_ = in[1];
+        from_ = out[0];
+        screen_.set_bold_is_bright(true);
+    }
+
+    ~PipeSession() {
+        if (pid_ > 0 && !status_) {
+            ::kill(pid_, SIGKILL);
+            int ws = 0;
+            ::waitpid(pid_, &ws, 0);
+        }
+        close_input();
+        close_output();
+    }
+
+    void send(std::string_view bytes) {
+        while (!bytes.empty() && to_ >= 0) {
+            const ssize_t n = ::write(to_, bytes.data(), bytes.size());
+            if (n <= 0) return;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    void close_input() {
+        if (to_ >= 0) ::close(to_);
+        to_ = -1;
+    }
+    // The reader goes away: the program's writes fail from now on.
+    void close_output() {
+        if (from_ >= 0) ::close(from_);
+        from_ = -1;
+    }
+    void signal(int signo) {
+        if (pid_ > 0 && !status_) ::kill(pid_, signo);
+    }
+
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (!done()) {
+            if (Clock::now() >= deadline) return false;
+            if (!pump(50ms)) std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+    bool wait_for_text_at(int x, int y, std::string_view text) {
+        return wait_until([&] { return screen_.text(x, y, int(text.size())) == text; }, kWait);
+    }
+    std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
+        if (!wait_until([&] { return exited(); }, timeout)) return std::nullopt;
+        while (pump(20ms)) {
+        }
+        return status_;
+    }
+    void settle(std::chrono::milliseconds period) {
+        const auto deadline = Clock::now() + period;
+        while (Clock::now() < deadline)
+            if (!pump(10ms)) std::this_thread::sleep_for(10ms);
+    }
+
+    const e2e::VtermScreen& screen() const { return screen_; }
+    const std::string& output() const { return output_; }
+
+  private:
+    bool exited() {
+        if (status_) return true;
+        int ws = 0;
+        if (::waitpid(pid_, &ws, WNOHANG) == pid_) status_ = status_of(ws);
+        return status_.has_value();
+    }
+    // Reads what is there; false when nothing came.
+    bool pump(std::chrono::milliseconds wait) {
+        if (from_ < 0) return false;
+        struct pollfd p {
+            from_, POLLIN, 0
+        };
+        if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+        char buf[8192];
+        const ssize_t n = ::read(from_, buf, sizeof buf);
+        if (n <= 0) return false;
+        output_.append(buf, static_cast<std::size_t>(n));
+        // Escape sequences are ASCII: every byte from 0x80 up is a character.
+        std::string utf8;
+        for (ssize_t i = 0; i < n; ++i) {
+            const auto b = static_cast<uint8_t>(buf[i]);
+            if (b < 0x80) {
+                utf8 += buf[i];
+            } else {
+                console::append_utf8(utf8, console::cp437_to_unicode(b));
+            }
+        }
+        screen_.write(utf8);
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int to_ = -1;
+    int from_ = -1;
+    std::optional<int> status_;
+    e2e::VtermScreen screen_{80, 25};
+    std::string output_;
+};
+
+// Every parameter of every SGR sequence in the output.
+std::vector<int> sgr_codes(const std::string& out) {
+    static const std::regex sgr("\x1b\\[([0-9;]*)m");
+    std::vector<int> codes;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
+         ++it) {
+        std::stringstream params((*it)[1].str());
+        for (std::string p; std::getline(params, p, ';');)
+            if (!p.empty()) codes.push_back(std::stoi(p));
+    }
+    return codes;
+}
+
+class Door : public testing::Test {
+  protected:
+    void SetUp() override {
+        app = std::make_unique<PipeSession>(FLINTAPP_BIN, std::vector<std::string>{"--cp437"});
+    }
+    std::unique_ptr<PipeSession> app;
+};
+
+TEST_F(Door, DrawsInCp437AnswersKeysAndLeavesWithStatusZero) {
+    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
+    // the logo and the menu, drawn in CP437 bytes
+    ASSERT_TRUE(app->wait_for_text_at(35, 18, "Exit to DOS")) << app->screen().dump();
+    EXPECT_EQ(app->screen().cell(16, 1).ch, U'\u2584') << app->screen().dump();  // roof, 0xDC
+    EXPECT_NE(app->output().find('\xDB'), std::string::npos);
+    EXPECT_EQ(app->output().find(console::cp437_to_utf8(0xDB)), std::string::npos);
+    for (int code : sgr_codes(app->output()))  // bright is bold here
+        EXPECT_FALSE(code >= 90 && code <= 107) << "SGR " << code;
+    // the first entry highlighted in yellow: brown in bold
+    ASSERT_TRUE(app->wait_until([&] { return app->screen().cell(29, 15).fg == 11; }, kWait));
+
+    app->send("\x1b[B");  // Down: the highlight moves
+    ASSERT_TRUE(app->wait_until(
+        [&] { return app->screen().cell(30, 16).fg == 11 && app->screen().cell(29, 15).fg == 15; },
+        kWait))
+        << app->screen().dump();
+
+    app->send("\x1b");
+    ASSERT_TRUE(app->wait_for_text_at(25, 8, kFarewell)) << app->screen().dump();
+    EXPECT_EQ(app->wait_exit(kWait), 0);
+    EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
+}
+
+TEST_F(Door, ClosedInputDuringTheTitleEndsWithStatusOne) {
+    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
+    app->close_input();
+    EXPECT_EQ(app->wait_exit(5s), 1);  // the title alone would take seconds more
+}
+
+// A caller that hangs up closes both directions; writes into the closed
+// output are dropped, and the end of input ends the program.
+TEST_F(Door, ReaderGoneThenInputClosedEndsWithStatusOne) {
+    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
+    app->close_output();
+    app->settle(400ms);  // the title keeps drawing into the closed pipe
+    app->close_input();
+    EXPECT_EQ(app->wait_exit(5s), 1);
+}
+
+TEST_F(Door, TerminateDuringTheTitle) {
+    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
+    app->signal(SIGTERM);
+    EXPECT_EQ(app->wait_exit(5s), 128 + SIGTERM);
+}
+
+// --help and --version print and leave, in a terminal or not, without a
+// single escape sequence and with the terminal's modes as they were.
+struct InfoCase {
+    const char* name;
+    const char* program;
+    const char* arg;
+    std::vector<const char*> wants;  // lines the output must hold
+    const char* exact = nullptr;     // the whole output, when it is fixed
+};
+
+void PrintTo(const InfoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Info : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(Info, PrintsAndLeavesTheTerminalAlone) {
+    e2e::PtyOptions o;
+    o.program = GetParam().program;
+    o.args = {GetParam().arg};
+    o.cwd = E2E_WORK_DIR;
+    e2e::PtySession app(o);
+    ASSERT_EQ(app.wait_exit(10s), 0);
+    for (const char* want : GetParam().wants)
+        EXPECT_NE(app.output().find(want), std::string::npos) << want << "\n" << app.output();
+    EXPECT_EQ(app.output().find('\x1b'), std::string::npos) << app.output();
+    EXPECT_TRUE(app.terminal_is_sane());
+}
+
+TEST_P(Info, GoesToStandardOutputOverAPipe) {
+    PipeSession app(GetParam().program, {GetParam().arg});
+    ASSERT_EQ(app.wait_exit(10s), 0);
+    for (const char* want : GetParam().wants)
+        EXPECT_NE(app.output().find(want), std::string::npos) << want << "\n" << app.output();
+    EXPECT_TRUE(app.output().ends_with("\n"));
+    if (GetParam().exact) {
+        EXPECT_EQ(app.output(), GetParam().exact);
+    }
+}
+
+std::vector<InfoCase> info_cases() {
+    std::vector<InfoCase> cases = {
+        {"flintapp_help",
+         FLINTAPP_BIN,
+         "--help",
+         {"Usage: flintapp", "--colors=16", "--colors=truecolor", "--cp437", "--version", "Esc"}},
+        {"flintapp_version", FLINTAPP_BIN, "--version", {"flintapp 1.0"}, "flintapp 1.0\n"},
+    };
+#ifdef STROLLER2_BIN
+    cases.push_back({"stroller2_help", STROLLER2_BIN, "--help", {"Usage: stroller2", "--version"}});
+    cases.push_back(
+        {"stroller2_version", STROLLER2_BIN, "--version", {"stroller2 1.0"}, "stroller2 1.0\n"});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Info, testing::ValuesIn(info_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Colours follow the terminal's COLORTERM unless an option forces them.
+struct ColourCase {
+    const char* name;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    bool rgb;  // the VGA's own values, else palette entries
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Colours : public testing::TestWithParam<ColourCase> {};
+
+// The roof's white on light grey and the highlighted entry's yellow.
+TEST_P(Colours, MenuShowsThem) {
+    e2e::PtyOptions o;
+    o.program = FLINTAPP_BIN;
+    o.env = GetParam().env;
+    o.args = GetParam().args;
+    o.cwd = E2E_WORK_DIR;
+    e2e::PtySession app(o);
+    const bool rgb = GetParam().rgb;
+    auto is = [rgb](int got, uint32_t got_rgb, int palette, uint32_t vga) {
+        return rgb ? got == e2e::RGB_COLOUR && got_rgb == vga : got == palette;
+    };
+    ASSERT_TRUE(app.wait_for_text_at(29, 15, "Apply as a FLiNT Artist", kWait))
+        << app.screen().dump();
+    EXPECT_TRUE(app.wait_until(
+        [&] {
+            const e2e::CellView c = app.screen().cell(29, 15);
+            return is(c.fg, c.fg_rgb, 11, 0xFFFF55);
+        },
+        kWait))
+        << app.screen().dump();
+    const e2e::CellView roof = app.screen().cell(1, 1);
+    EXPECT_TRUE(is(roof.bg, roof.bg_rgb, 7, 0xAAAAAA)) << roof.bg << " " << roof.bg_rgb;
+    const e2e::CellView entry = app.screen().cell(35, 18);  // "Exit to DOS"
+    EXPECT_TRUE(is(entry.fg, entry.fg_rgb, 15, 0xFFFFFF)) << entry.fg << " " << entry.fg_rgb;
+    EXPECT_TRUE(is(entry.bg, entry.bg_rgb, 0, 0x000000)) << entry.bg << " " << entry.bg_rgb;
+    app.send(e2e::keys::ESC);
+    EXPECT_EQ(app.wait_exit(kWait), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Colours,
+    testing::Values(ColourCase{"plain", {}, {}, false},
+                    ColourCase{"colorterm_truecolor", {"COLORTERM=truecolor"}, {}, true},
+                    ColourCase{"colorterm_24bit", {"COLORTERM=24bit"}, {}, true},
+                    ColourCase{"forced_16", {"COLORTERM=truecolor"}, {"--colors=16"}, false},
+                    ColourCase{"forced_truecolor", {}, {"--colors=truecolor"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
