@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
@@ -113,6 +114,8 @@ void KeyDecoder::timeout() {
 }
 
 void KeyDecoder::ground_byte(uint8_t b) {
+    const bool after_cr = std::exchange(after_cr_, false);
+    if (after_cr && (b == '\n' || b == 0x00)) return;
     switch (b) {
         case 0x1B:
             state_ = State::esc;
@@ -127,6 +130,9 @@ void KeyDecoder::ground_byte(uint8_t b) {
             emit(plain(key::BACKSPACE));
             return;
         case '\r':
+            after_cr_ = cp437_;
+            emit(plain(key::ENTER));
+            return;
         case '\n':
             emit(plain(key::ENTER));
             return;

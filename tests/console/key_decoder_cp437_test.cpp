@@ -1,5 +1,6 @@
 // Keys from a CP437 terminal (a BBS client, a door's caller): bytes from
-// 0x80 up are the characters themselves, not UTF-8.
+// 0x80 up are the characters themselves, not UTF-8, and Enter may come as
+// telnet's CR LF or CR NUL.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -58,7 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"cp437_lone_esc", true, "\x1b", {plain(27)}},
         Case{"cp437_esc_then_character", true, "\x1b\xE9", {plain(27), plain(0xE9)}},
         Case{"cp437_enter_and_backspace", true, "\r\x7f", {plain(13), plain(8)}},
-        Case{"cp437_ascii", true, "Hi", {plain('H'), plain('i')}}),
+        Case{"cp437_ascii", true, "Hi", {plain('H'), plain('i')}},
+        // Enter as telnet clients send it is one key, not two
+        Case{"cp437_cr_lf_one_enter", true, "\r\n", {plain(13)}},
+        Case{"cp437_cr_nul_one_enter", true, std::string("\r\0", 2), {plain(13)}},
+        Case{"cp437_two_enters", true, "\r\n\r\n", {plain(13), plain(13)}},
+        Case{"cp437_cr_cr", true, "\r\r", {plain(13), plain(13)}},
+        Case{"cp437_lone_lf", true, "\n", {plain(13)}},
+        Case{"cp437_lf_after_text", true, "\rA\n", {plain(13), plain('A'), plain(13)}},
+        Case{"cp437_nul_alone_is_ctrl_at", true, std::string("\0", 1), {extended(3)}},
+        Case{"utf8_cr_lf_two_keys", false, "\r\n", {plain(13), plain(13)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,15 +41,35 @@ int status_of(int wstatus) {
     return -1;
 }
 
-// A program whose standard input and output are pipes, as a BBS runs a door:
-// what it writes is taken as CP437 and shown on libvterm, which takes bold
-// for bright as a BBS terminal does.
+// How a door's standard input and output reach the caller.
+enum class Transport { pipes, socket };
+
+const char* name_of(Transport t) {
+    return t == Transport::pipes ? "pipes" : "socket";
+}
+
+void PrintTo(Transport t, std::ostream* os) {
+    *os << name_of(t);
+}
+
+// A program whose standard input and output are pipes or one socket, as a
+// BBS runs a door: what it writes is taken as CP437 and shown on libvterm,
+// which takes bold for bright as a BBS terminal does.
 class PipeSession {
   public:
-    PipeSession(std::string program, std::vector<std::string> args) {
+    PipeSession(std::string program, std::vector<std::string> args,
+                Transport transport = Transport::pipes)
+        : socket_(transport == Transport::socket) {
         int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        if (socket_) {
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0)
+                throw std::runtime_error("socketpair failed");
+            // one socket both ways: the child's end is in[0], ours in[1]
+            out[0] = in[1];
+            out[1] = in[0];
+        } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe failed");
+        }
         std::vector<std::string> argv_s = {program};
         argv_s.insert(argv_s.end(), args.begin(), args.end());
         std::vector<std::string> env_s = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C.UTF-8"};
@@ -72,7 +93,7 @@ class PipeSession {
             ::_exit(127);
         }
         ::close(in[0]);
-        ::close(out[1]);
+        if (!socket_) ::close(out[1]);
         to_ = in[1];
         from_ = out[0];
         screen_.set_bold_is_bright(true);
@@ -86,22 +107,33 @@ class PipeSession {
         }
         close_input();
         close_output();
+        if (socket_) ::close(to_);
     }
 
     void send(std::string_view bytes) {
-        while (!bytes.empty() && to_ >= 0) {
+        while (!bytes.empty() && !input_closed_) {
             const ssize_t n = ::write(to_, bytes.data(), bytes.size());
             if (n <= 0) return;
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
     void close_input() {
-        if (to_ >= 0) ::close(to_);
-        to_ = -1;
+        if (input_closed_) return;
+        input_closed_ = true;
+        if (socket_) {
+            ::shutdown(to_, SHUT_WR);
+        } else {
+            ::close(to_);
+        }
     }
     // The reader goes away: the program's writes fail from now on.
     void close_output() {
-        if (from_ >= 0) ::close(from_);
+        if (from_ < 0) return;
+        if (socket_) {
+            ::shutdown(from_, SHUT_RD);
+        } else {
+            ::close(from_);
+        }
         from_ = -1;
     }
     void signal(int signo) {
@@ -166,6 +198,8 @@ class PipeSession {
         return true;
     }
 
+    bool socket_;
+    bool input_closed_ = false;
     pid_t pid_ = -1;
     int to_ = -1;
     int from_ = -1;
@@ -187,15 +221,16 @@ std::vector<int> sgr_codes(const std::string& out) {
     return codes;
 }
 
-class Door : public testing::Test {
+class Door : public testing::TestWithParam<Transport> {
   protected:
     void SetUp() override {
-        app = std::make_unique<PipeSession>(FLINTAPP_BIN, std::vector<std::string>{"--cp437"});
+        app = std::make_unique<PipeSession>(FLINTAPP_BIN, std::vector<std::string>{"--cp437"},
+                                            GetParam());
     }
     std::unique_ptr<PipeSession> app;
 };
 
-TEST_F(Door, DrawsInCp437AnswersKeysAndLeavesWithStatusZero) {
+TEST_P(Door, DrawsInCp437AnswersKeysAndLeavesWithStatusZero) {
     ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
     // the logo and the menu, drawn in CP437 bytes
     ASSERT_TRUE(app->wait_for_text_at(35, 18, "Exit to DOS")) << app->screen().dump();
@@ -219,7 +254,7 @@ TEST_F(Door, DrawsInCp437AnswersKeysAndLeavesWithStatusZero) {
     EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
 }
 
-TEST_F(Door, ClosedInputDuringTheTitleEndsWithStatusOne) {
+TEST_P(Door, ClosedInputDuringTheTitleEndsWithStatusOne) {
     ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
     app->close_input();
     EXPECT_EQ(app->wait_exit(5s), 1);  // the title alone would take seconds more
@@ -227,7 +262,7 @@ TEST_F(Door, ClosedInputDuringTheTitleEndsWithStatusOne) {
 
 // A caller that hangs up closes both directions; writes into the closed
 // output are dropped, and the end of input ends the program.
-TEST_F(Door, ReaderGoneThenInputClosedEndsWithStatusOne) {
+TEST_P(Door, ReaderGoneThenInputClosedEndsWithStatusOne) {
     ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
     app->close_output();
     app->settle(400ms);  // the title keeps drawing into the closed pipe
@@ -235,11 +270,17 @@ TEST_F(Door, ReaderGoneThenInputClosedEndsWithStatusOne) {
     EXPECT_EQ(app->wait_exit(5s), 1);
 }
 
-TEST_F(Door, TerminateDuringTheTitle) {
+TEST_P(Door, TerminateDuringTheTitle) {
     ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT")) << app->screen().dump();
     app->signal(SIGTERM);
     EXPECT_EQ(app->wait_exit(5s), 128 + SIGTERM);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, Door, testing::Values(Transport::pipes, Transport::socket),
+                         [](const auto& info) {
+                             return std::string(info.param == Transport::pipes ? "pipes"
+                                                                               : "socket");
+                         });
 
 // --help and --version print and leave, in a terminal or not, without a
 // single escape sequence and with the terminal's modes as they were.

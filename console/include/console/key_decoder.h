@@ -11,7 +11,8 @@
 // Sequences not in the table (modified keys, mouse reports, paste markers)
 // are dropped whole; characters without a CP437 form and invalid UTF-8 are
 // dropped. A decoder for a CP437 terminal takes every byte from 0x80 up as
-// the CP437 character it is.
+// the CP437 character it is, and takes Enter as telnet clients send it
+// (CR LF or CR NUL) as one key.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -52,6 +53,7 @@ class KeyDecoder {
     void emit(PcKey k) { keys_.push_back(k); }
 
     bool cp437_;
+    bool after_cr_ = false;  // CP437: a LF or NUL right after CR is part of Enter
     State state_ = State::ground;
     // The sequence after ESC, kept only up to a bound: anything longer is
     // not in the table and is dropped when it ends.
