@@ -185,4 +185,22 @@ wait $ppid || fail "the probe failed"
 ppid=
 grep -qxF "stroller2: screenshot saved as $shots/stroller2-001.png" "$work/err" ||
     fail "standard error does not name the saved file"
+
+# Steering with the keyboard, the window never holds the pointer: the title
+# stays plain and Ctrl+F10 has nothing to let go of.
+"$probe" run >"$out" 2>"$work/err" &
+ppid=$!
+since=0
+wait_for ready
+wid=$(xdotool search --name '^STROLLER2$' | head -n 1)
+[ -n "$wid" ] || fail "no window titled STROLLER2 with the keyboard chosen"
+xdotool windowfocus --sync "$wid"
+xdotool key ctrl+F10 b
+wait_for "scankey 48"
+lines | grep -qx 'held 1' && fail "the window took the pointer with the keyboard chosen"
+[ "$(xdotool getwindowname "$wid")" = "STROLLER2" ] ||
+    fail "with the keyboard chosen the title is \"$(xdotool getwindowname "$wid")\""
+xdotool key Escape
+wait $ppid || fail "the probe failed"
+ppid=
 exit 0
