@@ -61,7 +61,7 @@ PtySession::PtySession(PtyOptions options) : screen_(options.cols, options.rows)
     struct winsize ws {};
     ws.ws_col = static_cast<unsigned short>(options.cols);
     ws.ws_row = static_cast<unsigned short>(options.rows);
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+    pid_ = ::forkpty(&master_, nullptr, const_cast<::termios*>(options.modes), &ws);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
     if (pid_ == 0) {
         if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0) ::_exit(126);
@@ -173,6 +173,20 @@ std::optional<int> PtySession::wait_exit(Duration timeout) {
     while (pump(Duration(20))) {
     }
     return status_;
+}
+
+std::string describe_modes(const ::termios& t) {
+    std::string out = "iflag " + std::to_string(t.c_iflag) + " oflag " + std::to_string(t.c_oflag) +
+                      " cflag " + std::to_string(t.c_cflag) + " lflag " + std::to_string(t.c_lflag) +
+                      " cc";
+    for (cc_t c : t.c_cc) out += " " + std::to_string(c);
+    return out;
+}
+
+std::string PtySession::modes() const {
+    struct termios t {};
+    if (master_ < 0 || ::tcgetattr(master_, &t) != 0) return {};
+    return describe_modes(t);
 }
 
 bool PtySession::terminal_is_sane() const {

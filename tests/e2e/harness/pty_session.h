@@ -20,6 +20,8 @@
 
 #include "vterm_screen.h"
 
+struct termios;
+
 namespace e2e {
 
 // What terminals send for keys (xterm, normal cursor mode).
@@ -42,7 +44,13 @@ struct PtyOptions {
     std::string cwd;  // empty: the test's own directory
     int cols = 80;
     int rows = 25;
+    // The terminal's settings at start; null: those of a fresh pseudo-terminal.
+    const ::termios* modes = nullptr;
 };
+
+// A terminal's settings (flags and control characters) as text: equal
+// settings give equal text, and a difference shows in a failure message.
+std::string describe_modes(const ::termios& t);
 
 class PtySession {
   public:
@@ -88,6 +96,8 @@ class PtySession {
     // The terminal's line discipline as the program left it: canonical mode
     // with echo, as a shell expects (false once the terminal is closed).
     bool terminal_is_sane() const;
+    // describe_modes() of the terminal as it stands (empty once it is closed).
+    std::string modes() const;
 
     pid_t pid() const { return pid_; }
 
