@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -13,7 +14,14 @@ struct Console {
     Terminal* terminal = nullptr;
     Screen screen;
     int pending_scan = -1;  // the scan code getch owes after returning 0
+    std::optional<Clock::time_point> last_deadline;  // where the last delay ended
 };
+
+// A delay called this soon after the last one's deadline continues from that
+// deadline. A sleep always wakes a little late; without this, every step of
+// an effect would add its wake-up time to the next, and a nine-step flash
+// would last 1350 ms plus nine wake-ups.
+constexpr auto CHAIN_WINDOW = std::chrono::milliseconds(5);
 
 Console& con() {
     static Console c;
@@ -90,9 +98,14 @@ int cprintf(const char* format, ...) {
 }
 
 void delay(unsigned ms) {
-    const Clock::time_point deadline = term().now() + std::chrono::milliseconds(ms);
+    Console& c = con();
+    Clock::time_point start = term().now();
+    if (c.last_deadline && start >= *c.last_deadline && start - *c.last_deadline < CHAIN_WINDOW)
+        start = *c.last_deadline;
+    const Clock::time_point deadline = start + std::chrono::milliseconds(ms);
     present();
     term().sleep_until(deadline);
+    c.last_deadline = deadline;
 }
 
 int getch() {

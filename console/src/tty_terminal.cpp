@@ -249,7 +249,12 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     struct timespec ts {};
     struct timespec* timeout = nullptr;
     if (until) {
-        const auto left = std::max(*until - Clock::now(), Clock::duration::zero());
+        auto left = std::max(*until - Clock::now(), Clock::duration::zero());
+        // poll may wake as much as a thousandth of its timeout late (the
+        // kernel's slack for poll and select), 2 ms on a 2 s pause: a long
+        // wait stops short by twice that, and the caller waits out the small
+        // rest with a short timeout, whose slack is small too.
+        if (left > std::chrono::milliseconds(1)) left -= left / 500;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         ts.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
         ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
