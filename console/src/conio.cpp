@@ -14,7 +14,8 @@ struct Console {
     Terminal* terminal = nullptr;
     Screen screen;
     int pending_scan = -1;  // the scan code getch owes after returning 0
-    std::optional<Clock::time_point> last_deadline;  // where the last delay ended
+    // where the last delay ended
+    std::optional<Clock::time_point> last_deadline;
 };
 
 // A delay called this soon after the last one's deadline continues from that
