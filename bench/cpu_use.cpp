@@ -4,17 +4,22 @@
 // time read from /proc over a stretch of walking. The X server's own time
 // over the same stretch is shown beside it.
 //
-//   bench_cpu [--res=DIR] [--seconds=N] [--rows=FILE]
+//   bench_cpu [--res=DIR] [--seconds=N] [--demo-env=NAME=VALUE ...] [--rows=FILE]
+//
+// --demo-env sets a variable for the demo, to compare configurations of the
+// libraries it runs on (SDL_RENDER_DRIVER=software, LP_NUM_THREADS=2).
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -77,9 +82,10 @@ class Xvfb {
     std::string display_;
 };
 
-// User + system time of a process (all its threads) so far, in seconds.
-std::optional<double> cpu_seconds(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+// User + system time so far, in seconds, from a /proc stat file: a
+// process's (all its threads) or one thread's.
+std::optional<double> cpu_seconds(const fs::path& stat) {
+    std::ifstream f(stat);
     std::string line;
     if (!std::getline(f, line)) return std::nullopt;
     // The command name may hold spaces; the fields start after its ")".
@@ -96,6 +102,45 @@ std::optional<double> cpu_seconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+std::optional<double> cpu_seconds(pid_t pid) {
+    return cpu_seconds(fs::path("/proc") / std::to_string(pid) / "stat");
+}
+
+// Each thread's time so far, by thread id, with its name.
+struct ThreadTime {
+    std::string name;
+    double seconds;
+};
+std::map<std::string, ThreadTime> thread_times(pid_t pid) {
+    std::map<std::string, ThreadTime> out;
+    std::error_code ec;
+    for (const auto& task :
+         fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (const auto t = cpu_seconds(task.path() / "stat"))
+            out[task.path().filename().string()] = {name, *t};
+    }
+    return out;
+}
+
+// Where the time went, busiest thread first, for the log.
+void print_threads(const char* speed, const std::map<std::string, ThreadTime>& before,
+                   const std::map<std::string, ThreadTime>& after, double elapsed) {
+    std::map<std::string, double> by_name;
+    for (const auto& [tid, t] : after) {
+        const auto b = before.find(tid);
+        by_name[t.name] += t.seconds - (b == before.end() ? 0 : b->second.seconds);
+    }
+    std::vector<std::pair<double, std::string>> sorted;
+    for (const auto& [name, s] : by_name) sorted.emplace_back(s, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::printf("%s speed, CPU by thread name:", speed);
+    for (const auto& [s, name] : sorted)
+        if (s > 0) std::printf(" %s %.1f%%", name.c_str(), 100 * s / elapsed);
+    std::printf("\n");
+}
+
 struct Speed {
     const char* key;
     const char* name;
@@ -105,16 +150,19 @@ struct Speed {
 struct Measured {
     std::string failure;  // empty when measured
     double demo_percent = 0;
+    double main_thread_percent = 0;  // the demo's own thread, without the libraries' helpers
     double xserver_percent = 0;
     bool walked = false;
 };
 
-Measured measure(const Xvfb& x, const fs::path& res, const Speed& speed, double seconds) {
+Measured measure(const Xvfb& x, const fs::path& res, const Speed& speed, double seconds,
+                 const std::vector<std::string>& env) {
     Measured m;
     const std::string display = "DISPLAY=" + x.display();
     e2e::PtyOptions o;
     o.program = STROLLER2_BIN;
-    o.env = {display};
+    o.env = env;
+    o.env.push_back(display);
     o.cwd = res.string();
     e2e::PtySession app(o);
     if (!app.wait_for_text("Type number for input device:", 10s)) return {"no dialogue"};
@@ -138,6 +186,7 @@ Measured measure(const Xvfb& x, const fs::path& res, const Speed& speed, double 
     app.settle(1000ms);  // walking, past the start
 
     const auto before = snapshot();
+    const auto threads0 = thread_times(app.pid());
     const auto demo0 = cpu_seconds(app.pid());
     const auto x0 = cpu_seconds(x.pid());
     const auto t0 = Clock::now();
@@ -145,11 +194,22 @@ Measured measure(const Xvfb& x, const fs::path& res, const Speed& speed, double 
     const auto demo1 = cpu_seconds(app.pid());
     const auto x1 = cpu_seconds(x.pid());
     const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto threads1 = thread_times(app.pid());
+    print_threads(speed.name, threads0, threads1, elapsed);
+    const std::string main_tid = std::to_string(app.pid());
+    if (threads0.count(main_tid) && threads1.count(main_tid))
+        m.main_thread_percent =
+            100 * (threads1.at(main_tid).seconds - threads0.at(main_tid).seconds) / elapsed;
     const auto after = snapshot();
 
+    // The keyboard buffer holds 15 keys and the desktop's repeat fills it
+    // faster than the slow speeds read it: Enter waits until it has room.
     xdotool("keyup Right");
-    xdotool("key Return");
-    const auto status = app.wait_exit(10s);
+    std::optional<int> status;
+    for (int tries = 0; tries < 5 && !status; ++tries) {
+        xdotool("key Return");
+        status = app.wait_exit(3s);
+    }
     if (!demo0 || !demo1 || !x0 || !x1) return {"cannot read /proc"};
     m.demo_percent = 100 * (*demo1 - *demo0) / elapsed;
     m.xserver_percent = 100 * (*x1 - *x0) / elapsed;
@@ -164,7 +224,9 @@ int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
     fs::path res = BENCH_RES_DIR;
     double seconds = 10;
+    std::vector<std::string> env;
     for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--demo-env=", 11) == 0) env.emplace_back(argv[i] + 11);
         if (std::strncmp(argv[i], "--res=", 6) == 0) res = argv[i] + 6;
         if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atof(argv[i] + 10);
     }
@@ -183,12 +245,15 @@ int main(int argc, char** argv) {
             rows.push_back({what, "skipped", "-", "-", "no Xvfb, xdotool or xwd", "-", "-"});
             continue;
         }
-        const Measured m = measure(*x, res, s, seconds);
+        const Measured m = measure(*x, res, s, seconds, env);
         if (!m.failure.empty() && m.demo_percent == 0) {
             rows.push_back({what, "failed", "-", "-", m.failure, "-", "NO"});
             continue;
         }
-        std::string note = "Xvfb " + bench::fixed(m.xserver_percent, 1, "%");
+        std::string note = "main thread " + bench::fixed(m.main_thread_percent, 1, "%") +
+                           ", other threads " +
+                           bench::fixed(m.demo_percent - m.main_thread_percent, 1, "%") +
+                           "; Xvfb " + bench::fixed(m.xserver_percent, 1, "%");
         if (!m.walked) note += "; the window did not change";
         if (!m.failure.empty()) note += "; " + m.failure;
         rows.push_back({what, bench::fixed(m.demo_percent, 2, "% of a core"), "-", "-", note,

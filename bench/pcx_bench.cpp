@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -212,7 +213,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    bench::Collector collector;
+    bench::Collector collector(::isatty(STDOUT_FILENO));
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 

@@ -1,5 +1,6 @@
-// How long FLiNTAPP's effects really last on a real terminal: 20 flashes
-// (1350 ms each), 20 fade-ins (600 ms each) and whole titles (6050 ms),
+// How long FLiNTAPP's effects really last on a real terminal: single pauses
+// (150 ms), 20 flashes (1350 ms each), 20 fade-ins (600 ms each) and whole
+// titles (6050 ms),
 // each timed on the monotonic clock through the real terminal backend in a
 // pseudo-terminal whose output is read and drawn by a terminal emulator,
 // against the lengths the effects are made of.
@@ -37,6 +38,7 @@ using namespace std::chrono_literals;
 constexpr int FLASHES = 20;
 constexpr int FADES = 20;
 constexpr int TITLES = 3;
+constexpr int PAUSES = 40;
 
 template <typename F>
 long long time_ns(F&& f) {
@@ -52,17 +54,27 @@ int child(const std::string& file) {
         console::bind(terminal);
         console::clrscr();
         console::present();
+        // Each effect starts afresh, as after a key or a screen's drawing:
+        // a pause right after another would continue from its deadline.
+        auto apart = [&terminal] { terminal.sleep_for(20ms); };
+        for (int i = 0; i < PAUSES; ++i) {
+            apart();
+            out << "pause " << time_ns([] { console::delay(150); }) << "\n";
+        }
         for (int i = 0; i < FLASHES; ++i) {
+            apart();
             console::gotoxy(30, 12);
             out << "flash " << time_ns([] { flintapp::flash_text("Application Generator"); })
                 << "\n";
         }
         for (int i = 0; i < FADES; ++i) {
+            apart();
             console::gotoxy(27, 14);
             out << "fade " << time_ns([] { flintapp::fade_in_text("FLiNT Application Generator"); })
                 << "\n";
         }
         for (int i = 0; i < TITLES; ++i) {
+            apart();
             console::clrscr();
             out << "title " << time_ns([] { flintapp::show_title(); }) << "\n";
         }
@@ -115,8 +127,8 @@ int main(int argc, char** argv) {
         o.program = fs::canonical("/proc/self/exe").string();
         o.args = {"--child=" + results.string()};
         e2e::PtySession session(o);
-        status = session.wait_exit(
-            std::chrono::milliseconds((FLASHES * 1350 + FADES * 600 + TITLES * 6050) * 2 + 10'000));
+        status = session.wait_exit(std::chrono::milliseconds(
+            (PAUSES * 170 + FLASHES * 1370 + FADES * 620 + TITLES * 6070) * 2 + 10'000));
     }
     std::map<std::string, std::vector<double>> ns;
     {
@@ -139,8 +151,9 @@ int main(int argc, char** argv) {
         double nominal_ms;
         int expected;
     };
-    for (const Effect& e : {Effect{"flash", "flash_text", 1350, FLASHES},
-                            Effect{"fade", "fade_in_text", 600, FADES}}) {
+    for (const Effect& e :
+         {Effect{"pause", "delay(150)", 150, PAUSES}, Effect{"flash", "flash_text", 1350, FLASHES},
+          Effect{"fade", "fade_in_text", 600, FADES}}) {
         const Stats s = stats(ns[e.kind], e.nominal_ms);
         rows.push_back(
             {std::string("tty: ") + e.what + " x" + std::to_string(s.count) + ", mean length",

@@ -10,6 +10,7 @@
 // without one they are skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     console::bind(g_terminal);
     g_terminal.keep_log(false);
 
-    bench::Collector collector;
+    bench::Collector collector(::isatty(STDOUT_FILENO));
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     const std::string renderer = g_renderer_name.empty() ? "" : ", " + g_renderer_name;
@@ -195,17 +196,22 @@ int main(int argc, char** argv) {
     const double pass = collector.ns("BM_WalkPassHeadless");
     const double copy = collector.ns("BM_Memcpy7680");
     const double present = collector.ns("BM_SdlPresentBand");
+    const double present_cpu = collector.cpu_ns("BM_SdlPresentBand");
     const double pass_sdl = collector.ns("BM_WalkPassSdl");
+    const double pass_sdl_cpu = collector.cpu_ns("BM_WalkPassSdl");
     constexpr double shortest_pause_ns = 10e6;
+    auto share = [](double wall, double cpu) {
+        return bench::fixed(100 * wall / shortest_pause_ns, 1) + "% of 10 ms; own CPU " +
+               bench::duration(cpu);
+    };
     std::vector<bench::Row> rows = {
         {"walk pass, no pause (headless host)", bench::duration(pass), "-",
          "memcpy 7680 B " + bench::duration(copy), bench::times(pass / copy) + " of bound",
          "< 20 us", bench::yes_no(pass < 20e3)},
-        {"window present of a 24-row band (960x720" + renderer + ")", bench::duration(present), "-",
-         "-", bench::fixed(100 * present / shortest_pause_ns, 2) + "% of 10 ms", "-", "-"},
-        {"walk pass + present (SDL host under Xvfb)", bench::duration(pass_sdl), "-", "-",
-         bench::fixed(100 * pass_sdl / shortest_pause_ns, 2) + "% of 10 ms", "< 2.5 ms",
-         bench::yes_no(pass_sdl < 2.5e6)},
+        {"window present, 24-row band (960x720" + renderer + ")", bench::duration(present), "-",
+         "-", share(present, present_cpu), "-", "-"},
+        {"walk pass + present (SDL host, Xvfb)", bench::duration(pass_sdl), "-", "-",
+         share(pass_sdl, pass_sdl_cpu), "< 2.5 ms", bench::yes_no(pass_sdl < 2.5e6)},
     };
     bench::publish(rows, rows_file);
     return 0;
