@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +30,11 @@ namespace {
 namespace fs = std::filesystem;
 namespace form = flintapp::form;
 
-void check(bool ok) {
-    if (!ok) std::abort();
+// A failed check names its line before the abort that the fuzzer reports.
+void check(bool ok, int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed at line %d of %s\n", line, __FILE__);
+    std::abort();
 }
 
 struct Kind {
@@ -39,11 +43,14 @@ struct Kind {
 };
 const Kind KINDS[] = {{form::artist_form, 42}, {form::site_form, 23}, {form::courier_form, 22}};
 
-// The questionnaire's lines with every answer empty, and with every answer
-// as long as its box: each line of a file starts with the first and is no
-// longer than the second.
+// The questionnaire's lines with a mark where each answer goes, and with
+// every answer as long as its box: each line of a file holds the first's
+// fixed texts in order, with answers between them, and is no longer than
+// the second.
+constexpr char MARK = '\x01';  // no key puts it into an answer
+
 struct Template {
-    std::vector<std::string> shortest;
+    std::vector<std::vector<std::string>> fixed;  // per line, the texts between answers
     std::vector<std::string> longest;
 };
 
@@ -58,15 +65,42 @@ std::vector<std::string> lines_of(const std::string& text) {
     }
 }
 
+std::vector<std::string> split(const std::string& line, char at) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t end; (end = line.find(at, from)) != std::string::npos; from = end + 1)
+        parts.push_back(line.substr(from, end - from));
+    parts.push_back(line.substr(from));
+    return parts;
+}
+
 Template template_of(const form::Questionnaire& q) {
-    form::Answers empty, full;
+    form::Answers marked, full;
     for (const form::Page& p : q.pages)
         for (const form::Field& f : p.fields)
             if (!f.answer.empty()) {
-                empty.text[f.answer] = "";
+                marked.text[f.answer] = std::string(1, MARK);
                 full.text[f.answer] = std::string(static_cast<std::size_t>(f.width), 'X');
             }
-    return {lines_of(form::application_text(q, empty)), lines_of(form::application_text(q, full))};
+    Template t;
+    for (const std::string& line : lines_of(form::application_text(q, marked)))
+        t.fixed.push_back(split(line, MARK));
+    t.longest = lines_of(form::application_text(q, full));
+    return t;
+}
+
+// The line starts with the first fixed text, ends with the last, and has
+// the others in order between them.
+bool fits(const std::string& line, const std::vector<std::string>& fixed) {
+    if (fixed.size() == 1) return line == fixed.front();
+    if (!line.starts_with(fixed.front())) return false;
+    std::size_t at = fixed.front().size();
+    for (std::size_t i = 1; i + 1 < fixed.size(); ++i) {
+        at = line.find(fixed[i], at);
+        if (at == std::string::npos) return false;
+        at += fixed[i].size();
+    }
+    return line.size() >= at + fixed.back().size() && line.ends_with(fixed.back());
 }
 
 std::string read_file(const fs::path& p) {
@@ -166,9 +200,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text[i] == '\n') check(i > 0 && text[i - 1] == '\r');
     const std::vector<std::string> lines = lines_of(text);
     check(lines.size() == kind.lines);
-    check(t.shortest.size() == kind.lines && t.longest.size() == kind.lines);
+    check(t.fixed.size() == kind.lines && t.longest.size() == kind.lines);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        check(lines[i].starts_with(t.shortest[i]));
+        check(fits(lines[i], t.fixed[i]));
         check(lines[i].size() <= t.longest[i].size());
     }
 

@@ -4,6 +4,7 @@
 // for the next key whatever came before.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -13,8 +14,11 @@
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+// A failed check names its line before the abort that the fuzzer reports.
+void check(bool ok, int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed at line %d of %s\n", line, __FILE__);
+    std::abort();
 }
 
 // Scan codes of the keys without a character that a terminal can send:

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,8 +15,11 @@
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+// A failed check names its line before the abort that the fuzzer reports.
+void check(bool ok, int line = __builtin_LINE()) {
+    if (ok) return;
+    std::fprintf(stderr, "check failed at line %d of %s\n", line, __FILE__);
+    std::abort();
 }
 
 // The pixels as the rules read: from offset 128 on, a byte below 0xC0 is a
