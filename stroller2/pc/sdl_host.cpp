@@ -159,6 +159,7 @@ struct SdlHost::Impl {
     bool upload_all = true;
     bool redraw = true;
 
+    ShortcutKeys shortcuts;
     Pace pace;
     // The user let go of the mouse pointer with Ctrl+F10.
     bool mouse_released = false;
@@ -343,8 +344,8 @@ void SdlHost::Impl::screenshot() {
 
 // True when the key was one of the window's own and is kept from the demo.
 bool SdlHost::Impl::window_key_pressed(const SDL_KeyboardEvent& key) {
-    const WindowAction action =
-        window_action(window_key(key.keysym.scancode), modifiers(key.keysym.mod), key.repeat != 0);
+    const WindowAction action = shortcuts.pressed(window_key(key.keysym.scancode),
+                                                  modifiers(key.keysym.mod), key.repeat != 0);
     switch (action) {
         case WindowAction::None:
             return false;
@@ -373,6 +374,7 @@ bool SdlHost::Impl::window_key_pressed(const SDL_KeyboardEvent& key) {
 
 void SdlHost::Impl::dispatch(const SDL_Event& e) {
     if (window && e.type == SDL_KEYDOWN && window_key_pressed(e.key)) return;
+    if (e.type == SDL_KEYUP) shortcuts.released(window_key(e.key.keysym.scancode));
     if (mouse_released) {
         // The pointer is the desktop's: its motion and clicks are not the
         // mouse driver's. A button let go still reaches it, so that none

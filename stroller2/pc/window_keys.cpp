@@ -40,6 +40,17 @@ WindowAction window_action(WindowKey key, Modifiers mods, bool repeat) {
     return WindowAction::None;
 }
 
+WindowAction ShortcutKeys::pressed(WindowKey key, Modifiers mods, bool repeat) {
+    if (repeat && key != WindowKey::Other && key == held_) return WindowAction::Ignore;
+    const WindowAction action = window_action(key, mods, repeat);
+    if (!repeat) held_ = action == WindowAction::None ? WindowKey::Other : key;
+    return action;
+}
+
+void ShortcutKeys::released(WindowKey key) {
+    if (key == held_) held_ = WindowKey::Other;
+}
+
 double Pace::microseconds_per_count() const {
     return std::ldexp(1.0, step_);
 }

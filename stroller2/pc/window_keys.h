@@ -34,6 +34,18 @@ enum class WindowAction {
 // the demo.
 WindowAction window_action(WindowKey key, Modifiers mods, bool repeat);
 
+// Follows the shortcut key held down, so that its repeats go nowhere even
+// when its modifier is let go first: Alt+Enter held, then Alt released, must
+// not become Enter, which ends the demo.
+class ShortcutKeys {
+  public:
+    WindowAction pressed(WindowKey key, Modifiers mods, bool repeat);
+    void released(WindowKey key);
+
+  private:
+    WindowKey held_ = WindowKey::Other;
+};
+
 // The pause's length per count of the walk loop's counter, in microseconds:
 // 1 at start, halved or doubled a step at a time between 0.25 and 4.
 class Pace {

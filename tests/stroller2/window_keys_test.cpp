@@ -65,6 +65,67 @@ INSTANTIATE_TEST_SUITE_P(
                     Press{"AltOtherKey", WindowKey::Other, ALT, false, WindowAction::None}),
     [](const testing::TestParamInfo<Press>& info) { return std::string(info.param.name); });
 
+// A run of key events through the shortcut keys, and what each press does.
+struct KeyEvent {
+    enum Kind { Down, Repeat, Up } kind;
+    WindowKey key;
+    Modifiers mods;
+    WindowAction action;  // for Down and Repeat
+};
+
+struct Sequence {
+    const char* name;
+    std::vector<KeyEvent> events;
+};
+
+class ShortcutKeysTest : public testing::TestWithParam<Sequence> {};
+
+TEST_P(ShortcutKeysTest, KeepsAShortcutsRepeatsFromTheDemo) {
+    pc::ShortcutKeys keys;
+    int i = 0;
+    for (const KeyEvent& e : GetParam().events) {
+        if (e.kind == KeyEvent::Up) {
+            keys.released(e.key);
+        } else {
+            EXPECT_EQ(keys.pressed(e.key, e.mods, e.kind == KeyEvent::Repeat), e.action)
+                << "event " << i;
+        }
+        ++i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ShortcutKeysTest,
+    testing::Values(
+        // Alt let go while Enter still repeats: still the shortcut's key.
+        Sequence{"AltLetGoFirst",
+                 {{KeyEvent::Down, WindowKey::Enter, ALT, WindowAction::ToggleFullscreen},
+                  {KeyEvent::Repeat, WindowKey::Enter, ALT, WindowAction::Ignore},
+                  {KeyEvent::Repeat, WindowKey::Enter, NONE, WindowAction::Ignore},
+                  {KeyEvent::Up, WindowKey::Enter, NONE, WindowAction::None},
+                  {KeyEvent::Down, WindowKey::Enter, NONE, WindowAction::None},
+                  {KeyEvent::Repeat, WindowKey::Enter, NONE, WindowAction::None}}},
+        Sequence{"CtrlLetGoFirst",
+                 {{KeyEvent::Down, WindowKey::F12, CTRL, WindowAction::FasterPause},
+                  {KeyEvent::Repeat, WindowKey::F12, NONE, WindowAction::Ignore},
+                  {KeyEvent::Up, WindowKey::F12, NONE, WindowAction::None},
+                  {KeyEvent::Down, WindowKey::F12, NONE, WindowAction::None}}},
+        // Another key pressed meanwhile takes over the repeat; its own
+        // repeats are the demo's.
+        Sequence{"AnotherKeyTakesOver",
+                 {{KeyEvent::Down, WindowKey::F5, CTRL, WindowAction::SaveScreenshot},
+                  {KeyEvent::Down, WindowKey::Other, CTRL, WindowAction::None},
+                  {KeyEvent::Repeat, WindowKey::Other, CTRL, WindowAction::None},
+                  {KeyEvent::Up, WindowKey::F5, NONE, WindowAction::None},
+                  {KeyEvent::Repeat, WindowKey::Other, NONE, WindowAction::None}}},
+        // A plain F key's repeats, and another key let go, change nothing.
+        Sequence{"PlainKeyRepeats",
+                 {{KeyEvent::Down, WindowKey::F11, NONE, WindowAction::None},
+                  {KeyEvent::Up, WindowKey::F5, NONE, WindowAction::None},
+                  {KeyEvent::Repeat, WindowKey::F11, NONE, WindowAction::None},
+                  {KeyEvent::Repeat, WindowKey::F11, CTRL, WindowAction::Ignore}}}),
+    [](const testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
+
 // The pace after a run of steps from the start; 'S' slower, 'F' faster.
 struct PaceCase {
     const char* name;

@@ -112,6 +112,21 @@ until [ "$(geometry)" = "$before" ]; do
     sleep 0.1
 done
 
+# Alt+Enter held long enough for the key to repeat, Alt let go first: one
+# switch, and no Enter (which would end the demo) in the keyboard buffer.
+mark
+xdotool keydown alt Return
+wait_for "fullscreen 1"
+xdotool keyup alt
+sleep 1.5
+xdotool keyup Return key b
+wait_for "scankey 48"
+lines | grep -qx 'fullscreen 0' && fail "a held Alt+Enter switched more than once"
+lines | grep -qx 'scankey 28' && fail "a held Alt+Enter put Enter into the keyboard buffer"
+mark
+xdotool key alt+Return
+wait_for "fullscreen 0"
+
 # Ctrl+F5: the picture through the DAC, under the next free name.
 mark
 xdotool key ctrl+F5
@@ -170,7 +185,7 @@ xdotool key F5 F10 F11 F12 Return b
 since=0
 wait_for "scankey 48"
 keys=$(lines | grep '^scankey' | tr '\n' ' ')
-[ "$keys" = "scankey 30 scankey 63 scankey 68 scankey 133 scankey 134 scankey 28 scankey 48 " ] ||
+[ "$keys" = "scankey 48 scankey 30 scankey 63 scankey 68 scankey 133 scankey 134 scankey 28 scankey 48 " ] ||
     fail "the keyboard buffer gave $keys"
 
 # Esc ends the probe; the saved file's path is on standard error.
