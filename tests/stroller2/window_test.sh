@@ -23,18 +23,19 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-# A display number nobody uses.
-n=97
-while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do n=$((n + 1)); done
-Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The server picks a free display number itself and writes it once it is
+# ready, so that tests running side by side never share a display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
-export DISPLAY=:$n
 tries=0
-until xdotool getdisplaygeometry >/dev/null 2>&1; do
+until [ -s "$work/display" ]; do
     tries=$((tries + 1))
-    [ $tries -gt 100 ] && { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+    if [ $tries -gt 100 ] || ! kill -0 $xpid 2>/dev/null; then
+        echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+    fi
     sleep 0.1
 done
+export DISPLAY=:$(head -n 1 "$work/display")
 
 "$prog" show "$res" 0 5 100 10 >"$work/out" 2>"$work/err" &
 ppid=$!
