@@ -9,13 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -208,13 +208,16 @@ class PipeSession {
     std::string output_;
 };
 
-// Every parameter of every SGR sequence in the output.
+// Every parameter of every SGR sequence (ESC [ digits and semicolons m) in
+// the output.
 std::vector<int> sgr_codes(const std::string& out) {
-    static const std::regex sgr("\x1b\\[([0-9;]*)m");
     std::vector<int> codes;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), sgr); it != std::sregex_iterator();
-         ++it) {
-        std::stringstream params((*it)[1].str());
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos;
+         at = out.find("\x1b[", at + 1)) {
+        const std::size_t begin = at + 2;
+        const std::size_t end = out.find_first_not_of("0123456789;", begin);
+        if (end == std::string::npos || out[end] != 'm') continue;
+        std::stringstream params(out.substr(begin, end - begin));
         for (std::string p; std::getline(params, p, ';');)
             if (!p.empty()) codes.push_back(std::stoi(p));
     }
@@ -237,8 +240,9 @@ TEST_P(Door, DrawsInCp437AnswersKeysAndLeavesWithStatusZero) {
     EXPECT_EQ(app->screen().cell(16, 1).ch, U'\u2584') << app->screen().dump();  // roof, 0xDC
     EXPECT_NE(app->output().find('\xDB'), std::string::npos);
     EXPECT_EQ(app->output().find(console::cp437_to_utf8(0xDB)), std::string::npos);
-    for (int code : sgr_codes(app->output()))  // bright is bold here
-        EXPECT_FALSE(code >= 90 && code <= 107) << "SGR " << code;
+    const std::vector<int> codes = sgr_codes(app->output());
+    EXPECT_NE(std::find(codes.begin(), codes.end(), 1), codes.end());  // bright is bold here
+    for (int code : codes) EXPECT_FALSE(code >= 90 && code <= 107) << "SGR " << code;
     // the first entry highlighted in yellow: brown in bold
     ASSERT_TRUE(app->wait_until([&] { return app->screen().cell(29, 15).fg == 11; }, kWait));
 
