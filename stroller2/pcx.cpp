@@ -1,5 +1,6 @@
 #include "stroller2/pcx.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -46,7 +47,8 @@ void Pcx::load_image(std::ifstream& pcxfile, pcx_struct* pcx) {
     uint8_t mode = BYTEMODE;
     uint8_t outbyte = 0;
     uint8_t bytecount = 0;
-    for (uint32_t i = 0; i < PCX_IMAGE_BYTES; ++i) {
+    uint32_t i = 0;
+    while (i < PCX_IMAGE_BYTES) {
         if (mode == BYTEMODE) {
             uint8_t b = next_byte(pcxfile);
             // A run of zero length (0xC0) makes no pixel: its value byte is
@@ -62,10 +64,15 @@ void Pcx::load_image(std::ifstream& pcxfile, pcx_struct* pcx) {
             } else {
                 outbyte = b;
             }
-        } else if (--bytecount == 0) {
+            image[i++] = outbyte;
+        } else {
+            // The rest of the run in one go, cut at the last pixel.
+            const uint32_t n = std::min<uint32_t>(bytecount, PCX_IMAGE_BYTES - i);
+            std::memset(image.get() + i, outbyte, n);
+            i += n;
+            bytecount = 0;
             mode = BYTEMODE;
         }
-        image[i] = outbyte;
     }
     pcx->image = std::move(image);
 }
