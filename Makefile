@@ -2,6 +2,7 @@
 #   make test               the normal build and its tests
 #   make test SANITIZE=1    the same under AddressSanitizer and UBSan
 #   make fuzz               each fuzz target for FUZZ_SECONDS (clang, libFuzzer)
+#   make bench              the optimised build in build/, every benchmark, one table
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
@@ -16,8 +17,9 @@ BUILD ?= build
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build
 
-.PHONY: all deps configure build flintapp stroller2 test fuzz clean
+.PHONY: all deps configure build flintapp stroller2 test fuzz bench clean
 
 all: build
 
@@ -45,6 +47,13 @@ fuzz: deps
 	    -DFLINT_FUZZ=ON -DFLINT_SANITIZE=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@scripts/run-fuzzers $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+
+# Always the optimised build (in build/), whatever SANITIZE says: figures of
+# a sanitizer build mean nothing. Takes a few minutes; never fails on a figure.
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
+	@bench/run $(BENCH_BUILD)
 
 clean:
 	rm -rf build build-sanitize $(FUZZ_BUILD)

@@ -8,12 +8,9 @@
 //
 // --demo-env sets a variable for the demo, to compare configurations of the
 // libraries it runs on (SDL_RENDER_DRIVER=software, LP_NUM_THREADS=2).
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -27,60 +24,15 @@
 
 #include "pty_session.h"
 #include "table.h"
+#include "xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::run;
+using bench::Xvfb;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-std::optional<std::string> run(const std::string& command) {
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string out;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    if (::pclose(p) != 0) return std::nullopt;
-    return out;
-}
-
-// A private X server on a display number it picks itself.
-class Xvfb {
-  public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
-    const std::string& display() const { return display_; }
-    pid_t pid() const { return pid_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
 
 // User + system time so far, in seconds, from a /proc stat file: a
 // process's (all its threads) or one thread's.
@@ -233,7 +185,7 @@ int main(int argc, char** argv) {
 
     std::vector<bench::Row> rows;
     const Speed speeds[] = {{"1", "Super", 10}, {"2", "Normal", 50}, {"3", "Turtle", 100}};
-    const bool tools = run("command -v Xvfb && command -v xdotool && command -v xwd").has_value();
+    const bool tools = bench::on_path("Xvfb") && bench::on_path("xdotool") && bench::on_path("xwd");
     std::optional<Xvfb> x;
     if (tools) x.emplace();
     for (const Speed& s : speeds) {

@@ -4,18 +4,20 @@
 // on the desktop host under an X server, where the pass also presents the
 // band in the window. The window's present is measured on its own too.
 //
-//   bench_walk [--res=DIR] [--rows=FILE] [benchmark flags]
+//   bench_walk [--res=DIR] [--use-display] [--rows=FILE] [benchmark flags]
 //
-// The desktop figures need DISPLAY (bench/run starts a private Xvfb);
-// without one they are skipped.
+// The desktop figures are taken on a private Xvfb, or on the display named
+// by DISPLAY with --use-display; without either they are skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "stroller2/screen.h"
 #include "stroller2/stroller2.h"
 #include "table.h"
+#include "xvfb.h"
 
 namespace {
 
@@ -180,9 +183,21 @@ BENCHMARK(BM_WalkPassSdl)
 int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
     g_res = BENCH_RES_DIR;
-    for (int i = 1; i < argc; ++i)
+    bool use_display = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--res=", 6) == 0) g_res = argv[i] + 6;
+        if (std::strcmp(argv[i], "--use-display") == 0) use_display = true;
+    }
     benchmark::Initialize(&argc, argv);
+    std::optional<bench::Xvfb> x;
+    if (!use_display) {
+        x.emplace();
+        if (x->display().empty()) {
+            ::unsetenv("DISPLAY");
+        } else {
+            ::setenv("DISPLAY", x->display().c_str(), 1);
+        }
+    }
     console::bind(g_terminal);
     g_terminal.keep_log(false);
 
@@ -204,14 +219,19 @@ int main(int argc, char** argv) {
         return bench::fixed(100 * wall / shortest_pause_ns, 1) + "% of 10 ms; own CPU " +
                bench::duration(cpu);
     };
+    const bool windowed = std::isfinite(present) && std::isfinite(pass_sdl);
+    const std::string no_window = "skipped: " + g_sdl_error;
     std::vector<bench::Row> rows = {
         {"walk pass, no pause (headless host)", bench::duration(pass), "-",
          "memcpy 7680 B " + bench::duration(copy), bench::times(pass / copy) + " of bound",
          "< 20 us", bench::yes_no(pass < 20e3)},
-        {"window present, 24-row band (960x720" + renderer + ")", bench::duration(present), "-",
-         "-", share(present, present_cpu), "-", "-"},
-        {"walk pass + present (SDL host, Xvfb)", bench::duration(pass_sdl), "-", "-",
-         share(pass_sdl, pass_sdl_cpu), "< 2.5 ms", bench::yes_no(pass_sdl < 2.5e6)},
+        {"window present, 24-row band (960x720" + renderer + ")",
+         windowed ? bench::duration(present) : no_window, "-", "-",
+         windowed ? share(present, present_cpu) : "-", "-", "-"},
+        {std::string("walk pass + present (SDL host, ") + (use_display ? "DISPLAY" : "Xvfb") + ")",
+         windowed ? bench::duration(pass_sdl) : no_window, "-", "-",
+         windowed ? share(pass_sdl, pass_sdl_cpu) : "-", "< 2.5 ms",
+         windowed ? bench::yes_no(pass_sdl < 2.5e6) : "-"},
     };
     bench::publish(rows, rows_file);
     return 0;
