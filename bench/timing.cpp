@@ -11,6 +11,7 @@
 // child writes one line per measured effect, "<kind> <nanoseconds>".
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +90,7 @@ struct Stats {
     double mean_ms = NAN;        // measured length
     double mean_error_ms = NAN;  // measured - nominal, signed
     double max_error_ms = NAN;   // largest |measured - nominal|
+    double median_error_ms = NAN;
 };
 
 Stats stats(const std::vector<double>& ns, double nominal_ms) {
@@ -101,6 +103,9 @@ Stats stats(const std::vector<double>& ns, double nominal_ms) {
         max = std::max(max, std::abs(v / 1e6 - nominal_ms));
     }
     s.mean_ms = sum / static_cast<double>(ns.size());
+    std::vector<double> sorted = ns;
+    std::sort(sorted.begin(), sorted.end());
+    s.median_error_ms = sorted[sorted.size() / 2] / 1e6 - nominal_ms;
     s.mean_error_ms = s.mean_ms - nominal_ms;
     s.max_error_ms = max;
     return s;
