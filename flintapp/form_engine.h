@@ -4,6 +4,7 @@
 // courier.cpp); nothing here knows which one it runs.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -108,6 +109,18 @@ struct FileItem {
     std::string_view answer = {};
     std::string_view after = {};
 };
+
+// The rows and file lines the artist and courier forms share: the applicant,
+// their board and their references (rows 4 to 20 of the first page).
+std::vector<Field> applicant_rows();
+std::vector<FileItem> applicant_file_lines();
+
+// A shared part of a table followed by a questionnaire's own.
+template <class T>
+std::vector<T> joined(std::vector<T> shared, std::initializer_list<T> own) {
+    shared.insert(shared.end(), own);
+    return shared;
+}
 
 struct Questionnaire {
     Tones tones;
