@@ -163,16 +163,16 @@ int main(int argc, char** argv) {
         rows.push_back(
             {std::string("tty: ") + e.what + " x" + std::to_string(s.count) + ", mean length",
              bench::fixed(s.mean_ms, 3, "ms"), bench::fixed(e.nominal_ms, 0, "ms"), "-",
-             "mean err " + signed_ms(s.mean_error_ms) + ", max " +
-                 bench::fixed(s.max_error_ms, 3, "ms"),
+             "err mean " + signed_ms(s.mean_error_ms) + ", median " + signed_ms(s.median_error_ms) +
+                 ", max " + bench::fixed(s.max_error_ms, 3, "ms"),
              "max err < 1 ms", bench::yes_no(s.count == e.expected && s.max_error_ms < 1.0)});
     }
     const Stats t = stats(ns["title"], 6050);
-    rows.push_back(
-        {"tty: show_title x" + std::to_string(t.count) + ", mean length",
-         bench::fixed(t.mean_ms, 3, "ms"), "6050 ms", "-",
-         "drift " + signed_ms(t.mean_error_ms) + ", max " + bench::fixed(t.max_error_ms, 3, "ms"),
-         "drift < 1 ms", bench::yes_no(t.count == TITLES && t.max_error_ms < 1.0)});
+    rows.push_back({"tty: show_title x" + std::to_string(t.count) + ", mean length",
+                    bench::fixed(t.mean_ms, 3, "ms"), "6050 ms", "-",
+                    "drift mean " + signed_ms(t.mean_error_ms) + ", max " +
+                        bench::fixed(t.max_error_ms, 3, "ms"),
+                    "drift < 1 ms", bench::yes_no(t.count == TITLES && t.max_error_ms < 1.0)});
     bench::publish(rows, rows_file);
     return 0;
 }
