@@ -143,6 +143,17 @@ int main(int argc, char** argv) {
         while (in >> kind >> value) ns[kind].push_back(value);
     }
     fs::remove(results);
+    // Every error, smallest first, for the log: a few late wake-ups on a
+    // loaded machine look different from a steady drift.
+    const std::map<std::string, double> nominal = {
+        {"pause", 150}, {"flash", 1350}, {"fade", 600}, {"title", 6050}};
+    for (auto& [kind, values] : ns) {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("%s errors (ms):", kind.c_str());
+        for (double v : sorted) std::printf(" %+.3f", v / 1e6 - nominal.at(kind));
+        std::printf("\n");
+    }
 
     std::vector<bench::Row> rows;
     if (status != 0) {
