@@ -1,15 +1,45 @@
 // STROLLER2 on a real terminal and an SDL window.
+#include <cstdio>
 #include <iostream>
 #include <new>
+#include <span>
 #include <sstream>
 
 #include "console/conio.h"
+#include "console/options.h"
 #include "console/tty_terminal.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/sdl_host.h"
 #include "stroller2/stroller2.h"
 
-int main() {
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: stroller2\n"
+    "A figure walks across four scenes in a window. A short dialogue in the\n"
+    "terminal first asks for the input device (1 keyboard, 2 mouse) and the\n"
+    "speed (1 super, 2 normal, 3 turtle). The pictures ship.res and b0.res to\n"
+    "b3.res are read from the current directory.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Keys: the arrow keys walk, the keypad's centre key stops, Enter ends the demo;\n"
+    "with the mouse, moving walks, the right button stops, the left button ends.\n";
+
+constexpr char kVersion[] = "stroller2 1.0\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const console::Options options =
+        console::parse_options(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    // Answered before the terminal or a window is touched.
+    if (options.help || options.version) {
+        std::fputs(options.help ? kUsage : kVersion, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     // Messages for standard error wait until the terminal is itself again.
     std::ostringstream errors;
     int status = 1;
