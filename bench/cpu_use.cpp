@@ -24,13 +24,13 @@
 
 #include "pty_session.h"
 #include "table.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using bench::run;
-using bench::Xvfb;
+using e2e::run;
+using e2e::Xvfb;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
 
     std::vector<bench::Row> rows;
     const Speed speeds[] = {{"1", "Super", 10}, {"2", "Normal", 50}, {"3", "Turtle", 100}};
-    const bool tools = bench::on_path("Xvfb") && bench::on_path("xdotool") && bench::on_path("xwd");
+    const bool tools = e2e::on_path("Xvfb") && e2e::on_path("xdotool") && e2e::on_path("xwd");
     std::optional<Xvfb> x;
     if (tools) x.emplace();
     for (const Speed& s : speeds) {

@@ -32,7 +32,7 @@
 #include "stroller2/screen.h"
 #include "stroller2/stroller2.h"
 #include "table.h"
-#include "xvfb.h"
+#include "x_server.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--use-display") == 0) use_display = true;
     }
     benchmark::Initialize(&argc, argv);
-    std::optional<bench::Xvfb> x;
+    std::optional<e2e::Xvfb> x;
     if (!use_display) {
         x.emplace();
         if (x->display().empty()) {

@@ -29,6 +29,7 @@
 
 #include "console/renderer.h"
 #include "pty_session.h"
+#include "temp_dir.h"
 
 using namespace std::chrono_literals;
 
@@ -36,6 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using e2e::read_file;
+using e2e::TempDir;
 
 constexpr auto kStart = 30s;  // the title and the menu's fade-in take about 9 s
 constexpr auto kStep = 15s;
@@ -45,55 +48,6 @@ const std::string kFile = "ab-CoUR.APP";  // the courier form, abbreviation "ab"
 // The courier form after its Real Name: the abbreviation, Age, both phone
 // numbers, the SysOp key and twelve more lines.
 const std::string kRestOfForm = "ab\r\r\ry" + std::string(12, '\r');
-
-// A new empty directory, removed with everything in it at the end.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "flintapp-faults-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-    std::set<std::string> entries() const {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(path_)) names.insert(e.path().filename());
-        return names;
-    }
-
-  private:
-    fs::path path_;
-};
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A terminal state a program would not pick by itself: a fresh
-// pseudo-terminal's with flow control off, control characters echoed
-// plainly and Backspace as the erase character. Restoring means this again.
-::termios start_modes() {
-    int master = -1, slave = -1;
-    ::termios t{};
-    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-        ::tcgetattr(slave, &t);
-        ::close(slave);
-        ::close(master);
-    }
-    t.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
-    t.c_cc[VERASE] = 8;
-    return t;
-}
 
 // The program in a pseudo-terminal over a fresh working directory; keys go
 // to the terminal, or into a pipe that is its standard input.
@@ -175,10 +129,10 @@ class Flintapp {
         return true;
     }
 
-    TempDir dir;
-    TempDir pipe_dir;
+    TempDir dir{"flintapp-faults"};
+    TempDir pipe_dir{"flintapp-faults"};
     fs::path work;  // the program's working directory
-    ::termios modes = start_modes();
+    ::termios modes = e2e::unusual_modes();
     fs::path fifo;
     int writer = -1;
     std::unique_ptr<e2e::PtySession> app;
@@ -569,7 +523,7 @@ class Unwritable : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Unwritable, ShowsWhyKeepsTheEarlierFileAndLeavesNothingPartial) {
     const RefusalCase& c = GetParam();
-    TempDir dir;
+    TempDir dir("flintapp-faults");
     const Refusal r = c.make(dir.path());
     std::printf("%s: %s\n", c.name, r.how.c_str());
     RecordProperty("how", r.how);

@@ -21,61 +21,14 @@
 #include "console/renderer.h"
 #include "pty_session.h"
 #include "stroller2/pcx.h"
+#include "x_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The output of a shell command line, or nothing when it failed.
-std::optional<std::string> run(const std::string& command) {
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string out;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    if (status != 0) return std::nullopt;
-    return out;
-}
-
-bool on_path(const char* tool) {
-    return run(std::string("command -v ") + tool + " >/dev/null 2>&1 && echo y").has_value();
-}
-
-// A private X server on a display number it picks itself.
-class Xvfb {
-  public:
-    Xvfb() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
+using e2e::on_path;
+using e2e::run;
+using e2e::Xvfb;
 
 struct Rgb {
     uint8_t r, g, b;

@@ -183,6 +183,20 @@ std::string describe_modes(const ::termios& t) {
     return out;
 }
 
+::termios unusual_modes() {
+    int master = -1, slave = -1;
+    ::termios t{};
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        ::tcgetattr(slave, &t);
+        ::close(slave);
+        ::close(master);
+    }
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHOCTL);
+    t.c_cc[VERASE] = 8;
+    return t;
+}
+
 std::string PtySession::modes() const {
     struct termios t {};
     if (master_ < 0 || ::tcgetattr(master_, &t) != 0) return {};

@@ -52,6 +52,12 @@ struct PtyOptions {
 // settings give equal text, and a difference shows in a failure message.
 std::string describe_modes(const ::termios& t);
 
+// A terminal state a program would not pick by itself: a fresh
+// pseudo-terminal's with flow control off, control characters echoed
+// plainly and Backspace as the erase character. A program that restores the
+// terminal's modes leaves exactly this again.
+::termios unusual_modes();
+
 class PtySession {
   public:
     using Duration = std::chrono::milliseconds;

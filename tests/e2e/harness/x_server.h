@@ -1,7 +1,8 @@
 #pragma once
-// A private X server for the window figures, and shell commands run beside
-// it: every run measures on the same kind of display, whatever desktop the
-// machine has or lacks.
+// A private X server, and shell commands run beside it: the window tests and
+// figures all meet the same kind of display, whatever desktop the machine
+// has or lacks, and tests side by side never share one.
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace bench {
+namespace e2e {
 
 // The output of a shell command line, or nothing when it failed.
 inline std::optional<std::string> run(const std::string& command) {
@@ -30,7 +31,8 @@ inline bool on_path(const char* tool) {
 }
 
 // Xvfb on a display number it picks itself, with a screen large enough for
-// the demo's 960 x 720 window; display() is empty when it did not start.
+// the demo's 960 x 720 window; display() is empty when it did not start
+// within ten seconds.
 class Xvfb {
   public:
     Xvfb() {
@@ -48,7 +50,10 @@ class Xvfb {
         ::close(fds[1]);
         std::string number;
         char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        struct pollfd p {
+            fds[0], POLLIN, 0
+        };
+        while (::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
         if (!number.empty()) display_ = ":" + number;
     }
@@ -69,4 +74,4 @@ class Xvfb {
     std::string display_;
 };
 
-}  // namespace bench
+}  // namespace e2e
