@@ -1,0 +1,25 @@
+# Installs the build into a fresh prefix and checks that everything a user
+# runs or reads is where the README says: the programs, the pictures the demo
+# needs beside it, and a man page for each.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(f bin/flintapp bin/stroller2
+          share/stroller2/ship.res share/stroller2/b0.res share/stroller2/b1.res
+          share/stroller2/b2.res share/stroller2/b3.res
+          share/man/man6/flintapp.6 share/man/man6/stroller2.6)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+foreach(program flintapp stroller2)
+  execute_process(COMMAND ${PREFIX}/bin/${program} --version
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "^${program} ")
+    message(FATAL_ERROR "installed ${program} --version said \"${out}\" (status ${status})")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${PREFIX})
