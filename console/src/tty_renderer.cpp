@@ -32,6 +32,17 @@ constexpr uint8_t kDelStandIn = '^';  // ⌂
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h\x1b[?25l";
 constexpr std::string_view kEndUpdate = "\x1b[?25h\x1b[?2026l";
 
+// An update of one or two runs of changed cells (a word recoloured by a
+// fade, the menu's old and new entry) goes out bare. It fits in one write
+// that the terminal reads in one go, and even drawn halfway it shows no more
+// than one strip done and one to come, with the cursor passing by for a
+// moment. The frame's 28 bytes would add half again or more to such an
+// update (one word of a fade is some 30 bytes). From three runs on, the
+// update touches enough of the screen that a half-drawn one shows two
+// screens mixed (a new scene, a fade of several lines), and the frame is
+// worth its bytes.
+constexpr int kMaxBareRuns = 2;
+
 void append_number(std::string& out, int n) {
     out += std::to_string(n);
 }
@@ -202,17 +213,26 @@ void Renderer::put_bottom_right(const Screen& screen, std::string& out) {
 }
 
 void Renderer::render(const Screen& screen, std::string& out) {
-    bool changed = !shown_known_;
-    for (int y = 1; y <= ROWS && !changed; ++y)
-        for (int x = 1; x <= COLUMNS && !changed; ++x)
-            changed = shown_[idx(x, y)] != screen.at(x, y);
-
-    if (!changed) {
-        move_to(screen.cursor_x(), screen.cursor_y(), screen, out);
-        return;
+    int runs = 0;
+    if (shown_known_) {
+        for (int y = 1; y <= ROWS; ++y) {
+            bool in_run = false;
+            for (int x = 1; x <= COLUMNS; ++x) {
+                const bool changed = shown_[idx(x, y)] != screen.at(x, y);
+                if (changed && !in_run) ++runs;
+                in_run = changed;
+            }
+        }
+        if (runs == 0) {
+            move_to(screen.cursor_x(), screen.cursor_y(), screen, out);
+            return;
+        }
     }
 
-    out += kBeginUpdate;
+    // A redraw from scratch is always framed: that also shows the cursor
+    // again, whatever was drawn over the terminal before.
+    const bool framed = !shown_known_ || runs > kMaxBareRuns;
+    if (framed) out += kBeginUpdate;
     for (int y = 1; y <= ROWS; ++y) {
         for (int x = 1; x <= COLUMNS; ++x) {
             const Cell& c = screen.at(x, y);
@@ -227,7 +247,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
     }
     shown_known_ = true;
     move_to(screen.cursor_x(), screen.cursor_y(), screen, out);
-    out += kEndUpdate;
+    if (framed) out += kEndUpdate;
 }
 
 std::string Renderer::render(const Screen& screen) {

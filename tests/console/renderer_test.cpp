@@ -41,7 +41,9 @@ const NamedStyle kStyles[] = {{"utf8", Style{}},
 // (escape sequences are plain ASCII, so every byte from 0x80 up is text) and
 // taking bold for bright as a BBS terminal does.
 struct Reader {
-    explicit Reader(Style s = {}) : style(s) { vt.set_bold_is_bright(s.cp437 && !s.truecolor); }
+    explicit Reader(Style s = {}, int cols = COLUMNS, int rows = ROWS) : style(s), vt(cols, rows) {
+        vt.set_bold_is_bright(s.cp437 && !s.truecolor);
+    }
     void write(std::string_view bytes) {
         if (!style.cp437) return vt.write(bytes);
         std::string utf8;
@@ -56,7 +58,7 @@ struct Reader {
         vt.write(utf8);
     }
     Style style;
-    e2e::VtermScreen vt{COLUMNS, ROWS};
+    e2e::VtermScreen vt;
 };
 
 // The palette entry each PC colour must show as: PC order is black, blue,
@@ -308,25 +310,123 @@ TEST(Renderer, MenuMoveSendsOnlyTheRecolouredEntries) {
     vt.write(out);
     EXPECT_TRUE(shows(vt, menu(1)));
 
-    // changed cells, one absolute move and one colour change per entry, the
-    // block's fixed frame and the final cursor placement
+    // changed cells, one absolute move and one colour change per entry and
+    // the final cursor placement: two runs go out without the frame
     const std::size_t cells =
         std::string_view(entries[0].text).size() + std::string_view(entries[1].text).size();
     const std::size_t move = std::string("\x1b[15;29H").size();
     const std::size_t colour = std::string("\x1b[97m").size();
-    const std::size_t frame = std::string("\x1b[?2026h\x1b[?25l\x1b[?25h\x1b[?2026l").size();
-    EXPECT_LE(out.size(), cells + 2 * (move + colour) + frame + move)
-        << testing::PrintToString(out);
+    EXPECT_LE(out.size(), cells + 2 * (move + colour) + move) << testing::PrintToString(out);
+}
+
+constexpr std::string_view kFrameOpen = "\x1b[?2026h\x1b[?25l";
+constexpr std::string_view kFrameClose = "\x1b[?25h\x1b[?2026l";
+
+// A stretch of cells on one row, changed in one go.
+struct Run {
+    int x, y, length;
+};
+
+struct UpdateCase {
+    const char* name;
+    std::vector<Run> runs;
+    int cursor_x, cursor_y;
+    bool framed;  // synchronized output and the cursor hidden while drawing
+};
+
+void PrintTo(const UpdateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The grid with the runs written over it in yellow letters on black: every
+// cell of a run differs from the grid's block characters.
+Screen grid_with(const UpdateCase& c) {
+    Screen s = colour_grid();
+    for (const Run& run : c.runs)
+        for (int i = 0; i < run.length; ++i)
+            put(s, run.x + i, run.y, static_cast<uint8_t>('a' + i % 26), make_attr(14, 0));
+    s.gotoxy(c.cursor_x, c.cursor_y);
+    return s;
+}
+
+const UpdateCase kUpdates[] = {
+    {"one_cell", {{10, 5, 1}}, 11, 5, false},
+    {"one_word", {{29, 15, 23}}, 52, 15, false},
+    {"one_word_cursor_elsewhere", {{29, 15, 23}}, 1, 1, false},
+    {"two_runs_in_a_row", {{5, 3, 4}, {20, 3, 6}}, 26, 3, false},
+    {"two_rows", {{29, 15, 23}, {30, 16, 21}}, 51, 16, false},
+    {"row_end_then_next_row_start", {{70, 3, 11}, {1, 4, 10}}, 11, 4, false},
+    {"row_end_cursor_back_on_that_row", {{75, 6, 6}}, 40, 6, false},
+    {"whole_row", {{1, 12, 80}}, 1, 13, false},
+    {"bottom_right", {{75, 25, 6}}, 1, 1, false},
+    {"three_runs_in_a_row", {{5, 3, 2}, {9, 3, 2}, {13, 3, 2}}, 1, 1, true},
+    {"three_rows", {{1, 1, 80}, {1, 2, 80}, {1, 3, 80}}, 1, 4, true},
+    {"every_row",
+     {{1, 1, 80},  {1, 2, 80},  {1, 3, 80},  {1, 4, 80},  {1, 5, 80},  {1, 6, 80},  {1, 7, 80},
+      {1, 8, 80},  {1, 9, 80},  {1, 10, 80}, {1, 11, 80}, {1, 12, 80}, {1, 13, 80}, {1, 14, 80},
+      {1, 15, 80}, {1, 16, 80}, {1, 17, 80}, {1, 18, 80}, {1, 19, 80}, {1, 20, 80}, {1, 21, 80},
+      {1, 22, 80}, {1, 23, 80}, {1, 24, 80}, {1, 25, 80}},
+     80,
+     25,
+     true},
+};
+
+class Update : public testing::TestWithParam<std::tuple<UpdateCase, NamedStyle>> {};
+
+// Small updates go out bare, big ones in the frame; either way the
+// terminal ends up showing the new screen with the cursor shown where the
+// screen has it, and the same screen again costs nothing.
+TEST_P(Update, FramedOnlyWhenBig) {
+    const UpdateCase& c = std::get<0>(GetParam());
+    const Style style = std::get<1>(GetParam()).style;
+    Reader term(style);
+    Renderer r(style);
+    term.write(r.render(colour_grid()));
+    const Screen s = grid_with(c);
+    const std::string out = r.render(s);
+    term.write(out);
+    EXPECT_TRUE(shows(term.vt, s, style));
+    if (c.framed) {
+        EXPECT_TRUE(out.starts_with(kFrameOpen)) << testing::PrintToString(out);
+        EXPECT_TRUE(out.ends_with(kFrameClose)) << testing::PrintToString(out);
+    } else {
+        // neither synchronized output nor the cursor's visibility is touched
+        EXPECT_EQ(out.find("\x1b[?"), std::string::npos) << testing::PrintToString(out);
+    }
+    EXPECT_EQ(r.render(s), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Update,
+                         testing::Combine(testing::ValuesIn(kUpdates), testing::ValuesIn(kStyles)),
+                         [](const auto& info) {
+                             return style_case_name(std::get<0>(info.param).name,
+                                                    std::get<1>(info.param).name);
+                         });
+
+// The renderer cannot see that something else hid the cursor; once told the
+// terminal was drawn over (a reset), even a one-cell change is redrawn in
+// the frame, and the cursor is shown again.
+TEST(Renderer, RedrawAfterResetShowsTheCursorEvenForOneChangedCell) {
+    Reader term;
+    Renderer r;
+    Screen s = colour_grid();
+    term.write(r.render(s));
+    term.write("\x1b[?25l");
+    r.reset();
+    put(s, 10, 5, 'x', make_attr(14, 0));
+    const std::string out = r.render(s);
+    term.write(out);
+    EXPECT_TRUE(out.starts_with(kFrameOpen));
+    EXPECT_TRUE(shows(term.vt, s));
 }
 
 // A long run of random edits, each read back through libvterm.
 class RandomEdits : public testing::TestWithParam<NamedStyle> {};
 
-TEST_P(RandomEdits, StayInStep) {
-    const Style style = GetParam().style;
+void random_edits(Style style, int cols, int rows) {
     std::mt19937 rng(2026);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    Reader term(style);
+    Reader term(style, cols, rows);
     Renderer r(style);
     Screen s = every_character();
     term.write(r.render(s));
@@ -346,6 +446,15 @@ TEST_P(RandomEdits, StayInStep) {
         term.write(r.render(s));
         ASSERT_TRUE(shows(term.vt, s, style)) << "step " << step;
     }
+}
+
+TEST_P(RandomEdits, StayInStep) {
+    random_edits(GetParam().style, COLUMNS, ROWS);
+}
+
+// No wrap at all past column 80: every move after a write there still lands.
+TEST_P(RandomEdits, StayInStepOnAWiderTerminal) {
+    random_edits(GetParam().style, COLUMNS + 20, ROWS + 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, RandomEdits, testing::ValuesIn(kStyles),

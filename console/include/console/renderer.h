@@ -14,9 +14,12 @@
 //   the 16 colours use bold for the bright foregrounds, as ANSI-BBS terminals
 //   expect, and never the 90-97 codes they may not know.
 //
-// Each update is one block in synchronized-output mode (2026) with the
-// cursor hidden while cells are written, then shown at the screen's cursor.
-// An unchanged screen with an unchanged cursor gives no bytes at all.
+// An update of more than two runs of changed cells, and every redraw from
+// scratch, is one block in synchronized-output mode (2026) with the cursor
+// hidden while cells are written, then shown at the screen's cursor. A
+// smaller update goes out bare: its moves, colours and characters, then the
+// move to the screen's cursor, which stays shown throughout. An unchanged
+// screen with an unchanged cursor gives no bytes at all.
 //
 // Autowrap is never relied on: after a write in column 80 the cursor's
 // position counts as unknown and the next move is absolute. Writing the
