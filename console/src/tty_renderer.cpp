@@ -154,7 +154,14 @@ void Renderer::move_to(int x, int y, const Screen& screen, std::string& out) {
     auto consider = [&best](std::string s) {
         if (s.size() < best.size()) best = std::move(s);
     };
-    if (pos_known_) {
+    if (pos_known_ && x_ > COLUMNS) {
+        // Just past column 80 with the wrap pending: a carriage return
+        // clears it and lands in column 1 of the same row on every terminal
+        // that defers the wrap, and on a wider one too. Relative moves from
+        // there are left alone: terminals disagree on where they start.
+        if (y == y_) consider(x == 1 ? "\r" : "\r" + relative(x - 1, 'C'));
+        if (y == y_ + 1) consider(x == 1 ? "\r\n" : "\r\n" + relative(x - 1, 'C'));
+    } else if (pos_known_) {
         if (y == y_ && x > x_) consider(relative(x - x_, 'C'));
         if (y == y_ && x < x_) consider(relative(x_ - x, 'D'));
         if (x == x_ && y > y_) consider(relative(y - y_, 'B'));
@@ -187,10 +194,12 @@ void Renderer::put_cell(int x, int y, const Cell& cell, std::string& out) {
     set_attr(cell.attr, out);
     put_char(cell.ch, out);
     shown_[idx(x, y)] = cell;
-    if (x == COLUMNS) {
-        pos_known_ = false;  // the wrap is the terminal's business, never ours
+    if (x == COLUMNS && style_.cp437) {
+        // A BBS terminal may wrap at once or, if wider than 80 columns,
+        // not at all: where the cursor went is anybody's guess.
+        pos_known_ = false;
     } else {
-        x_ = x + 1;
+        x_ = x + 1;  // after column 80, 81: the wrap pending, never carried out
     }
 }
 

@@ -420,6 +420,53 @@ TEST(Renderer, RedrawAfterResetShowsTheCursorEvenForOneChangedCell) {
     EXPECT_TRUE(shows(term.vt, s));
 }
 
+struct WrapCase {
+    const char* name;
+    Style style;
+    std::string_view after_column_80;  // the move to column 1 of the next row
+};
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AfterColumn80 : public testing::TestWithParam<WrapCase> {};
+
+// After a write in column 80 the cursor's place depends on the terminal:
+// the wrap pending (xterm and the rest), no wrap at all (wider than 80
+// columns) or, on a BBS terminal, already wrapped. A carriage return and a
+// line feed take a UTF-8 terminal to the next row whichever of the first
+// two it is; in CP437 only an absolute move will do.
+TEST_P(AfterColumn80, NextRowStartsInColumnOne) {
+    const Style style = GetParam().style;
+    Reader exact(style);
+    Reader wider(style, COLUMNS + 20, ROWS + 5);
+    Renderer r(style);
+    Screen s;
+    const std::string first = r.render(s);
+    exact.write(first);
+    wider.write(first);
+    s.gotoxy(71, 3);
+    s.write("0123456789abcde");
+    const std::string out = r.render(s);
+    exact.write(out);
+    wider.write(out);
+    EXPECT_NE(out.find("9" + std::string(GetParam().after_column_80) + "abcde"), std::string::npos)
+        << testing::PrintToString(out);
+    EXPECT_TRUE(shows(exact.vt, s, style));
+    EXPECT_TRUE(shows(wider.vt, s, style));
+    EXPECT_EQ(wider.vt.text(COLUMNS + 1, 3, 20), std::string(20, ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, AfterColumn80,
+    testing::Values(WrapCase{"utf8", Style{}, "\r\n"},
+                    WrapCase{"truecolor", Style{.truecolor = true, .cp437 = false}, "\r\n"},
+                    WrapCase{"cp437", Style{.truecolor = false, .cp437 = true}, "\x1b[4H"},
+                    WrapCase{"cp437_truecolor", Style{.truecolor = true, .cp437 = true},
+                             "\x1b[4H"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A long run of random edits, each read back through libvterm.
 class RandomEdits : public testing::TestWithParam<NamedStyle> {};
 

@@ -21,10 +21,13 @@
 // move to the screen's cursor, which stays shown throughout. An unchanged
 // screen with an unchanged cursor gives no bytes at all.
 //
-// Autowrap is never relied on: after a write in column 80 the cursor's
-// position counts as unknown and the next move is absolute. Writing the
-// bottom-right cell is safe on terminals that defer the wrap (xterm, VTE,
-// libvterm, the Linux console, tmux); they do not scroll until the next
+// Autowrap is never relied on. After a write in column 80 a UTF-8 terminal
+// (xterm, VTE, libvterm, the Linux console, rxvt, screen, tmux) holds the
+// wrap pending, or has no wrap to make if it is wider: the next move starts
+// with a carriage return, which lands in column 1 of that row either way, or
+// is absolute. In CP437 mode the cursor's position counts as unknown there
+// and the next move is absolute. Writing the bottom-right cell is safe on
+// terminals that defer the wrap; they do not scroll until the next
 // character. BBS terminals may wrap, and so scroll, at once: in CP437 mode the
 // bottom-right character is written in column 79 and pushed into column 80
 // by inserting a character there (CSI @), and column 79 written again.
@@ -75,7 +78,7 @@ class Renderer {
     Style style_;
     std::array<Cell, COLUMNS * ROWS> shown_{};
     bool shown_known_ = false;
-    int x_ = 1, y_ = 1;  // the terminal's cursor
+    int x_ = 1, y_ = 1;  // the terminal's cursor; column 81: just past column 80
     bool pos_known_ = false;
     int sgr_ = -1;  // the attribute the terminal writes in; -1 unknown
 };
