@@ -43,6 +43,84 @@ SDL_Rect picture_rect(int w, int h) {
     return r;
 }
 
+// Which source pixel each output pixel of the picture shows: the one under
+// the output pixel's centre, floor((i + 0.5) * source / size), worked out in
+// integers so that no rounding can pick a neighbour.
+int source_at(int i, int size, int source) {
+    return static_cast<int>((2L * i + 1) * source / (2L * size));
+}
+
+// One window size's nearest-neighbour mapping from the window surface to the
+// 320 x 200 picture, worked out once per size.
+struct Scaling {
+    int width = 0;  // the surface's size and pixel format it was made for
+    int height = 0;
+    uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
+    SDL_Rect picture{};  // where the picture sits in the surface
+    // The source column of each of the picture's output columns.
+    std::vector<uint16_t> column;
+    // The source row of each output row, and for each source row the first
+    // output row showing it (first_row[VGA_HEIGHT] is the picture's height): the
+    // output rows of source rows a..b are first_row[a] up to first_row[b + 1].
+    std::vector<uint8_t> row;
+    std::array<int, VGA_HEIGHT + 1> first_row{};
+
+    void fit(int w, int h, uint32_t pixel_format) {
+        width = w;
+        height = h;
+        format = pixel_format;
+        picture = picture_rect(w, h);
+        column.resize(static_cast<std::size_t>(std::max(picture.w, 0)));
+        for (int x = 0; x < picture.w; ++x)
+            column[static_cast<std::size_t>(x)] =
+                static_cast<uint16_t>(source_at(x, picture.w, VGA_WIDTH));
+        row.resize(static_cast<std::size_t>(std::max(picture.h, 0)));
+        int next = 0;  // the first source row not yet reached
+        for (int y = 0; y < picture.h; ++y) {
+            const int source = source_at(y, picture.h, VGA_HEIGHT);
+            row[static_cast<std::size_t>(y)] = static_cast<uint8_t>(source);
+            while (next <= source) first_row[static_cast<std::size_t>(next++)] = y;
+        }
+        // Source rows below the last one shown (a picture under 200 rows
+        // tall skips some) start past the end.
+        while (next <= VGA_HEIGHT) first_row[static_cast<std::size_t>(next++)] = picture.h;
+    }
+};
+
+// One output row of the picture: each output pixel the colour of its source
+// pixel, in the surface's format, `Bytes` bytes a pixel.
+template <int Bytes>
+void scale_row(uint8_t* out, const uint8_t* source, const std::vector<uint16_t>& column,
+               const std::array<uint32_t, 256>& colours) {
+    const std::size_t n = column.size();
+    if constexpr (Bytes == 4) {
+        auto* p = reinterpret_cast<uint32_t*>(out);
+        for (std::size_t x = 0; x < n; ++x) p[x] = colours[source[column[x]]];
+    } else if constexpr (Bytes == 2) {
+        auto* p = reinterpret_cast<uint16_t*>(out);
+        for (std::size_t x = 0; x < n; ++x)
+            p[x] = static_cast<uint16_t>(colours[source[column[x]]]);
+    } else if constexpr (Bytes == 1) {
+        for (std::size_t x = 0; x < n; ++x)
+            out[x] = static_cast<uint8_t>(colours[source[column[x]]]);
+    } else {
+        // Three bytes a pixel, in the order SDL keeps them in memory.
+        for (std::size_t x = 0; x < n; ++x) {
+            const uint32_t c = colours[source[column[x]]];
+            uint8_t* p = out + 3 * x;
+#if SDL_BYTEORDER == SDL_LIL_ENDIAN
+            p[0] = static_cast<uint8_t>(c);
+            p[1] = static_cast<uint8_t>(c >> 8);
+            p[2] = static_cast<uint8_t>(c >> 16);
+#else
+            p[0] = static_cast<uint8_t>(c >> 16);
+            p[1] = static_cast<uint8_t>(c >> 8);
+            p[2] = static_cast<uint8_t>(c);
+#endif
+        }
+    }
+}
+
 // How long a title that reports a change stays up.
 constexpr auto NOTICE_TIME = std::chrono::seconds(2);
 
@@ -152,12 +230,13 @@ struct SdlHost::Impl {
     bool quit = false;
 
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    SDL_PixelFormat* format = nullptr;
-    std::array<uint32_t, 256> colours{};  // the DAC in the texture's format
-    bool upload_all = true;
-    bool redraw = true;
+    // The picture goes straight into the window's own surface: no GL, no
+    // texture, only the rows that changed converted and sent.
+    Scaling scaling;
+    SDL_Surface* surface_drawn = nullptr;  // the surface the last present drew into
+    std::array<uint32_t, 256> colours{};   // the DAC in the surface's format
+    bool colours_stale = true;
+    bool redraw_all = true;  // the whole surface, bars included, on the next present
 
     ShortcutKeys shortcuts;
     Pace pace;
@@ -170,6 +249,8 @@ struct SdlHost::Impl {
     bool open_window();
     void close_window();
     void show();
+    void draw_rows(SDL_Surface* surface, int first, int last);
+    void draw_bars(SDL_Surface* surface);
     void dispatch(const SDL_Event& e);
     bool window_key_pressed(const SDL_KeyboardEvent& key);
     void toggle_fullscreen();
@@ -184,36 +265,20 @@ struct SdlHost::Impl {
 bool SdlHost::Impl::open_window() {
     if (window) return true;
     if (!sdl_up) return false;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window's surface is plain memory sent to the window system, not a
+    // GL texture: without a GPU, GL is drawn by the CPU at many times the cost.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = SDL_CreateWindow("STROLLER2", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               DEFAULT_WIDTH, DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-    uint32_t pixel_format = SDL_PIXELFORMAT_ARGB8888;
-    if (renderer) {
-        // Prefer the renderer's own 32-bit format: no conversion on upload.
-        SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(renderer, &info) == 0) {
-            for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
-                const uint32_t f = info.texture_formats[i];
-                if (!SDL_ISPIXELFORMAT_FOURCC(f) && SDL_BYTESPERPIXEL(f) == 4 &&
-                    !SDL_ISPIXELFORMAT_ALPHA(f)) {
-                    pixel_format = f;
-                    break;
-                }
-            }
-        }
-        texture = SDL_CreateTexture(renderer, pixel_format, SDL_TEXTUREACCESS_STREAMING, VGA_WIDTH,
-                                    VGA_HEIGHT);
-    }
-    if (texture) format = SDL_AllocFormat(pixel_format);
-    if (!format) {
+    if (!window || !SDL_GetWindowSurface(window)) {
         error = std::string("cannot open the STROLLER2 window: ") + SDL_GetError();
         close_window();
         return false;
     }
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    upload_all = true;
-    redraw = true;
+    scaling = Scaling{};
+    surface_drawn = nullptr;
+    colours_stale = true;
+    redraw_all = true;
     machine().dac_changed = true;
     mouse_released = false;
     notice.clear();
@@ -222,59 +287,114 @@ bool SdlHost::Impl::open_window() {
 }
 
 void SdlHost::Impl::close_window() {
-    if (format) SDL_FreeFormat(format);
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    // The window's surface goes with the window.
     if (window) SDL_DestroyWindow(window);
-    format = nullptr;
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
+}
+
+// Converts source rows first..last into the output rows that show them.
+void SdlHost::Impl::draw_rows(SDL_Surface* surface, int first, int last) {
+    const Machine& m = machine();
+    const SDL_Rect& p = scaling.picture;
+    const int bytes = surface->format->BytesPerPixel;
+    const std::size_t row_bytes = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(bytes);
+    const int from = scaling.first_row[static_cast<std::size_t>(first)];
+    const int to = scaling.first_row[static_cast<std::size_t>(last + 1)];
+    auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(p.x) * bytes;
+    for (int y = from; y < to; ++y) {
+        uint8_t* out = base + static_cast<std::ptrdiff_t>(p.y + y) * surface->pitch;
+        const int source = scaling.row[static_cast<std::size_t>(y)];
+        // A source row shown on several output rows is converted once.
+        if (y > from && scaling.row[static_cast<std::size_t>(y - 1)] == source) {
+            std::memcpy(out, out - surface->pitch, row_bytes);
+            continue;
+        }
+        const uint8_t* in = m.vram.data() + static_cast<std::ptrdiff_t>(source) * VGA_WIDTH;
+        switch (bytes) {
+            case 4:
+                scale_row<4>(out, in, scaling.column, colours);
+                break;
+            case 3:
+                scale_row<3>(out, in, scaling.column, colours);
+                break;
+            case 2:
+                scale_row<2>(out, in, scaling.column, colours);
+                break;
+            default:
+                scale_row<1>(out, in, scaling.column, colours);
+                break;
+        }
+    }
+}
+
+// Black beside, above and below the picture.
+void SdlHost::Impl::draw_bars(SDL_Surface* surface) {
+    const SDL_Rect& p = scaling.picture;
+    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[] = {{0, 0, surface->w, p.y},
+                             {0, p.y + p.h, surface->w, surface->h - p.y - p.h},
+                             {0, p.y, p.x, p.h},
+                             {p.x + p.w, p.y, surface->w - p.x - p.w, p.h}};
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
 }
 
 void SdlHost::Impl::show() {
     if (!window) return;
     Machine& m = machine();
     if (m.dac_changed) {
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            const DacEntry& d = m.dac[i];
-            colours[i] = SDL_MapRGB(format, dac_to_8bit(d.r), dac_to_8bit(d.g), dac_to_8bit(d.b));
-        }
-        upload_all = true;
+        // Every pixel may look different now.
+        colours_stale = true;
+        redraw_all = true;
     }
     int first = m.dirty_first_row;
     int last = m.dirty_last_row;
-    if (upload_all) {
+    m.clear_dirty();
+    if (!redraw_all && first > last) return;
+    // Asked for every time: a resize leaves the old surface invalid, and SDL
+    // makes a new one of the new size here.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) {
+        redraw_all = true;  // try again at the next present
+        return;
+    }
+    // A new surface starts out blank.
+    if (surface != surface_drawn) redraw_all = true;
+    surface_drawn = surface;
+    if (surface->w != scaling.width || surface->h != scaling.height ||
+        surface->format->format != scaling.format) {
+        scaling.fit(surface->w, surface->h, surface->format->format);
+        colours_stale = true;
+        redraw_all = true;
+    }
+    if (colours_stale) {
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            const DacEntry& d = m.dac[i];
+            colours[i] =
+                SDL_MapRGB(surface->format, dac_to_8bit(d.r), dac_to_8bit(d.g), dac_to_8bit(d.b));
+        }
+        colours_stale = false;
+    }
+    if (redraw_all) {
         first = 0;
         last = VGA_HEIGHT - 1;
     }
-    if (first <= last) {
-        // Only the band of changed rows travels to the texture.
-        const SDL_Rect band{0, first, VGA_WIDTH, last - first + 1};
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, &band, &pixels, &pitch) == 0) {
-            for (int y = first; y <= last; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(
-                    static_cast<uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y - first) * pitch);
-                const uint8_t* src = m.vram.data() + static_cast<std::ptrdiff_t>(y) * VGA_WIDTH;
-                for (int x = 0; x < VGA_WIDTH; ++x) row[x] = colours[src[x]];
-            }
-            SDL_UnlockTexture(texture);
-        }
-        redraw = true;
+    const SDL_Rect& p = scaling.picture;
+    const int from = scaling.first_row[static_cast<std::size_t>(first)];
+    const int to = scaling.first_row[static_cast<std::size_t>(last + 1)];
+    if (!redraw_all && from >= to) return;  // rows this small a picture does not show
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        redraw_all = true;
+        return;
     }
-    m.clear_dirty();
-    upload_all = false;
-    if (!redraw) return;
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    const SDL_Rect target = picture_rect(w, h);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
-    SDL_RenderPresent(renderer);
-    redraw = false;
+    if (redraw_all) draw_bars(surface);
+    if (p.w > 0 && p.h > 0) draw_rows(surface, first, last);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    // Only the output rows of the changed band travel to the window system.
+    const SDL_Rect band{p.x, p.y + from, p.w, to - from};
+    const bool sent = redraw_all ? SDL_UpdateWindowSurface(window) == 0
+                                 : SDL_UpdateWindowSurfaceRects(window, &band, 1) == 0;
+    redraw_all = !sent;
 }
 
 bool SdlHost::Impl::mouse_held() const {
@@ -308,7 +428,7 @@ void SdlHost::Impl::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     // The desktop's own resolution: the 4:3 picture sits between black bars.
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    redraw = true;
+    redraw_all = true;
 }
 
 void SdlHost::Impl::toggle_mouse_hold() {
@@ -391,13 +511,9 @@ void SdlHost::Impl::dispatch(const SDL_Event& e) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                redraw = true;
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            upload_all = true;
-            redraw = true;
+                redraw_all = true;
             break;
         default:
             break;
