@@ -46,11 +46,6 @@ mkdir "$shots" && cd "$shots" || exit 1
 shots=$(pwd -P)
 printf 'an earlier picture' >stroller2-000.png
 
-# Drawn without OpenGL: Mesa's software GL driver leaves allocations behind
-# when SDL unloads it, which a sanitizer build's leak check reports at exit.
-# What these keys do does not depend on the renderer; the pixels through GL
-# are the picture test's.
-export SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0
 out="$work/out"
 "$probe" run mouse >"$out" 2>"$work/err" &
 ppid=$!
