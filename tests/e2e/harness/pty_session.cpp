@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -162,7 +163,11 @@ void PtySession::hangup() {
 bool PtySession::running() {
     if (status_) return false;
     int ws = 0;
-    if (::waitpid(pid_, &ws, WNOHANG) == pid_) status_ = status_of(ws);
+    struct rusage usage {};
+    if (::wait4(pid_, &ws, WNOHANG, &usage) == pid_) {
+        status_ = status_of(ws);
+        max_rss_kib_ = usage.ru_maxrss;
+    }
     return !status_;
 }
 

@@ -98,6 +98,8 @@ class PtySession {
     // still runs at the timeout.
     std::optional<int> wait_exit(Duration timeout);
     bool running();
+    // The program's peak resident memory in KiB, once it has ended.
+    std::optional<long> max_rss_kib() const { return status_ ? std::optional(max_rss_kib_) : std::nullopt; }
 
     // The terminal's line discipline as the program left it: canonical mode
     // with echo, as a shell expects (false once the terminal is closed).
@@ -114,6 +116,7 @@ class PtySession {
     int master_ = -1;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    long max_rss_kib_ = 0;
     bool output_ended_ = false;
     VtermScreen screen_;
     std::string output_;

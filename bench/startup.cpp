@@ -1,0 +1,268 @@
+// Start-up time and peak memory of the real programs.
+//
+// flintapp: from just before the fork to the end of the first presented
+// screen (the first complete synchronized-output frame) in a
+// pseudo-terminal, the median and the slowest of a number of starts; the
+// peak resident memory over one whole run (title, menu, farewell).
+//
+// stroller2: from just before the fork to its dialogue's first screen, and
+// from the dialogue's last key to the first frame in its window on a
+// private Xvfb (the window mapped and showing the scene). Their sum is the
+// start-up a user waits through, less their own time at the dialogue. The
+// peak resident memory over the whole run.
+//
+//   bench_startup [--res=DIR] [--starts=N] [--rows=FILE]
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_session.h"
+#include "table.h"
+#include "x_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string ms(double v) {
+    return bench::fixed(v, v < 10 ? 2 : 1, "ms");
+}
+
+std::string mib(long kib) {
+    return bench::fixed(static_cast<double>(kib) / 1024.0, 2, "MiB");
+}
+
+// The end of the first frame the console presents.
+constexpr std::string_view FRAME_END = "\x1b[?2026l";
+
+struct Starts {
+    std::vector<double> ms;
+    std::string failure;
+};
+
+Starts flintapp_starts(int n) {
+    Starts s;
+    for (int i = 0; i < n; ++i) {
+        e2e::PtyOptions o;
+        o.program = FLINTAPP_BIN;
+        const auto t0 = Clock::now();
+        e2e::PtySession app(o);
+        if (!app.wait_until([&] { return app.output().find(FRAME_END) != std::string::npos; },
+                            5000ms)) {
+            s.failure = "no first screen";
+            return s;
+        }
+        s.ms.push_back(ms_since(t0));
+        app.signal(SIGTERM);
+        app.wait_exit(5000ms);
+    }
+    return s;
+}
+
+// One whole run: the title, the menu, Esc, the farewell.
+std::optional<long> flintapp_peak() {
+    e2e::PtyOptions o;
+    o.program = FLINTAPP_BIN;
+    e2e::PtySession app(o);
+    if (!app.wait_for_text("Exit to DOS", 15s)) return std::nullopt;
+    app.send(e2e::keys::ESC);
+    if (app.wait_exit(15s) != 0) return std::nullopt;
+    return app.max_rss_kib();
+}
+
+// The X side: the demo's window, and whether it shows a picture yet.
+class XView {
+  public:
+    explicit XView(const std::string& name) : d_(XOpenDisplay(name.c_str())) {
+        // A window that goes away or is not yet viewable while we look is
+        // not an error here: we simply look again.
+        XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+    }
+    ~XView() {
+        if (d_) XCloseDisplay(d_);
+    }
+    XView(const XView&) = delete;
+    XView& operator=(const XView&) = delete;
+    bool open() const { return d_ != nullptr; }
+
+    // A viewable top-level window named STROLLER2 (the title may go on).
+    std::optional<Window> find() {
+        Window root_return, parent;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::optional<Window> found;
+        if (!XQueryTree(d_, DefaultRootWindow(d_), &root_return, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(d_, children[i], &name) && name) {
+                if (std::strncmp(name, "STROLLER2", 9) == 0) found = children[i];
+                XFree(name);
+            }
+        }
+        if (children) XFree(children);
+        if (found) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(d_, *found, &a) || a.map_state != IsViewable) found.reset();
+        }
+        return found;
+    }
+
+    // Whether the middle of the window shows anything but black.
+    bool shows_a_picture(Window w) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d_, w, &a) || a.width < 64 || a.height < 64) return false;
+        XImage* img = XGetImage(d_, w, a.width / 2 - 32, a.height / 2 - 32, 64, 64, AllPlanes,
+                                ZPixmap);
+        if (!img) return false;
+        bool lit = false;
+        for (int y = 0; y < 64 && !lit; ++y)
+            for (int x = 0; x < 64 && !lit; ++x) lit = (XGetPixel(img, x, y) & 0xFFFFFF) != 0;
+        XDestroyImage(img);
+        return lit;
+    }
+
+  private:
+    ::Display* d_;
+};
+
+struct DemoRun {
+    std::string failure;
+    double to_dialogue_ms = 0;
+    double to_frame_ms = 0;
+    long peak_kib = 0;
+};
+
+DemoRun stroller2_run(const e2e::Xvfb& x, const fs::path& res) {
+    DemoRun r;
+    XView display(x.display());
+    if (!display.open()) return {"cannot open the X display"};
+    e2e::PtyOptions o;
+    o.program = STROLLER2_BIN;
+    o.cwd = res.string();
+    o.env = {"DISPLAY=" + x.display()};
+    const auto t0 = Clock::now();
+    e2e::PtySession app(o);
+    if (!app.wait_until([&] { return app.output().find(FRAME_END) != std::string::npos; }, 5s))
+        return {"no dialogue"};
+    r.to_dialogue_ms = ms_since(t0);
+    if (!app.wait_for_text("Type number for input device:", 5s)) return {"no device question"};
+    app.send("1");
+    if (!app.wait_for_text("Type in the speed you wish to use:", 5s)) return {"no speed menu"};
+    app.send("2");
+    if (!app.wait_for_text("Here are the movement keys :", 5s)) return {"no key help"};
+    const auto t1 = Clock::now();
+    app.send(" ");
+    std::optional<Window> w;
+    bool shown = false;
+    while (!shown && ms_since(t1) < 10000) {
+        if (!w) w = display.find();
+        if (w) shown = display.shows_a_picture(*w);
+        if (!shown) std::this_thread::sleep_for(500us);
+    }
+    if (!shown) return {"no picture in the window"};
+    r.to_frame_ms = ms_since(t1);
+    // Enter ends the demo; the window gets it from the X server.
+    e2e::run("DISPLAY=" + x.display() + " timeout 10 xdotool search --name '^STROLLER2' " +
+             "windowfocus --sync key Return >/dev/null 2>&1");
+    if (app.wait_exit(10s) != 0) {
+        app.signal(SIGTERM);
+        app.wait_exit(5s);
+        r.failure = "the demo did not end on Enter";
+    }
+    r.peak_kib = app.max_rss_kib().value_or(0);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string rows_file = bench::take_rows_argument(argc, argv);
+    fs::path res = BENCH_RES_DIR;
+    int starts = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--res=", 6) == 0) res = argv[i] + 6;
+        if (std::strncmp(argv[i], "--starts=", 9) == 0) starts = std::max(1, std::atoi(argv[i] + 9));
+    }
+    std::vector<bench::Row> rows;
+
+    const Starts f = flintapp_starts(starts);
+    if (!f.failure.empty()) {
+        rows.push_back({"flintapp start-up: exec to first screen", "failed", "-", "-", f.failure,
+                        "< 20 ms", "NO"});
+    } else {
+        const double med = median(f.ms), worst = *std::max_element(f.ms.begin(), f.ms.end());
+        std::printf("flintapp starts (ms):");
+        for (double v : f.ms) std::printf(" %.2f", v);
+        std::printf("\n");
+        rows.push_back({"flintapp start-up: exec to first screen (median of " +
+                            std::to_string(starts) + ")",
+                        ms(med), "-", "-", "slowest " + ms(worst), "< 20 ms",
+                        bench::yes_no(med < 20)});
+    }
+    const std::optional<long> peak = flintapp_peak();
+    rows.push_back({"flintapp peak resident memory, whole run", peak ? mib(*peak) : "failed", "-",
+                    "-", "-", "< 4 MiB", bench::yes_no(peak && *peak < 4 * 1024)});
+
+    const bool tools = e2e::on_path("Xvfb") && e2e::on_path("xdotool");
+    std::optional<e2e::Xvfb> x;
+    if (tools) x.emplace();
+    const std::string demo = "stroller2 start-up: exec to dialogue + last key to first frame";
+    if (!x || x->display().empty()) {
+        rows.push_back({demo, "skipped", "-", "-", "no Xvfb or xdotool", "< 300 ms", "-"});
+    } else {
+        std::vector<double> dialogue, frame, total;
+        long demo_peak = 0;
+        std::string failure;
+        const int runs = std::max(1, starts / 4);
+        for (int i = 0; i < runs && failure.empty(); ++i) {
+            const DemoRun r = stroller2_run(*x, res);
+            if (r.to_frame_ms == 0) {
+                failure = r.failure;
+                break;
+            }
+            std::printf("stroller2 run %d: dialogue %.2f ms, first frame %.2f ms, peak %ld KiB%s%s\n",
+                        i + 1, r.to_dialogue_ms, r.to_frame_ms, r.peak_kib,
+                        r.failure.empty() ? "" : "; ", r.failure.c_str());
+            dialogue.push_back(r.to_dialogue_ms);
+            frame.push_back(r.to_frame_ms);
+            total.push_back(r.to_dialogue_ms + r.to_frame_ms);
+            demo_peak = std::max(demo_peak, r.peak_kib);
+        }
+        if (total.empty()) {
+            rows.push_back({demo, "failed", "-", "-", failure, "< 300 ms", "NO"});
+        } else {
+            const double med = median(total);
+            rows.push_back({demo + " (median of " + std::to_string(total.size()) + ", Xvfb)",
+                            ms(med), "-", "-",
+                            "dialogue " + ms(median(dialogue)) + ", window " + ms(median(frame)),
+                            "< 300 ms", bench::yes_no(med < 300)});
+            rows.push_back({"stroller2 peak resident memory, whole run", mib(demo_peak), "-", "-",
+                            "SDL and the X libraries included", "-", "-"});
+        }
+    }
+    bench::publish(rows, rows_file);
+    return 0;
+}
