@@ -15,6 +15,7 @@
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl_input.h"
 #include "stroller2/pc/window_keys.h"
+#include "stroller2/pc/x11_errors.h"
 
 namespace pc {
 
@@ -523,6 +524,7 @@ void SdlHost::Impl::dispatch(const SDL_Event& e) {
 SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
     // Ctrl+C in the terminal dialogue stays the console's business.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    let_refused_x_requests_pass();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0) {
         impl_->sdl_up = true;
     } else if (SDL_Init(SDL_INIT_VIDEO) == 0) {

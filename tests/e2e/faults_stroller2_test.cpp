@@ -331,7 +331,7 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     EXPECT_TRUE(
         demo.app->wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", kStep))
         << demo.app->screen().dump();
-    EXPECT_EQ(demo.app->wait_exit(kExit), 0);
+    EXPECT_EQ(demo.app->wait_exit(kExit), 0) << demo.app->screen().dump();
     EXPECT_TRUE(demo.restored());
     // Only a file that cannot be opened is named; a damaged one is read as it is.
     EXPECT_EQ(demo.app->screen().shows("stroller2: cannot read " + file), harm == Damage::missing)

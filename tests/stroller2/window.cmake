@@ -14,3 +14,9 @@ add_test(NAME stroller2_window_shortcuts
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/window_shortcuts.sh
                  $<TARGET_FILE:stroller2_window_probe>)
 set_tests_properties(stroller2_window_shortcuts PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# A request the X server refuses while the window is open: the test makes it
+# through Xlib on a private Xvfb.
+pkg_check_modules(TEST_X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(stroller2_x_refusal_test PRIVATE PkgConfig::TEST_X11)
+target_include_directories(stroller2_x_refusal_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e/harness)
