@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
@@ -66,6 +67,16 @@ extern "C" void on_crash(int signo) {
     // The handler was installed to run once: the signal now takes its
     // default course.
     ::raise(signo);
+}
+
+// A library that ends the process with exit() (Xlib does when its display
+// goes away) passes by every destructor: the terminal is given back here.
+extern "C" void on_exit_while_raw() {
+    if (g_raw) {
+        ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+        [[maybe_unused]] ssize_t n = ::write(kOut, kCrashReset, sizeof kCrashReset - 1);
+        g_raw = 0;
+    }
 }
 
 // A hangup means the terminal is gone, as with closed input; the other
@@ -197,6 +208,8 @@ void TtyTerminal::Impl::start() {
         raw.c_cc[VTIME] = 0;
         if (::tcsetattr(kIn, TCSANOW, &raw) == 0) g_raw = 1;
     }
+    static const bool restores_at_exit = std::atexit(on_exit_while_raw) == 0;
+    (void)restores_at_exit;
 
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);

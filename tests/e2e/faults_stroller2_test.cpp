@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -404,6 +405,24 @@ TEST(Signal, WhileTheWindowIsOpenRestoresTheTerminal) {
     EXPECT_TRUE(demo.restored());
     EXPECT_TRUE(demo.app->screen().cursor_visible());
     EXPECT_FALSE(window.xdotool("search --name '^STROLLER2'")) << "the window is still there";
+}
+
+// Xlib ends the process itself when its display goes away, past every
+// destructor: the terminal must be given back all the same.
+TEST(XServerGone, WhileTheWindowIsOpenRestoresTheTerminal) {
+    if (!have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    auto x = std::make_unique<Xvfb>();
+    ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+    Stroller2 demo(STROLLER2_RES, {"DISPLAY=" + x->display()});
+    ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
+    Window window(x->display());
+    ASSERT_TRUE(window.find()) << "no window named STROLLER2";
+    EXPECT_NE(demo.app->modes(), e2e::describe_modes(demo.modes));
+
+    x.reset();  // the X server ends
+    EXPECT_EQ(demo.app->wait_exit(kExit), 1) << demo.app->screen().dump();
+    EXPECT_TRUE(demo.restored());
+    EXPECT_TRUE(demo.app->screen().cursor_visible());
 }
 
 }  // namespace
