@@ -117,6 +117,10 @@ void Renderer::put_char(uint8_t ch, std::string& out) const {
     }
 }
 
+void Renderer::set_terminal_size(int cols, int rows) {
+    corner_is_last_ = cols <= COLUMNS && rows <= ROWS;
+}
+
 void Renderer::reset() {
     shown_known_ = false;
     pos_known_ = false;
@@ -246,7 +250,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
         for (int x = 1; x <= COLUMNS; ++x) {
             const Cell& c = screen.at(x, y);
             if (shown_known_ && shown_[idx(x, y)] == c) continue;
-            if (style_.cp437 && x == COLUMNS && y == ROWS) {
+            if (style_.cp437 && corner_is_last_ && x == COLUMNS && y == ROWS) {
                 put_bottom_right(screen, out);
                 continue;
             }

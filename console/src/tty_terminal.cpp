@@ -182,6 +182,7 @@ void TtyTerminal::Impl::redraw_all() {
     const Size s = terminal_size();
     too_small = s.cols < COLUMNS || s.rows < ROWS;
     renderer.reset();
+    renderer.set_terminal_size(s.cols, s.rows);
     if (too_small) {
         write_all(size_message(s));
         return;

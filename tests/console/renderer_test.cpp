@@ -467,6 +467,18 @@ INSTANTIATE_TEST_SUITE_P(
                              "\x1b[4H"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Nothing is ever drawn outside the 80x25 cells of a larger terminal.
+testing::AssertionResult blank_beyond_the_screen(const e2e::VtermScreen& vt, int cols, int rows) {
+    for (int y = 1; y <= rows; ++y)
+        for (int x = y > ROWS ? 1 : COLUMNS + 1; x <= cols; ++x)
+            if (vt.cell(x, y).ch != U' ')
+                return testing::AssertionFailure()
+                       << "cell (" << x << ", " << y << ") shows U+" << std::hex
+                       << uint32_t(vt.cell(x, y).ch) << std::dec << "\n"
+                       << vt.dump();
+    return testing::AssertionSuccess();
+}
+
 // A long run of random edits, each read back through libvterm.
 class RandomEdits : public testing::TestWithParam<NamedStyle> {};
 
@@ -475,6 +487,7 @@ void random_edits(Style style, int cols, int rows) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Reader term(style, cols, rows);
     Renderer r(style);
+    r.set_terminal_size(cols, rows);
     Screen s = every_character();
     term.write(r.render(s));
     for (int step = 0; step < 300; ++step) {
@@ -492,6 +505,7 @@ void random_edits(Style style, int cols, int rows) {
         s.gotoxy(pick(1, COLUMNS), pick(1, ROWS));
         term.write(r.render(s));
         ASSERT_TRUE(shows(term.vt, s, style)) << "step " << step;
+        ASSERT_TRUE(blank_beyond_the_screen(term.vt, cols, rows)) << "step " << step;
     }
 }
 
@@ -639,6 +653,24 @@ TEST_P(BottomRight, IsWrittenWithoutPrintingThere) {
     s.gotoxy(1, 1);
     EXPECT_EQ(prints_in_bottom_right(term, r.render(s)), GetParam().prints_there);
     EXPECT_TRUE(shows(term.vt, s, style));  // nothing scrolled, both cells right
+}
+
+// On a terminal larger than 80x25 the corner is not the terminal's last
+// cell: it is written where it stands, and nothing is pushed past column 80.
+TEST(BottomRight, OnALargerTerminalIsWrittenInPlace) {
+    const Style style{.truecolor = false, .cp437 = true};
+    Reader term(style, COLUMNS + 20, ROWS + 5);
+    Renderer r(style);
+    r.set_terminal_size(COLUMNS + 20, ROWS + 5);
+    Screen s = edges();
+    term.write(r.render(s));
+    put(s, COLUMNS, ROWS, 0xDB, make_attr(12, 1));
+    put(s, COLUMNS - 1, ROWS, 0xB1, make_attr(3, 5));
+    const std::string out = r.render(s);
+    term.write(out);
+    EXPECT_TRUE(shows(term.vt, s, style));
+    EXPECT_TRUE(blank_beyond_the_screen(term.vt, COLUMNS + 20, ROWS + 5));
+    EXPECT_EQ(out.find("\x1b[@"), std::string::npos) << "a character was inserted";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -64,6 +64,12 @@ class Renderer {
     // resized, or drawn over): the next render sends every cell.
     void reset();
 
+    // The terminal's own size. Only when the 80x25 screen fills it is the
+    // bottom-right cell the terminal's last, the one a BBS terminal that
+    // wraps at once scrolls on; on a larger terminal that cell is written
+    // like any other. Until told, the terminal counts as 80x25.
+    void set_terminal_size(int cols, int rows);
+
     // Appends the bytes that turn what the terminal shows into `screen`.
     void render(const Screen& screen, std::string& out);
     std::string render(const Screen& screen);
@@ -78,6 +84,7 @@ class Renderer {
     Style style_;
     std::array<Cell, COLUMNS * ROWS> shown_{};
     bool shown_known_ = false;
+    bool corner_is_last_ = true;  // cell (80, 25) is the terminal's bottom-right
     int x_ = 1, y_ = 1;  // the terminal's cursor; column 81: just past column 80
     bool pos_known_ = false;
     int sgr_ = -1;  // the attribute the terminal writes in; -1 unknown
