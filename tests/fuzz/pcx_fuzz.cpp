@@ -5,9 +5,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,19 +29,19 @@ void check(bool ok, int line = __builtin_LINE()) {
 // bits) times, a count of zero makes no pixel, and past the end of the file
 // every byte reads as 255.
 std::vector<uint8_t> reference_image(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> out;
-    out.reserve(stroller2::PCX_IMAGE_BYTES);
-    size_t at = 128;
+    std::vector<uint8_t> out(stroller2::PCX_IMAGE_BYTES);
+    size_t at = 128, n = 0;
     auto next = [&]() -> uint8_t { return at < size ? data[at++] : (++at, 0xFF); };
-    while (out.size() < stroller2::PCX_IMAGE_BYTES) {
+    while (n < out.size()) {
         const uint8_t b = next();
         if (b < 0xC0) {
-            out.push_back(b);
+            out[n++] = b;
             continue;
         }
         const uint8_t value = next();
-        for (int n = b & 0x3F; n > 0 && out.size() < stroller2::PCX_IMAGE_BYTES; --n)
-            out.push_back(value);
+        const size_t count = std::min<size_t>(b & 0x3F, out.size() - n);
+        std::memset(out.data() + n, value, count);
+        n += count;
     }
     return out;
 }
@@ -86,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!loader.infile.is_open());
 
     const std::vector<uint8_t> image = reference_image(data, size);
-    for (size_t i = 0; i < stroller2::PCX_IMAGE_BYTES; ++i) check(picture.image[i] == image[i]);
+    // One comparison of the whole image: a check per pixel would cost the
+    // fuzzer most of its runs.
+    check(std::memcmp(picture.image.get(), image.data(), stroller2::PCX_IMAGE_BYTES) == 0);
     const std::vector<uint8_t> palette = reference_palette(data, size);
     for (size_t i = 0; i < stroller2::PCX_PALETTE_BYTES; ++i) {
         check(picture.palette[i] <= 63);
