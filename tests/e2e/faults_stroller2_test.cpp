@@ -28,6 +28,7 @@
 
 #include "pty_session.h"
 #include "temp_dir.h"
+#include "window_image.h"
 #include "x_server.h"
 #include "stroller2/pcx.h"
 
@@ -39,6 +40,9 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using e2e::on_path;
 using e2e::read_file;
+using e2e::Image;
+using e2e::parse_xwd;
+using e2e::Rgb;
 using e2e::run;
 using e2e::TempDir;
 using e2e::Xvfb;
@@ -54,58 +58,6 @@ bool have_x_tools() {
 
 void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct Rgb {
-    uint8_t r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-// A window dump as xwd writes it: a header of big-endian 32-bit fields, the
-// window's name, a colour map, then the pixels (ZPixmap, true colour).
-std::optional<Image> parse_xwd(const std::string& data) {
-    auto field = [&](std::size_t k) -> uint32_t {
-        const std::size_t at = 4 * k;
-        if (at + 4 > data.size()) return 0;
-        uint32_t v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<uint8_t>(data[at + i]);
-        return v;
-    };
-    const uint32_t header = field(0), bpp = field(11), stride = field(12), colours = field(19);
-    const bool lsb_first = field(7) == 0;
-    const uint32_t masks[3] = {field(14), field(15), field(16)};
-    Image img;
-    img.width = static_cast<int>(field(4));
-    img.height = static_cast<int>(field(5));
-    if (field(1) != 7 || field(2) != 2 || (bpp != 32 && bpp != 24) || img.width <= 0 ||
-        img.height <= 0)
-        return std::nullopt;
-    const std::size_t start = header + static_cast<std::size_t>(colours) * 12;
-    if (start + static_cast<std::size_t>(stride) * img.height > data.size()) return std::nullopt;
-    const uint32_t bytes = bpp / 8;
-    img.pixels.resize(static_cast<std::size_t>(img.width) * img.height);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const char* q = &data[start + static_cast<std::size_t>(y) * stride + x * bytes];
-            uint32_t v = 0;
-            for (uint32_t i = 0; i < bytes; ++i)
-                v |= static_cast<uint32_t>(static_cast<uint8_t>(q[lsb_first ? i : bytes - 1 - i]))
-                     << (8 * i);
-            uint8_t c[3];
-            for (int k = 0; k < 3; ++k) {
-                uint32_t m = masks[k], part = v & m;
-                for (; m != 0 && (m & 1) == 0; m >>= 1) part >>= 1;
-                c[k] = static_cast<uint8_t>(part);
-            }
-            img.pixels[static_cast<std::size_t>(y) * img.width + x] = Rgb{c[0], c[1], c[2]};
-        }
-    return img;
 }
 
 // The colours a scene should show: its picture as the loader reads it (an

@@ -21,57 +21,18 @@
 #include "console/renderer.h"
 #include "pty_session.h"
 #include "stroller2/pcx.h"
+#include "window_image.h"
 #include "x_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using e2e::on_path;
+using e2e::Image;
+using e2e::parse_ppm;
+using e2e::Rgb;
 using e2e::run;
 using e2e::Xvfb;
-
-struct Rgb {
-    uint8_t r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-// A PPM (P6, maxval 255) as convert writes it, comment lines included.
-std::optional<Image> parse_ppm(const std::string& data) {
-    std::size_t pos = 0;
-    auto token = [&]() -> std::string {
-        for (;;) {
-            while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-            if (pos < data.size() && data[pos] == '#') {
-                while (pos < data.size() && data[pos] != '\n') ++pos;
-                continue;
-            }
-            break;
-        }
-        const std::size_t start = pos;
-        while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
-        return data.substr(start, pos - start);
-    };
-    if (token() != "P6") return std::nullopt;
-    Image img;
-    img.width = std::atoi(token().c_str());
-    img.height = std::atoi(token().c_str());
-    if (token() != "255" || img.width <= 0 || img.height <= 0) return std::nullopt;
-    const std::size_t start = pos + 1;  // one whitespace byte before the pixels
-    const std::size_t count = static_cast<std::size_t>(img.width) * img.height;
-    if (data.size() < start + count * 3) return std::nullopt;
-    img.pixels.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-        img.pixels[i] = Rgb{static_cast<uint8_t>(data[start + 3 * i]),
-                            static_cast<uint8_t>(data[start + 3 * i + 1]),
-                            static_cast<uint8_t>(data[start + 3 * i + 2])};
-    return img;
-}
 
 // A 6-bit DAC intensity as the window shows it.
 uint8_t dac_to_8bit(uint8_t v) {
