@@ -24,6 +24,9 @@
 #include "window_image.h"
 #include "x_server.h"
 
+// Last: Xlib defines macros (None, Bool, Status) that other headers use as names.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -77,21 +80,68 @@ class Stroller2Window : public ::testing::Test {
         return img.at(wx, wy);
     }
 
-    // Mismatching samples over the picture: a grid and every pixel of the
-    // figure's box at (fx, fy).
-    static int mismatches(const Image& img, const Expected& want, int fx, int fy,
-                          std::string* first = nullptr) {
+    // Picture pixels the window does not show as wanted, each sampled at
+    // its centre.
+    static int mismatches(const Image& img, const Expected& want, std::string* first = nullptr) {
         int bad = 0;
-        auto check = [&](int x, int y) {
-            if (sample(img, x, y) == want.at(x, y)) return;
-            if (bad++ == 0 && first)
-                *first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-        };
-        for (int y = 1; y < 200; y += 7)
-            for (int x = 2; x < 320; x += 9) check(x, y);
-        for (int y = fy; y < fy + 24; ++y)
-            for (int x = fx; x < fx + 24; ++x) check(x, y);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (sample(img, x, y) == want.at(x, y)) continue;
+                if (bad++ == 0 && first)
+                    *first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+            }
         return bad;
+    }
+
+    e2e::PtyOptions demo_options() const {
+        e2e::PtyOptions options;
+        options.program = STROLLER2_BIN;
+        options.env = {"DISPLAY=" + display};
+        // Under the sanitizers: SDL unloads the X libraries it opened when it
+        // quits, and what they keep for the life of the process then shows as
+        // leaked from an unknown module, past any suppression. The leak check
+        // of our own code runs in the unit tests.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"))
+            options.env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+        options.cwd = STROLLER2_RES;
+        return options;
+    }
+
+    // Keyboard, Normal speed, a key after the controls: the window opens.
+    // Leaves its id in `window`.
+    ::testing::AssertionResult through_dialogue(e2e::PtySession& app) {
+        if (!app.wait_for_text("Type number for input device:", 10s))
+            return ::testing::AssertionFailure() << "no device screen\n" << app.screen().dump();
+        app.send("1");
+        if (!app.wait_for_text("Type in the speed you wish to use:", 5s))
+            return ::testing::AssertionFailure() << "no speed screen\n" << app.screen().dump();
+        app.send("2");
+        if (!app.wait_for_text("Here are the movement keys :", 5s))
+            return ::testing::AssertionFailure() << "no controls screen\n" << app.screen().dump();
+        app.send(" ");
+        auto found =
+            run("DISPLAY=" + display + " timeout 20 xdotool search --sync --name STROLLER2");
+        if (!found) return ::testing::AssertionFailure() << "no window named STROLLER2";
+        window = found->substr(0, found->find('\n'));
+        if (!xdotool("windowfocus --sync " + window))
+            return ::testing::AssertionFailure() << "cannot focus window " << window;
+        return ::testing::AssertionSuccess();
+    }
+
+    // Waits until the window shows `want`; the mismatches of the last shot.
+    int wait_for_picture(e2e::PtySession& app, const Expected& want, std::string& report) {
+        std::optional<Image> shot;
+        std::string where;
+        int bad = -1;
+        for (int i = 0; i < 50 && bad != 0; ++i) {
+            app.settle(100ms);
+            shot = screenshot();
+            if (shot) bad = mismatches(*shot, want, &where);
+        }
+        report = shot ? "first mismatch at " + where + " in a " + std::to_string(shot->width) +
+                            "x" + std::to_string(shot->height) + " window"
+                      : "no screenshot of window " + window;
+        return shot ? bad : -1;
     }
 };
 
@@ -115,6 +165,24 @@ std::optional<Expected> first_scene(const std::string& res) {
     return e;
 }
 
+// What a window manager sends when the user clicks the window's close
+// button: WM_DELETE_WINDOW, through the window's WM_PROTOCOLS.
+bool click_close_button(const std::string& display, const std::string& window) {
+    ::Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = std::stoul(window);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(d, e.xclient.window, False, NoEventMask, &e) != 0;
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+
 TEST_F(Stroller2Window, WalksRightAndEndsWithTheClosingMessage) {
     const std::string res = STROLLER2_RES;
     ASSERT_TRUE(std::filesystem::exists(res + "/ship.res")) << res;
@@ -124,42 +192,12 @@ TEST_F(Stroller2Window, WalksRightAndEndsWithTheClosingMessage) {
     Xvfb x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     display = x.display();
-
-    e2e::PtyOptions options;
-    options.program = STROLLER2_BIN;
-    options.env = {"DISPLAY=" + display};
-    // Under the sanitizers: SDL unloads the X libraries it opened when it
-    // quits, and what they keep for the life of the process then shows as
-    // leaked from an unknown module, past any suppression. The leak check of
-    // our own code runs in the unit tests.
-    if (const char* asan = std::getenv("ASAN_OPTIONS"))
-        options.env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
-    options.cwd = res;
-    e2e::PtySession app(options);
-    ASSERT_TRUE(app.wait_for_text("Type number for input device:", 10s)) << app.screen().dump();
-    app.send("1");
-    ASSERT_TRUE(app.wait_for_text("Type in the speed you wish to use:", 5s)) << app.screen().dump();
-    app.send("2");
-    ASSERT_TRUE(app.wait_for_text("Here are the movement keys :", 5s)) << app.screen().dump();
-    app.send(" ");
-
-    auto found = run("DISPLAY=" + display + " timeout 20 xdotool search --sync --name STROLLER2");
-    ASSERT_TRUE(found) << "no window named STROLLER2";
-    window = found->substr(0, found->find('\n'));
-    ASSERT_TRUE(xdotool("windowfocus --sync " + window));
+    e2e::PtySession app(demo_options());
+    ASSERT_TRUE(through_dialogue(app));
 
     // The first pass: b0 with the standing frame at (0, 10).
-    std::optional<Image> shot;
-    std::string where;
-    int bad = -1;
-    for (int i = 0; i < 50 && bad != 0; ++i) {
-        app.settle(100ms);
-        shot = screenshot();
-        if (shot) bad = mismatches(*shot, *want, 0, 10, &where);
-    }
-    ASSERT_TRUE(shot) << "no screenshot of window " << window;
-    EXPECT_EQ(bad, 0) << "first mismatch at " << where << " in a " << shot->width << "x"
-                      << shot->height << " window";
+    std::string report;
+    EXPECT_EQ(wait_for_picture(app, *want, report), 0) << report;
 
     // Right held until the figure has left its first place.
     ASSERT_TRUE(xdotool("keydown Right"));
@@ -167,7 +205,7 @@ TEST_F(Stroller2Window, WalksRightAndEndsWithTheClosingMessage) {
     for (int i = 0; i < 50 && !moved; ++i) {
         app.settle(100ms);
         auto now = screenshot();
-        moved = now && mismatches(*now, *want, 0, 10) > 0;
+        moved = now && mismatches(*now, *want) > 0;
     }
     xdotool("keyup Right");
     EXPECT_TRUE(moved) << "the walker did not move";
@@ -178,6 +216,26 @@ TEST_F(Stroller2Window, WalksRightAndEndsWithTheClosingMessage) {
         << app.screen().dump();
     EXPECT_EQ(app.screen().cell(10, 10).fg, console::ansi_colour(12));  // light red
     EXPECT_EQ(app.wait_exit(10s), 0);
+}
+
+TEST_F(Stroller2Window, TheCloseButtonEndsTheDemoAsTheExitEventDoes) {
+    const std::optional<Expected> want = first_scene(STROLLER2_RES);
+    ASSERT_TRUE(want) << "cannot read the pictures in " << STROLLER2_RES;
+    Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    display = x.display();
+    e2e::PtySession app(demo_options());
+    ASSERT_TRUE(through_dialogue(app));
+    std::string report;
+    ASSERT_EQ(wait_for_picture(app, *want, report), 0) << report;
+
+    ASSERT_TRUE(click_close_button(display, window));
+    EXPECT_TRUE(app.wait_for_text_at(
+        10, 10, "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", 10s))
+        << app.screen().dump();
+    EXPECT_EQ(app.screen().cell(10, 10).fg, console::ansi_colour(12));  // light red
+    EXPECT_EQ(app.wait_exit(10s), 0);
+    EXPECT_FALSE(xdotool("search --name '^STROLLER2'")) << "the window is still there";
 }
 
 }  // namespace
