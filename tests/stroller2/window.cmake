@@ -20,3 +20,7 @@ set_tests_properties(stroller2_window_shortcuts PROPERTIES SKIP_RETURN_CODE 77 T
 pkg_check_modules(TEST_X11 REQUIRED IMPORTED_TARGET x11)
 target_link_libraries(stroller2_x_refusal_test PRIVATE PkgConfig::TEST_X11)
 target_include_directories(stroller2_x_refusal_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e/harness)
+
+# The window opened by mode 0x13 and closed by the text mode, seen through the
+# X tools on a private Xvfb.
+target_include_directories(stroller2_window_mode_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/e2e/harness)
