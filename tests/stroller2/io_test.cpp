@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "stroller2/evntmngr.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl_input.h"
@@ -270,5 +271,108 @@ TEST_F(Io, SdlMouseMotionAndButtonsReachTheDriver) {
     pc::sdl_input::handle_event(b, m());
     EXPECT_EQ(stroller2::readmbutton(), 0);
 }
+
+// --- an SDL stick behind the game port ---------------------------------------
+
+// SDL's virtual sticks stand in for one plugged in: a plain joystick (its
+// first two axes and buttons) and a game controller (its left stick, A and B).
+class SdlStick : public Io, public ::testing::WithParamInterface<SDL_JoystickType> {
+  protected:
+    void SetUp() override {
+        Io::SetUp();
+        ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        if (SDL_NumJoysticks() != 0) GTEST_SKIP() << "a real stick is plugged in";
+    }
+    void TearDown() override {
+        pc::sdl_input::close_devices();
+        if (stick) SDL_JoystickClose(stick);
+        if (index >= 0) SDL_JoystickDetachVirtual(index);
+        SDL_Quit();
+    }
+    void plug_in() {
+        index = SDL_JoystickAttachVirtual(GetParam(), 2, 2, 0);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        stick = SDL_JoystickOpen(index);
+        ASSERT_NE(stick, nullptr) << SDL_GetError();
+        ASSERT_EQ(SDL_IsGameController(index) == SDL_TRUE,
+                  GetParam() == SDL_JOYSTICK_TYPE_GAMECONTROLLER);
+    }
+    // The stick as the host's pump leaves it in the machine.
+    void set(int16_t x, int16_t y, bool button1, bool button2) {
+        SDL_JoystickSetVirtualAxis(stick, 0, x);
+        SDL_JoystickSetVirtualAxis(stick, 1, y);
+        SDL_JoystickSetVirtualButton(stick, 0, button1 ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickSetVirtualButton(stick, 1, button2 ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickUpdate();
+        pc::sdl_input::update_game_port(m());
+    }
+    int index = -1;
+    SDL_Joystick* stick = nullptr;
+};
+
+TEST_P(SdlStick, ItsAxesAndButtonsAreTheGamePorts) {
+    plug_in();
+    pc::sdl_input::open_devices(m());
+    ASSERT_TRUE(m().game_port.connected);
+    std::vector<uint16_t> counts;
+    for (int16_t x : {-32768, -16384, 0, 16384, 32767}) {
+        set(x, 0, false, false);
+        counts.push_back(stroller2::readstick(stroller2::JOY_X));
+        EXPECT_EQ(stroller2::readstick(stroller2::JOY_Y), pc::GamePort::REST_READS + 1)
+            << "the vertical axis at rest";
+    }
+    EXPECT_EQ(counts[2], pc::GamePort::REST_READS + 1) << "the horizontal axis at rest";
+    EXPECT_GT(counts.front(), 0);
+    for (std::size_t i = 1; i < counts.size(); ++i) EXPECT_GT(counts[i], counts[i - 1]) << i;
+    set(0, 32767, false, false);
+    EXPECT_GT(stroller2::readstick(stroller2::JOY_Y), pc::GamePort::REST_READS + 1) << "down";
+
+    const int16_t both = stroller2::JBUTTON1 | stroller2::JBUTTON2;
+    set(0, 0, true, false);
+    EXPECT_EQ(stroller2::readjbutton(both), stroller2::JBUTTON1);
+    set(0, 0, false, true);
+    EXPECT_EQ(stroller2::readjbutton(both), stroller2::JBUTTON2);
+    set(0, 0, true, true);
+    EXPECT_EQ(stroller2::readjbutton(both), both);
+    set(0, 0, false, false);
+    EXPECT_EQ(stroller2::readjbutton(both), 0);
+}
+
+TEST_P(SdlStick, OnePluggedInLaterIsTakenAndOnePulledOutIsGone) {
+    pc::sdl_input::open_devices(m());
+    EXPECT_FALSE(m().game_port.connected);
+    EXPECT_EQ(stroller2::readstick(stroller2::JOY_X), 0);
+
+    plug_in();
+    SDL_Event added{};
+    added.type = SDL_JOYDEVICEADDED;
+    added.jdevice.which = index;
+    EXPECT_TRUE(pc::sdl_input::handle_event(added, m()));
+    set(0, 0, true, false);
+    EXPECT_TRUE(m().game_port.connected);
+    EXPECT_EQ(stroller2::readstick(stroller2::JOY_X), pc::GamePort::REST_READS + 1);
+    EXPECT_EQ(stroller2::readjbutton(stroller2::JBUTTON1), stroller2::JBUTTON1);
+
+    SDL_Event removed{};
+    removed.type = SDL_JOYDEVICEREMOVED;
+    removed.jdevice.which = SDL_JoystickInstanceID(stick);
+    SDL_JoystickClose(stick);
+    stick = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    index = -1;
+    EXPECT_TRUE(pc::sdl_input::handle_event(removed, m()));
+    EXPECT_FALSE(m().game_port.connected);
+    EXPECT_EQ(stroller2::readstick(stroller2::JOY_X), 0) << "no stick: the axis never ends";
+    EXPECT_EQ(stroller2::readjbutton(stroller2::JBUTTON1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SdlStick,
+                         ::testing::Values(SDL_JOYSTICK_TYPE_UNKNOWN,
+                                           SDL_JOYSTICK_TYPE_GAMECONTROLLER),
+                         [](const auto& info) {
+                             return std::string(info.param == SDL_JOYSTICK_TYPE_GAMECONTROLLER
+                                                    ? "game_controller"
+                                                    : "joystick");
+                         });
 
 }  // namespace
