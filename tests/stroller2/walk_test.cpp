@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -461,8 +462,12 @@ TEST_F(Program, RunsToTheClosingMessage) {
     EXPECT_EQ(s.row_text(10).substr(9, 57),
               "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!");
     EXPECT_EQ(s.at(10, 10).attr, console::make_attr(12, 0));
-    EXPECT_NE(s.row_text(12).substr(9).find_first_not_of(' '), std::string::npos)
-        << "the credit line one row below, in column 10";
+    // The credit line one row below, from column 10: a maker's name and a year.
+    const std::string credit = s.row_text(12);
+    EXPECT_EQ(credit.substr(0, 9), std::string(9, ' ')) << credit;
+    EXPECT_NE(s.at(10, 12).ch, ' ') << credit;
+    EXPECT_TRUE(std::regex_search(credit, std::regex("[A-Za-z]+ .*\\b(19|20)[0-9][0-9]\\b")))
+        << credit;
     EXPECT_EQ(s.at(10, 12).attr, console::make_attr(12, 0));
     EXPECT_EQ(s.cursor_y(), 17);
     for (int row : {1, 11, 13, 16}) EXPECT_EQ(s.row_text(row), std::string(80, ' ')) << row;
