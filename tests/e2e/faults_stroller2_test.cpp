@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "stroller2/pcx.h"
 #include "temp_dir.h"
 #include "window_image.h"
 #include "x_server.h"
-#include "stroller2/pcx.h"
 
 using namespace std::chrono_literals;
 
@@ -38,10 +38,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using e2e::on_path;
-using e2e::read_file;
 using e2e::Image;
+using e2e::on_path;
 using e2e::parse_xwd;
+using e2e::read_file;
 using e2e::Rgb;
 using e2e::run;
 using e2e::TempDir;
@@ -269,13 +269,32 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     // A background is checked where the walk has taken the figure; the
     // sheet's damage shows in every scene's colours and in the figure.
     const int scene = file == "ship.res" ? 0 : file[1] - '0';
-    const Scene want = scene_from(dir.path(), "b" + std::to_string(scene) + ".res");
-    ASSERT_TRUE(window.xdotool("key Right"));  // the walk goes on until another key
+    std::vector<Scene> scenes;
+    for (int k = 0; k < 4; ++k)
+        scenes.push_back(scene_from(dir.path(), "b" + std::to_string(k) + ".res"));
+    // The walk goes on until another key, through every scene to the last,
+    // so the middle scenes pass by: there the pause is made twice as long
+    // (the window's Ctrl+F11) and the figure spends six seconds in each,
+    // and slow screenshots that still miss the scene wanted turn the figure
+    // back whenever it is seen past it.
+    if (scene == 1 || scene == 2) {
+        ASSERT_TRUE(window.xdotool("key ctrl+F11"));
+    }
+    std::string heading = "Right";
+    ASSERT_TRUE(window.xdotool("key " + heading));
     std::string differs = "no screenshot";
     for (const auto until = Clock::now() + kWalk; !differs.empty() && Clock::now() < until;) {
         demo.app->settle(200ms);
-        if (const std::optional<Image> shot = window.screenshot())
-            differs = difference(*shot, want);
+        if (const std::optional<Image> shot = window.screenshot()) {
+            differs = difference(*shot, scenes[static_cast<std::size_t>(scene)]);
+            for (int k = 0; k < 4 && !differs.empty(); ++k) {
+                if (k == scene || !difference(*shot, scenes[static_cast<std::size_t>(k)]).empty())
+                    continue;
+                const std::string way = k > scene ? "Left" : "Right";
+                if (way != heading && window.xdotool("key " + way)) heading = way;
+                break;
+            }
+        }
         ASSERT_TRUE(demo.app->running()) << demo.app->screen().dump();
     }
     EXPECT_EQ(differs, "") << "scene " << scene << " never showed as its picture reads";
