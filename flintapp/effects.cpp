@@ -4,21 +4,20 @@
 #include <cstddef>
 #include <cstring>
 
+#include "console/colours.h"
 #include "console/conio.h"
 
 namespace flintapp {
 
 namespace {
 
-constexpr int white = 15;
-constexpr int light_grey = 7;
-constexpr int dark_grey = 8;
+using namespace console::colour;
 
 // Every animated step is this long; a flash is nine of them, a fade-in four.
 constexpr unsigned step_ms = 150;
 
-constexpr std::array<int, 9> flash_colours{white,      light_grey, dark_grey,  light_grey, white,
-                                           light_grey, dark_grey,  light_grey, white};
+constexpr std::array<int, 9> flash_colours{WHITE,      LIGHT_GREY, DARK_GREY,  LIGHT_GREY, WHITE,
+                                           LIGHT_GREY, DARK_GREY,  LIGHT_GREY, WHITE};
 
 bool is_capital(char c) {
     return c >= 'A' && c <= 'Z';
@@ -88,7 +87,7 @@ void flash_text(const std::string& text) {
 void fade_in_text(const std::string& text) {
     const int x = console::wherex();
     const int y = console::wherey();
-    for (int colour : {dark_grey, light_grey, white}) {
+    for (int colour : {DARK_GREY, LIGHT_GREY, WHITE}) {
         console::delay(step_ms);
         console::gotoxy(x, y);
         console::textcolor(colour);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/conio.h"
 #include "flintapp/effects.h"
 
@@ -17,14 +18,7 @@ namespace flintapp {
 
 namespace {
 
-constexpr int BLUE = 1;
-constexpr int MAGENTA = 5;
-constexpr int LIGHT_GREY = 7;
-constexpr int LIGHT_BLUE = 9;
-constexpr int LIGHT_CYAN = 11;
-constexpr int LIGHT_MAGENTA = 13;
-constexpr int YELLOW = 14;
-constexpr int WHITE = 15;
+using namespace console::colour;
 
 constexpr std::string_view CREDIT = "Razorquill 95";
 constexpr std::string_view HEADING = "Greets N' Stuff: (Had to do it!)";

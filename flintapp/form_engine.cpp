@@ -359,7 +359,7 @@ void run(const Questionnaire& form) {
                              static_cast<char>(safe_key(second))};
         report_failure(shown + std::string(form.file_suffix), error);
     }
-    console::textbackground(0);
+    console::textbackground(BLACK);
     console::textcolor(LIGHT_GREY);
     console::clrscr();
 }

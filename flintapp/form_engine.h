@@ -10,23 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colours.h"
 #include "flintapp/effects.h"
 
 namespace flintapp::form {
 
-namespace colour {
-inline constexpr int BLUE = 1;
-inline constexpr int CYAN = 3;
-inline constexpr int RED = 4;
-inline constexpr int MAGENTA = 5;
-inline constexpr int LIGHT_GREY = 7;
-inline constexpr int DARK_GREY = 8;
-inline constexpr int LIGHT_BLUE = 9;
-inline constexpr int LIGHT_CYAN = 11;
-inline constexpr int LIGHT_RED = 12;
-inline constexpr int LIGHT_MAGENTA = 13;
-inline constexpr int WHITE = 15;
-}  // namespace colour
+namespace colour = console::colour;
 
 // CP437 characters of the forms.
 namespace glyph {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/conio.h"
 #include "flintapp/effects.h"
 #include "flintapp/shell.h"
@@ -15,10 +16,7 @@ namespace flintapp {
 
 namespace {
 
-constexpr int BLACK = 0;
-constexpr int LIGHT_GREY = 7;
-constexpr int DARK_GREY = 8;
-constexpr int WHITE = 15;
+using namespace console::colour;
 
 constexpr uint8_t BLANK = 0x20;
 constexpr uint8_t SHADE_LIGHT = 0xB0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/conio.h"
 #include "flintapp/effects.h"
 #include "flintapp/farewell.h"
@@ -14,10 +15,7 @@ namespace flintapp {
 
 namespace {
 
-constexpr int LIGHT_GREY = 7;
-constexpr int DARK_GREY = 8;
-constexpr int YELLOW = 14;
-constexpr int WHITE = 15;
+using namespace console::colour;
 
 constexpr int CENTRE = 40;
 constexpr int FIRST_ENTRY_ROW = 15;  // entry n stands on row 14 + n

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "console/colours.h"
 #include "console/conio.h"
 #include "stroller2/evntmngr.h"
 #include "stroller2/pc/host.h"
@@ -34,6 +35,8 @@ Pcx walkbg;
 Sprite walksprite(NUM_SPRITES, SPRITE_WIDTH, SPRITE_HEIGHT);
 
 namespace {
+
+using namespace console::colour;
 
 // The text screen cleared as the command interpreter's "cls" clears it:
 // blanks in light grey on black, cursor home, the program's colour kept.
@@ -69,30 +72,30 @@ int choose(char last) {
 }
 
 constexpr TextLine DEVICE_SCREEN[] = {
-    {20, 10, 9, "Type number for input device:"},
-    {20, 12, 13, "  (1) Keyboard"},
-    {20, 13, 13, "  (2) Mouse"},
+    {20, 10, LIGHT_BLUE, "Type number for input device:"},
+    {20, 12, LIGHT_MAGENTA, "  (1) Keyboard"},
+    {20, 13, LIGHT_MAGENTA, "  (2) Mouse"},
 };
 constexpr TextLine SPEED_SCREEN[] = {
-    {20, 10, 9, "Type in the speed you wish to use:"},
-    {20, 12, 13, "   (1) Super Speed"},
-    {20, 13, 13, "   (2) Normal Speed"},
-    {20, 14, 13, "   (3) Turtle Speed"},
+    {20, 10, LIGHT_BLUE, "Type in the speed you wish to use:"},
+    {20, 12, LIGHT_MAGENTA, "   (1) Super Speed"},
+    {20, 13, LIGHT_MAGENTA, "   (2) Normal Speed"},
+    {20, 14, LIGHT_MAGENTA, "   (3) Turtle Speed"},
 };
 constexpr TextLine KEYBOARD_SCREEN[] = {
-    {20, 10, 9, "Here are the movement keys :"},
-    {20, 12, 13, "   Up arrow - To go up"},
-    {20, 13, 13, "   Down arrow - To go down"},
-    {20, 14, 13, "   Left arrow - To go left"},
-    {20, 15, 13, "   Right arrow - To go right"},
-    {20, 16, 13, "   Center key - To stop"},
-    {20, 17, 13, "   Enter - To exit program"},
-    {20, 19, 12, "Now put your NUM LOCK KEY on and press any other key"},
+    {20, 10, LIGHT_BLUE, "Here are the movement keys :"},
+    {20, 12, LIGHT_MAGENTA, "   Up arrow - To go up"},
+    {20, 13, LIGHT_MAGENTA, "   Down arrow - To go down"},
+    {20, 14, LIGHT_MAGENTA, "   Left arrow - To go left"},
+    {20, 15, LIGHT_MAGENTA, "   Right arrow - To go right"},
+    {20, 16, LIGHT_MAGENTA, "   Center key - To stop"},
+    {20, 17, LIGHT_MAGENTA, "   Enter - To exit program"},
+    {20, 19, LIGHT_RED, "Now put your NUM LOCK KEY on and press any other key"},
 };
 constexpr TextLine MOUSE_SCREEN[] = {
-    {20, 10, 9, "The left button will exit the program!"},
-    {20, 11, 9, "The right button to stop!"},
-    {20, 14, 12, "Now press a key!"},
+    {20, 10, LIGHT_BLUE, "The left button will exit the program!"},
+    {20, 11, LIGHT_BLUE, "The right button to stop!"},
+    {20, 14, LIGHT_RED, "Now press a key!"},
 };
 
 // DELAY for the speed keys '1' to '3'.
@@ -168,13 +171,13 @@ int16_t setup_dialogue() {
     DELAY = SPEED_DELAYS[choose('3') - '1'];
 
     clear_text_screen();
-    console::textcolor(9);
+    console::textcolor(LIGHT_BLUE);
     if (event_mask & KEYBOARD_EVENTS) {
         write_lines(KEYBOARD_SCREEN);
         console::getch();
     }
     if (event_mask & MOUSE_EVENTS) {
-        console::textcolor(9);
+        console::textcolor(LIGHT_BLUE);
         clear_text_screen();
         write_lines(MOUSE_SCREEN);
         console::getch();
@@ -269,7 +272,7 @@ void finish(uint16_t oldmode) {
     setmode(static_cast<int16_t>(oldmode));
     clear_text_screen();
     console::gotoxy(10, 10);
-    console::textcolor(12);
+    console::textcolor(LIGHT_RED);
     console::cprintf("%s", THANK_YOU);
     console::gotoxy(10, 11);
     console::cprintf("%s", CREDIT);
