@@ -23,6 +23,8 @@ constexpr int BOX_LEFT = 22;
 constexpr int BOX_RIGHT = 59;
 constexpr int BOX_TOP = 7;
 constexpr int BOX_BOTTOM = 18;
+// The characters at columns 22 and 59 of rows 8 to 17, the same in every box.
+constexpr uint8_t BOX_SIDES[] = {0xB3, 0xB3, 0x7C, 0x3A, 0xFA, 0xFA, 0x3A, 0x7C, 0xB3, 0xB3};
 
 // Colours of the box's top and bottom borders, as runs from column 22.
 struct Span {
@@ -221,13 +223,14 @@ std::vector<ColourRun> label_runs(std::string_view text, Tones tones) {
 void show_intro(const Questionnaire& form) {
     console::clrscr();
     draw_border(BOX_TOP, glyph::TOP_LEFT, glyph::TOP_RIGHT);
-    int row = BOX_TOP + 1;
-    for (const IntroLine& l : form.intro) {
+    for (std::size_t i = 0; i < form.intro.size() && i < std::size(BOX_SIDES); ++i) {
+        const IntroLine& l = form.intro[i];
+        const int row = BOX_TOP + 1 + static_cast<int>(i);
         console::textcolor(DARK_GREY);
         console::gotoxy(BOX_LEFT, row);
-        console::putch(l.side);
+        console::putch(BOX_SIDES[i]);
         console::gotoxy(BOX_RIGHT, row);
-        console::putch(l.side);
+        console::putch(BOX_SIDES[i]);
         console::gotoxy(l.column, row);
         two_tone(std::string(l.text), form.tones.bright, form.tones.base);
         for (const IntroWord& w : form.intro_words) {
@@ -237,7 +240,6 @@ void show_intro(const Questionnaire& form) {
                 put_runs(w.runs);
             }
         }
-        ++row;
     }
     // drawn last, so the cursor waits just after its corner
     draw_border(BOX_BOTTOM, glyph::BOTTOM_LEFT, glyph::BOTTOM_RIGHT);

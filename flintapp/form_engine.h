@@ -38,7 +38,6 @@ enum class Tone { bright, base };
 
 // One line of the introduction box (rows 8 to 17, one entry per row).
 struct IntroLine {
-    uint8_t side;  // the character at columns 22 and 59
     std::string_view text;
     int column;
 };
