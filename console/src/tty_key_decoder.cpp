@@ -165,9 +165,7 @@ void KeyDecoder::begin_utf8(uint8_t lead) {
 
 void KeyDecoder::continue_utf8(uint8_t b) {
     if ((b & 0xC0) != 0x80) {
-        // the character broke off: drop it and read this byte afresh
-        state_ = State::ground;
-        ground_byte(b);
+        restart_at(b);  // the character broke off
         return;
     }
     code_point_ = (code_point_ << 6) | (b & 0x3F);
@@ -178,6 +176,22 @@ void KeyDecoder::continue_utf8(uint8_t b) {
     const bool valid = c >= shortest[utf8_len_] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
     if (!valid) return;
     if (auto byte = unicode_to_cp437(c)) emit(plain(*byte));
+}
+
+// One more byte of a sequence, kept only up to the bound.
+void KeyDecoder::extend_sequence(uint8_t b) {
+    if (seq_.size() < kMaxSequence) {
+        seq_ += static_cast<char>(b);
+    } else {
+        seq_overflow_ = true;
+    }
+}
+
+// A byte that belongs to no sequence: what came so far is dropped and the
+// byte read afresh.
+void KeyDecoder::restart_at(uint8_t b) {
+    state_ = State::ground;
+    ground_byte(b);
 }
 
 void KeyDecoder::finish_sequence(uint8_t final_byte) {
@@ -214,8 +228,7 @@ void KeyDecoder::feed(uint8_t b) {
             } else {
                 // Esc and then a key of its own (Enter, a control key, text)
                 emit(plain(key::ESC));
-                state_ = State::ground;
-                ground_byte(b);
+                restart_at(b);
             }
             return;
 
@@ -227,17 +240,11 @@ void KeyDecoder::feed(uint8_t b) {
                 skip_ = 3;  // X10 mouse report: button, column, row as raw bytes
                 state_ = State::mouse;
             } else if (is_parameter(b)) {
-                if (seq_.size() < kMaxSequence) {
-                    seq_ += static_cast<char>(b);
-                } else {
-                    seq_overflow_ = true;
-                }
+                extend_sequence(b);
             } else if (is_final(b)) {
                 finish_sequence(b);
             } else {
-                // not part of any sequence: drop what came so far, read it afresh
-                state_ = State::ground;
-                ground_byte(b);
+                restart_at(b);
             }
             return;
 
@@ -245,24 +252,17 @@ void KeyDecoder::feed(uint8_t b) {
             if (is_final(b)) {
                 finish_sequence(b);
             } else {
-                state_ = State::ground;
-                ground_byte(b);
+                restart_at(b);
             }
             return;
 
         case State::ss3:
             if (b >= 0x30 && b <= 0x3F) {
-                // modifiers: not in the table, so the key is dropped whole
-                if (seq_.size() < kMaxSequence) {
-                    seq_ += static_cast<char>(b);
-                } else {
-                    seq_overflow_ = true;
-                }
+                extend_sequence(b);  // modifiers: not in the table, so the key is dropped whole
             } else if (is_final(b)) {
                 finish_sequence(b);
             } else {
-                state_ = State::ground;
-                ground_byte(b);
+                restart_at(b);
             }
             return;
 

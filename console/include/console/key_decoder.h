@@ -48,7 +48,9 @@ class KeyDecoder {
 
     void begin_utf8(uint8_t lead);
     void continue_utf8(uint8_t byte);
+    void extend_sequence(uint8_t byte);
     void finish_sequence(uint8_t final_byte);
+    void restart_at(uint8_t byte);
     void ground_byte(uint8_t byte);
     void emit(PcKey k) { keys_.push_back(k); }
 
