@@ -1,5 +1,4 @@
 // FLiNTAPP on a real terminal.
-#include <cstdio>
 #include <cstdlib>
 #include <span>
 
@@ -35,10 +34,8 @@ int main(int argc, char** argv) {
     const console::Options options =
         console::parse_options(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     // Answered before the terminal is touched: no raw mode, no clearing.
-    if (options.help || options.version) {
-        std::fputs(options.help ? kUsage : kVersion, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    if (const std::optional<int> status = console::print_info(options, kUsage, kVersion))
+        return *status;
     try {
         console::TtyTerminal terminal("FLiNTAPP",
                                       console::style_for(options, std::getenv("COLORTERM")));

@@ -1,5 +1,4 @@
 // STROLLER2 on a real terminal and an SDL window.
-#include <cstdio>
 #include <iostream>
 #include <new>
 #include <span>
@@ -36,10 +35,8 @@ int main(int argc, char** argv) {
     const console::Options options =
         console::parse_options(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     // Answered before the terminal or a window is touched.
-    if (options.help || options.version) {
-        std::fputs(options.help ? kUsage : kVersion, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    }
+    if (const std::optional<int> status = console::print_info(options, kUsage, kVersion))
+        return *status;
     // Messages for standard error wait until the terminal is itself again.
     std::ostringstream errors;
     int status = 1;

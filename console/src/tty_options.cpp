@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <string_view>
 
 #include "console/options.h"
@@ -22,6 +23,14 @@ Options parse_options(std::span<const char* const> args) {
         }
     }
     return o;
+}
+
+std::optional<int> print_info(const Options& options, std::string_view usage,
+                              std::string_view version) {
+    if (!options.help && !options.version) return std::nullopt;
+    const std::string_view text = options.help ? usage : version;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 bool announces_truecolor(const char* colorterm) {

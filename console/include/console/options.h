@@ -11,7 +11,9 @@
 //
 // Any other argument, a --colors value among them, is ignored; of repeated
 // options the last counts.
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "console/renderer.h"
 
@@ -29,6 +31,12 @@ struct Options {
 
 // The arguments after the program's name.
 Options parse_options(std::span<const char* const> args);
+
+// Prints the usage or the version when they are asked for and gives the
+// program's exit status (1 when standard output would not take them);
+// nothing when the program is to run.
+std::optional<int> print_info(const Options& options, std::string_view usage,
+                              std::string_view version);
 
 // Whether a COLORTERM value announces 24-bit colour ("truecolor", "24bit").
 bool announces_truecolor(const char* colorterm);
