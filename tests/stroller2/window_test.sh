@@ -7,35 +7,10 @@
 # Exit 77 (skipped) when there is no Xvfb.
 prog=$1
 res=$2
-command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is not installed"; exit 77; }
+. "$(dirname "$0")/private_xvfb.sh"
 for tool in xdotool xwd; do
     command -v $tool >/dev/null 2>&1 || { echo "missing $tool"; exit 1; }
 done
-
-work=$(mktemp -d)
-xpid=
-ppid=
-cleanup() {
-    [ -n "$ppid" ] && kill "$ppid" 2>/dev/null
-    [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-# The server picks a free display number itself and writes it once it is
-# ready, so that tests running side by side never share a display.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xpid=$!
-tries=0
-until [ -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 $xpid 2>/dev/null; then
-        echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-    fi
-    sleep 0.1
-done
-export DISPLAY=:$(head -n 1 "$work/display")
 
 "$prog" show "$res" 0 5 100 10 >"$work/out" 2>"$work/err" &
 ppid=$!
