@@ -17,13 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Parameters print as their names in test output.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& t, std::ostream* os) {
-    *os << t.name;
-}
+using formtest::PrintTo;
 
 struct NameCase {
     const char* name;

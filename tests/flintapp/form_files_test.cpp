@@ -24,13 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Parameters print as their names in test output.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& t, std::ostream* os) {
-    *os << t.name;
-}
+using formtest::PrintTo;
 
 struct FormRun {
     const char* name;

@@ -19,13 +19,7 @@ using formtest::Keys;
 namespace {
 
 // Parameters print as their names in test output.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& t, std::ostream* os) {
-    *os << t.name;
-}
+using formtest::PrintTo;
 
 constexpr int DARK_GREY = 8, LIGHT_BLUE = 9;
 

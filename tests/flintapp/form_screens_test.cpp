@@ -20,13 +20,7 @@ using formtest::Answers;
 namespace {
 
 // Parameters print as their names in test output.
-template <class T>
-requires requires(const T& t) {
-    t.name;
-}
-void PrintTo(const T& t, std::ostream* os) {
-    *os << t.name;
-}
+using formtest::PrintTo;
 
 constexpr int DARK_GREY = 8, LIGHT_GREY = 7, WHITE = 15, LIGHT_BLUE = 9, BLUE = 1;
 constexpr uint8_t DOT = 0xFA, LINE = 0xC4;
