@@ -57,4 +57,10 @@ inline constexpr uint8_t ALT_DOWN = 160;
 inline constexpr PcKey extended(uint8_t scan_code) { return PcKey{0, scan_code}; }
 inline constexpr PcKey plain(uint8_t ch) { return PcKey{ch, 0}; }
 
+// A key that shows as a character: neither an extended key nor a control
+// code (Enter, Tab, Esc, Backspace, Ctrl+letters, Delete).
+inline constexpr bool is_printable(PcKey k) {
+    return k.ch >= 0x20 && k.ch != 0x7F;
+}
+
 }  // namespace console
