@@ -51,7 +51,7 @@ fuzz: deps
 # Always the optimised build (in build/), whatever SANITIZE says: figures of
 # a sanitizer build mean nothing. Takes a few minutes; never fails on a figure.
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFLINT_BUILD_BENCHMARKS=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
 	@bench/run $(BENCH_BUILD)
 
