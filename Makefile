@@ -12,6 +12,10 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 WERROR ?= OFF
+# The tests mostly wait on real time (the title plays for six seconds, a
+# program in a pseudo-terminal is given time to answer), not on the CPU, so
+# four run per core.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 # ccache, when the machine has it, compiles an unchanged file only once. Left
 # recursive so that it is looked for after scripts/deps; CCACHE= turns it off.
 CCACHE ?= $(shell command -v ccache 2>/dev/null)
@@ -52,7 +56,7 @@ stroller2: build
 	@cd $(BUILD)/res && ../bin/stroller2
 
 test: build
-	@ctest --preset $(PRESET) --test-dir $(BUILD) -j $(JOBS)
+	@ctest --preset $(PRESET) --test-dir $(BUILD) -j $(TEST_JOBS)
 
 # The fuzzers side by side, one per core, each for FUZZ_SECONDS.
 fuzz: deps
