@@ -5,6 +5,7 @@
 #include "console/conio.h"
 #include "console/options.h"
 #include "console/tty_terminal.h"
+#include "console/version.h"
 #include "flintapp/shell.h"
 
 namespace {
@@ -26,7 +27,7 @@ constexpr char kUsage[] =
     "Keys: Up and Down choose a menu entry, Enter takes it, Esc leaves.\n"
     "In the questionnaires type each answer and press Enter.\n";
 
-constexpr char kVersion[] = "flintapp 1.0\n";
+constexpr char kVersion[] = "flintapp " FLINT_VERSION "\n";
 
 }  // namespace
 
