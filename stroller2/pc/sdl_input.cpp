@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "stroller2/pc/key_words.h"
+
 namespace pc::sdl_input {
 
 namespace {
@@ -9,14 +11,14 @@ namespace {
 // A key by its physical position: the scan code of set 1 the PC keyboard
 // gives for the key in that place, and the character codes the BIOS puts
 // beside it, unshifted and shifted (0 for a key without a character).
-struct KeyPlace {
+struct SdlKeyPlace {
     SDL_Scancode where;
     uint8_t scan;
     uint8_t ch;
     uint8_t shifted;
 };
 
-constexpr KeyPlace KEY_PLACES[] = {
+constexpr SdlKeyPlace KEY_PLACES[] = {
     {SDL_SCANCODE_ESCAPE, 1, 27, 27},
     {SDL_SCANCODE_1, 2, '1', '!'},
     {SDL_SCANCODE_2, 3, '2', '@'},
@@ -100,9 +102,7 @@ constexpr KeyPlace KEY_PLACES[] = {
     {SDL_SCANCODE_KP_PLUS, 78, '+', '+'},
 };
 
-// The keypad's digit keys: the same scan code with NUM LOCK on or off, so
-// the walker moves either way; the character is the digit only with NUM
-// LOCK on.
+// The keypad's digit keys.
 struct KeypadPlace {
     SDL_Scancode where;
     uint8_t scan;
@@ -116,28 +116,18 @@ constexpr KeypadPlace KEYPAD_PLACES[] = {
     {SDL_SCANCODE_KP_0, 82, '0'}, {SDL_SCANCODE_KP_PERIOD, 83, '.'},
 };
 
-uint16_t key_word(uint8_t scan, uint8_t ch) {
-    return static_cast<uint16_t>(scan << 8 | ch);
-}
-
-bool is_letter(uint8_t ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
 // The key word for a key press, or 0 for keys that put nothing in the
 // buffer (the shift keys and the locks).
 uint16_t key_word_for(SDL_Scancode where, uint16_t mod) {
+    const ShiftState state{.shift = (mod & KMOD_SHIFT) != 0,
+                           .ctrl = (mod & KMOD_CTRL) != 0,
+                           .alt = (mod & KMOD_ALT) != 0,
+                           .caps_lock = (mod & KMOD_CAPS) != 0,
+                           .num_lock = (mod & KMOD_NUM) != 0};
     for (const KeypadPlace& k : KEYPAD_PLACES)
-        if (k.where == where) return key_word(k.scan, (mod & KMOD_NUM) ? k.digit : 0);
-    for (const KeyPlace& k : KEY_PLACES) {
-        if (k.where != where) continue;
-        bool shift = (mod & KMOD_SHIFT) != 0;
-        if (is_letter(k.ch) && (mod & KMOD_CAPS)) shift = !shift;
-        uint8_t ch = shift ? k.shifted : k.ch;
-        if ((mod & KMOD_ALT) && ch != 0) ch = 0;  // Alt combinations have no character
-        if ((mod & KMOD_CTRL) && is_letter(ch)) ch = static_cast<uint8_t>((ch & 0x1F));
-        return key_word(k.scan, ch);
-    }
+        if (k.where == where) return keypad_word(k.scan, k.digit, state);
+    for (const SdlKeyPlace& k : KEY_PLACES)
+        if (k.where == where) return key_word(KeyPlace{k.scan, k.ch, k.shifted}, state);
     return 0;
 }
 
