@@ -40,8 +40,10 @@ int16_t Pcx::load(const char* filename, pcx_struct* pcx) {
 }
 
 void Pcx::load_image(std::ifstream& pcxfile, pcx_struct* pcx) {
-    // Every pixel is written below: no need to clear the block first.
-    auto image = std::make_unique_for_overwrite<uint8_t[]>(PCX_IMAGE_BYTES);
+    // Every pixel is written below: no need to clear the block first (new
+    // without "()", as make_unique_for_overwrite does; spelled out for the
+    // standard libraries that do not have that yet, emscripten's among them).
+    std::unique_ptr<uint8_t[]> image(new uint8_t[PCX_IMAGE_BYTES]);
     pcxfile.clear();
     pcxfile.seekg(HEADER_BYTES, std::ios::beg);
     // The decoder state lives in this call, so two loads never share it.
