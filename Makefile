@@ -3,6 +3,8 @@
 #   make test SANITIZE=1    the same under AddressSanitizer and UBSan
 #   make fuzz               each fuzz target for FUZZ_SECONDS (clang, libFuzzer)
 #   make bench              the optimised build in build/, every benchmark, one table
+#   make web                both programs as WebAssembly in build-web/, served on
+#                           http://127.0.0.1:8000/ (make web-build: build only)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
@@ -18,8 +20,10 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 
-.PHONY: all deps configure build flintapp stroller2 test fuzz bench clean
+.PHONY: all deps configure build flintapp stroller2 test fuzz bench web web-build clean
 
 all: build
 
@@ -55,5 +59,14 @@ bench: deps
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
 	@bench/run $(BENCH_BUILD)
 
+# The site is everything in $(WEB_BUILD) but its .cmake tree: any static web
+# server can serve it.
+web-build: deps
+	@scripts/web-build $(WEB_BUILD) $(JOBS)
+
+web: web-build
+	@echo "Serving $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
 clean:
-	rm -rf build build-sanitize $(FUZZ_BUILD)
+	rm -rf build build-sanitize $(FUZZ_BUILD) $(WEB_BUILD)
