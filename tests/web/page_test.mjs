@@ -26,13 +26,15 @@ import {
 import { composeFrame, decodePcx } from "./pcx.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
-const site = resolve(process.argv[2] || join(repo, "build-web"));
+// An empty argument: this build tree tests no site (a sanitizer tree).
+const site = process.argv[2] === "" ? "" : resolve(process.argv[2] || join(repo, "build-web"));
 const chromium = findChromium();
 const puppeteer = loadPuppeteer(repo);
 const missing = [
   !chromium && "chromium",
-  !existsSync(join(site, "index.html")) && `the web build (${site}; make web)`,
-  !puppeteer && "puppeteer-core (npm ci in web/)",
+  !site && "web site for this build tree to test",
+  site && !existsSync(join(site, "index.html")) && `web build (${site}; make web-build)`,
+  !puppeteer && "puppeteer-core (npm ci in web/, as make web-build does)",
 ].filter(Boolean);
 if (missing.length) {
   console.log(`skipped: no ${missing.join(", no ")}`);
