@@ -62,12 +62,28 @@ void WebHost::present() {
         first = 0;
         last = pc::VGA_HEIGHT - 1;
     }
-    if (first > last) return;
-    const std::size_t from = static_cast<std::size_t>(first) * pc::VGA_WIDTH;
-    const std::size_t to = static_cast<std::size_t>(last + 1) * pc::VGA_WIDTH;
-    for (std::size_t i = from; i < to; ++i) pixels_[i] = colours_[m.vram[i]];
-    page_draw_rows(pixels_.data() + from, first, last - first + 1);
+    // Only rows that look different are drawn: a figure standing still, its
+    // band copied again and again, costs the browser no new frames.
+    int changed_first = -1;
+    int changed_last = -1;
+    for (int y = first; y <= last; ++y) {
+        bool changed = redraw_all_;
+        const std::size_t row = static_cast<std::size_t>(y) * pc::VGA_WIDTH;
+        for (std::size_t i = row; i < row + pc::VGA_WIDTH; ++i) {
+            const uint32_t colour = colours_[m.vram[i]];
+            if (pixels_[i] != colour) {
+                pixels_[i] = colour;
+                changed = true;
+            }
+        }
+        if (!changed) continue;
+        if (changed_first < 0) changed_first = y;
+        changed_last = y;
+    }
     redraw_all_ = false;
+    if (changed_first < 0) return;
+    page_draw_rows(pixels_.data() + static_cast<std::size_t>(changed_first) * pc::VGA_WIDTH,
+                   changed_first, changed_last - changed_first + 1);
 }
 
 void WebHost::pump() {
