@@ -57,7 +57,8 @@ fuzz: deps
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
-	@bench/run $(BENCH_BUILD)
+	@scripts/web-build $(WEB_BUILD) $(JOBS)
+	@WEB_SITE=$(WEB_BUILD) bench/run $(BENCH_BUILD)
 
 # The site is everything in $(WEB_BUILD) but its .cmake tree: any static web
 # server can serve it.
