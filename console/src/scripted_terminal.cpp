@@ -21,6 +21,7 @@ PcKey ScriptedTerminal::read_key() {
 
 void ScriptedTerminal::sleep_until(Clock::time_point deadline) {
     if (deadline > now()) elapsed_ = deadline - Clock::time_point{};
+    if (const auto late = late_.find(sleeps_++); late != late_.end()) elapsed_ += late->second;
 }
 
 const Screen& ScriptedTerminal::last_screen() const { return last_; }

@@ -29,11 +29,13 @@ inline constexpr uint16_t key_word(uint8_t scan, uint8_t ch) {
 }
 
 // Shift picks the shifted character, Caps Lock turns that around for
-// letters, Alt leaves no character and Ctrl makes a letter its control code.
+// letters, Alt leaves no character and Ctrl makes a letter its control code;
+// the arrows with Ctrl or Alt are keys of their own.
 uint16_t key_word(const KeyPlace& place, const ShiftState& state);
 
 // A digit key of the keypad: the same scan code with NUM LOCK on or off, so
-// the walker moves either way; the digit only with NUM LOCK on.
+// the walker moves either way; the digit only with NUM LOCK on. With Ctrl its
+// arrows are the Ctrl arrows; with Alt it puts nothing in the buffer.
 uint16_t keypad_word(uint8_t scan, uint8_t digit, const ShiftState& state);
 
 }  // namespace pc

@@ -48,6 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"space", "Space", NONE, 0x3920}, CodeCase{"tab", "Tab", NONE, 0x0F09},
         CodeCase{"f1", "F1", NONE, 0x3B00}, CodeCase{"f12", "F12", NONE, 0x8600},
         CodeCase{"intl_backslash", "IntlBackslash", NONE, 0x2B5C},
+        CodeCase{"ctrl_right", "ArrowRight", CTRL, 0x7400},
+        CodeCase{"alt_up", "ArrowUp", ALT, 0x9800},
+        CodeCase{"shift_left_stays_left", "ArrowLeft", SHIFT, 0x4B00},
+        CodeCase{"ctrl_keypad_left", "Numpad4", CTRL, 0x7300},
+        CodeCase{"alt_keypad_down", "Numpad2", ALT, 0},
         CodeCase{"shift_alone", "ShiftLeft", SHIFT, 0}, CodeCase{"num_lock", "NumLock", NONE, 0},
         CodeCase{"no_pc_key", "MediaPlayPause", NONE, 0}, CodeCase{"unnamed", "", NONE, 0}),
     [](const auto& info) { return std::string(info.param.name); });
