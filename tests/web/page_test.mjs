@@ -254,7 +254,8 @@ describe("STROLLER2", () => {
         "the closing message",
       );
       assert.match(textAt(rows, 10, 12, 60), /^\S.*\d{4}\s*$/, "a credit line with a year");
-      assert.ok(await page.$eval("#picture", (p) => p.hidden), "the picture is gone in text mode");
+      assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "none",
+                   "the picture is gone in text mode");
       await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
       assert.deepEqual(problems, []);
     } finally {
@@ -321,7 +322,8 @@ test("a browser without WebAssembly gets a plain message", async () => {
   try {
     const message = await page.$eval("#message", (m) => (m.hidden ? "" : m.textContent));
     assert.match(message, /cannot run WebAssembly/);
-    assert.ok(await page.$eval("#machine", (m) => m.hidden), "no empty screen");
+    assert.equal(await page.$eval("#machine", (m) => getComputedStyle(m).display), "none",
+                 "no empty screen");
   } finally {
     await page.close();
   }
