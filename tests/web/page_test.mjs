@@ -263,6 +263,59 @@ describe("STROLLER2", () => {
     }
   });
 
+  test("with the mouse: a click takes the pointer, motion walks, the left button ends", async () => {
+    const { page, problems } = await open("stroller2");
+    try {
+      await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
+                          "the device question");
+      await page.keyboard.press("2");
+      await waitForScreen(page, (r) => textAt(r, 20, 10, 34) === "Type in the speed you wish to use:",
+                          "the speed question");
+      await page.keyboard.press("2");
+      await waitForScreen(page, (r) => textAt(r, 20, 10, 38) === "The left button will exit the program!",
+                          "the mouse help");
+      await page.keyboard.press("Space");
+      await page.waitForSelector("#mouse-hint:not([hidden])");
+      await waitForFrame(page, composeFrame(pictures.b0, pictures.ship, 3, 0, 10), "the first frame");
+
+      await page.click("#vga");
+      await page.waitForFunction(() => document.pointerLockElement?.id === "vga");
+      await page.waitForSelector("#mouse-hint[hidden]");  // no hint while the page holds it
+      await pause(300);
+      assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "flex",
+                   "the click that took the pointer did not end the demo");
+
+      // Straight right from where the click left the pointer: no motion up or
+      // down, which would win over right.
+      const box = await (await page.$("#vga")).boundingBox();
+      const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
+      const until = Date.now() + 10000;
+      let found = null;
+      for (let x = cx + 4; !found && Date.now() < until; x += 4) {
+        await page.mouse.move(x, cy);
+        const got = await readCanvas(page);
+        for (let at = 1; at <= 120 && !found; at++)
+          for (const slot of [5, 6])
+            if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, at, 10)) === 0)
+              found = { at, slot };
+      }
+      assert.ok(found, "moving the mouse right walks the figure right");
+
+      await page.mouse.down();
+      await pause(200);
+      await page.mouse.up();
+      await waitForScreen(
+        page,
+        (r) => textAt(r, 10, 10, 57) === "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!",
+        "the closing message",
+      );
+      assert.equal(await page.evaluate(() => document.pointerLockElement), null, "the pointer is let go");
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+
   // A picture the server does not have is a file the demo cannot open.
   const MISSING = [
     {
