@@ -9,6 +9,8 @@
 #   make bench              the benchmarks, built into build/, one table
 # WERROR=ON makes every warning an error (CI does); the builds are configured
 # from the presets in CMakePresets.json.
+#   make web                both programs as WebAssembly in build-web/, served on
+#                           http://127.0.0.1:8000/ (make web-build: build only)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 WERROR ?= OFF
@@ -29,13 +31,15 @@ BUILD ?= build
 endif
 SANITIZE_BUILD ?= build-sanitize
 CLANG_BUILD ?= build-clang
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 
 # configure PRESET DIR: the preset, with the warnings policy and the compiler
 # launcher of this make.
 configure_tree = cmake --preset $(1) -B $(2) -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) \
     -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) >/dev/null
 
-.PHONY: all deps configure build flintapp stroller2 test fuzz clang bench clean
+.PHONY: all deps configure build flintapp stroller2 test fuzz clang bench web web-build clean
 
 all: build
 
@@ -73,7 +77,17 @@ clang: deps
 bench: deps
 	@$(call configure_tree,bench,build)
 	@cmake --build build -j $(JOBS) --target benchmarks
-	@bench/run build
+	@scripts/web-build $(WEB_BUILD) $(JOBS)
+	@WEB_SITE=$(WEB_BUILD) bench/run build
+
+# The site is everything in $(WEB_BUILD) but its .cmake tree: any static web
+# server can serve it.
+web-build: deps
+	@scripts/web-build $(WEB_BUILD) $(JOBS)
+
+web: web-build
+	@echo "Serving $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
 clean:
-	rm -rf build build-sanitize build-clang
+	rm -rf build build-sanitize build-clang $(WEB_BUILD)
