@@ -7,11 +7,11 @@
 #   make fuzz               each fuzz target for FUZZ_SECONDS, in that same tree
 #   make clang              the two programs alone, built with clang
 #   make bench              the benchmarks, built into build/, one table
-# WERROR=ON makes every warning an error (CI does); the builds are configured
-# from the presets in CMakePresets.json.
+# WERROR=ON makes every warning an error (CI does), WERROR=OFF makes them
+# warnings again; a tree keeps the last choice. The builds are configured from
+# the presets in CMakePresets.json.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-WERROR ?= OFF
 # The tests mostly wait on real time (the title plays for six seconds, a
 # program in a pseudo-terminal is given time to answer), not on the CPU, so
 # four run per core.
@@ -30,9 +30,9 @@ endif
 SANITIZE_BUILD ?= build-sanitize
 CLANG_BUILD ?= build-clang
 
-# configure PRESET DIR: the preset, with the warnings policy and the compiler
-# launcher of this make.
-configure_tree = cmake --preset $(1) -B $(2) -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) \
+# configure PRESET DIR: the preset, with the compiler launcher of this make
+# and the warnings policy when one is given.
+configure_tree = cmake --preset $(1) -B $(2) $(if $(WERROR),-DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)) \
     -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) >/dev/null
 
 .PHONY: all deps configure build flintapp stroller2 test fuzz clang bench clean
