@@ -7,13 +7,13 @@
 #   make fuzz               each fuzz target for FUZZ_SECONDS, in that same tree
 #   make clang              the two programs alone, built with clang
 #   make bench              the benchmarks, built into build/, one table
-# WERROR=ON makes every warning an error (CI does); the builds are configured
-# from the presets in CMakePresets.json.
+# WERROR=ON makes every warning an error (CI does), WERROR=OFF makes them
+# warnings again; a tree keeps the last choice. The builds are configured from
+# the presets in CMakePresets.json.
 #   make web                both programs as WebAssembly in build-web/, served on
 #                           http://127.0.0.1:8000/ (make web-build: build only)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-WERROR ?= OFF
 # The tests mostly wait on real time (the title plays for six seconds, a
 # program in a pseudo-terminal is given time to answer), not on the CPU, so
 # four run per core.
@@ -34,9 +34,9 @@ CLANG_BUILD ?= build-clang
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 
-# configure PRESET DIR: the preset, with the warnings policy and the compiler
-# launcher of this make.
-configure_tree = cmake --preset $(1) -B $(2) -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) \
+# configure PRESET DIR: the preset, with the compiler launcher of this make
+# and the warnings policy when one is given.
+configure_tree = cmake --preset $(1) -B $(2) $(if $(WERROR),-DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)) \
     -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) >/dev/null
 
 .PHONY: all deps configure build flintapp stroller2 test fuzz clang bench web web-build clean
