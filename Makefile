@@ -7,11 +7,11 @@
 #   make fuzz               each fuzz target for FUZZ_SECONDS, in that same tree
 #   make clang              the two programs alone, built with clang
 #   make bench              the benchmarks, built into build/, one table
+#   make web                both programs as WebAssembly in build-web/, served on
+#                           http://127.0.0.1:8000/ (make web-build: build only)
 # WERROR=ON makes every warning an error (CI does), WERROR=OFF makes them
 # warnings again; a tree keeps the last choice. The builds are configured from
 # the presets in CMakePresets.json.
-#   make web                both programs as WebAssembly in build-web/, served on
-#                           http://127.0.0.1:8000/ (make web-build: build only)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 # The tests mostly wait on real time (the title plays for six seconds, a
