@@ -5,7 +5,8 @@ if(NOT TARGET PkgConfig::VTERM)
 endif()
 add_library(e2e_harness STATIC
   ${CMAKE_CURRENT_LIST_DIR}/harness/vterm_screen.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/harness/pty_session.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/harness/pty_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/harness/bbs_stream.cpp)
 target_include_directories(e2e_harness PUBLIC ${CMAKE_CURRENT_LIST_DIR}/harness)
 target_link_libraries(e2e_harness PUBLIC PkgConfig::VTERM PRIVATE util)
 
