@@ -81,7 +81,8 @@ TEST(DoorLimits, TimeRunningOutInAFormEndsAtTheFarewellWithoutAFile) {
 
 TEST(DoorLimits, TimeRunningOutAtPressAKeyWritesNothing) {
     ScriptedTerminal term;
-    term.push(plain(console::key::ENTER));
+    term.push(console::extended(console::scan::DOWN));
+    term.push(plain(console::key::ENTER));  // the site form
     formtest::script(term, formtest::site_full(), 0);  // every answer, no closing key
     term.silence(1h);
     // the questionnaire itself takes the pauses of its pages
