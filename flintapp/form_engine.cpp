@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "console/conio.h"
+#include "console/keys.h"
 #include "flintapp/app_file.h"
 #include "flintapp/hq_phone.h"
 
@@ -88,12 +89,20 @@ void wait_key() {
     if (console::getch() == 0) console::getch();
 }
 
-// One echoed key. A key without a character counts as one key too: its scan
-// code is taken with it instead of being left for the next read.
-uint8_t echoed_key() {
-    const int ch = console::getche();
-    if (ch == 0) console::getch();
-    return static_cast<uint8_t>(ch);
+// The key of a one-key answer: printable keys only, as the line fields take
+// them, since the answer goes into a plain-text file or its name. A control
+// key or an extended key is refused: not echoed, its scan code taken with
+// it, and the read waits for the next key.
+uint8_t printable_key() {
+    for (;;) {
+        const int ch = console::getch();
+        if (ch == 0) {
+            console::getch();
+            continue;
+        }
+        const auto key = static_cast<uint8_t>(ch);
+        if (console::is_printable(console::plain(key))) return key;
+    }
 }
 
 void draw_border(int row, uint8_t left, uint8_t right) {
@@ -275,11 +284,18 @@ void read_page(const Page& page, Answers& answers) {
                 answers.text[f.answer] = console::cgets(buf.data());
                 break;
             }
-            case Read::getche:
-                answers.text[f.answer] = std::string(1, static_cast<char>(echoed_key()));
+            case Read::getche: {
+                const uint8_t k = printable_key();
+                console::putch(k);
+                answers.text[f.answer] = std::string(1, static_cast<char>(k));
                 break;
+            }
             case Read::abbreviation:
-                for (uint8_t& k : answers.abbreviation) k = echoed_key();
+                // the box shows each key as the file name will have it
+                for (uint8_t& k : answers.abbreviation) {
+                    k = printable_key();
+                    console::putch(safe_key(k));
+                }
                 break;
             case Read::none:
                 break;

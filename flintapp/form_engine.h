@@ -52,8 +52,8 @@ enum class Read {
     none,          // a heading: a label without a box
     gets,          // a line, bounded by the box
     cgets,         // a line, bounded by the box through the capacity byte
-    getche,        // one echoed key
-    abbreviation,  // two echoed keys, in a "<" ">" box; they name the file
+    getche,        // one echoed printable key
+    abbreviation,  // two echoed printable keys, in a "<" ">" box; they name the file
 };
 
 enum class Layout {

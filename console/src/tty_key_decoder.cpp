@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -15,17 +16,9 @@ struct Sequence {
     uint8_t scan;
 };
 
-// Every terminal family's spelling of the PC's extended keys.
+// Every terminal family's spelling of the PC's extended keys but the arrows,
+// which have their own table below.
 constexpr Sequence kSequences[] = {
-    // cursor keys: normal (CSI) and application (SS3) mode
-    {"[A", scan::UP},
-    {"[B", scan::DOWN},
-    {"[C", scan::RIGHT},
-    {"[D", scan::LEFT},
-    {"OA", scan::UP},
-    {"OB", scan::DOWN},
-    {"OC", scan::RIGHT},
-    {"OD", scan::LEFT},
     // Home and End: xterm, VT220 / Linux console / screen / tmux, rxvt
     {"[H", scan::HOME},
     {"[F", scan::END},
@@ -72,6 +65,90 @@ constexpr Sequence kSequences[] = {
     {"[Z", 15},
 };
 
+// Modifier bits as xterm counts them; its modifier number is 1 plus their sum.
+namespace mod {
+constexpr unsigned SHIFT = 1;
+constexpr unsigned ALT = 2;
+constexpr unsigned CTRL = 4;
+constexpr unsigned META = 8;
+}  // namespace mod
+
+// What the PC gives for an arrow held with Ctrl or with Alt; with Shift, or
+// with nothing, the plain arrow. Alt goes before Ctrl, as in the BIOS, and
+// Meta counts as Alt (it is the same key on most keyboards).
+struct ArrowCodes {
+    uint8_t plain;
+    uint8_t ctrl;
+    uint8_t alt;
+};
+
+// Up, Down, Right, Left: the order of xterm's final bytes A to D.
+constexpr ArrowCodes kArrows[] = {
+    {scan::UP, scan::CTRL_UP, scan::ALT_UP},
+    {scan::DOWN, scan::CTRL_DOWN, scan::ALT_DOWN},
+    {scan::RIGHT, scan::CTRL_RIGHT, scan::ALT_RIGHT},
+    {scan::LEFT, scan::CTRL_LEFT, scan::ALT_LEFT},
+};
+
+// One way of spelling the arrows: what follows ESC up to the final byte,
+// then the final bytes for Up, Down, Right and Left. The modifiers are the
+// row's own, or, in a numbered row, xterm's modifier number between the
+// prefix and the final byte. Any row may come after one more ESC, which is
+// how rxvt and tmux send Alt.
+struct ArrowFamily {
+    std::string_view prefix;
+    bool numbered;
+    std::string_view finals;
+    unsigned modifiers = 0;
+};
+
+constexpr ArrowFamily kArrowFamilies[] = {
+    {"[", false, "ABCD"},   // the cursor keys, normal mode
+    {"O", false, "ABCD"},   // the cursor keys, application mode
+    {"[1;", true, "ABCD"},  // xterm, VTE, Konsole, tmux: Ctrl+Up is ESC [ 1 ; 5 A
+    {"[", true, "ABCD"},    // xterm's older form: ESC [ 5 A
+    {"O", true, "ABCD"},    // older VTE and Konsole, xterm's in application mode: ESC O 5 A
+    {"[", false, "abcd", mod::SHIFT},  // rxvt: Shift+Up is ESC [ a
+    {"O", false, "abcd", mod::CTRL},   // rxvt: Ctrl+Up is ESC O a
+};
+
+// xterm's modifier number: 1 to 16, 1 meaning none.
+std::optional<unsigned> modifier_number(std::string_view digits) {
+    if (digits.empty()) return {};
+    const char* const last = digits.data() + digits.size();
+    unsigned n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), last, n);
+    if (error != std::errc{} || end != last || n < 1 || n > 16) return {};
+    return n - 1;
+}
+
+// The arrow a whole sequence (what followed ESC) spells, with any modifiers
+// given besides; nothing when it is no arrow.
+std::optional<uint8_t> arrow_key(std::string_view seq, unsigned extra) {
+    if (seq.empty()) return {};
+    const char final_byte = seq.back();
+    seq.remove_suffix(1);
+    for (const ArrowFamily& f : kArrowFamilies) {
+        const std::size_t arrow = f.finals.find(final_byte);
+        if (arrow == std::string_view::npos || !seq.starts_with(f.prefix)) continue;
+        const std::string_view between = seq.substr(f.prefix.size());
+        unsigned modifiers = f.modifiers;
+        if (f.numbered) {
+            const auto number = modifier_number(between);
+            if (!number) continue;
+            modifiers = *number;
+        } else if (!between.empty()) {
+            continue;
+        }
+        modifiers |= extra;
+        const ArrowCodes& codes = kArrows[arrow];
+        if (modifiers & (mod::ALT | mod::META)) return codes.alt;
+        if (modifiers & mod::CTRL) return codes.ctrl;
+        return codes.plain;
+    }
+    return {};
+}
+
 // A CSI that long is no key of ours.
 constexpr std::size_t kMaxSequence = 16;
 
@@ -109,8 +186,24 @@ PcKey KeyDecoder::pop() {
 }
 
 void KeyDecoder::timeout() {
-    if (state_ == State::esc) emit(plain(key::ESC));
+    switch (state_) {
+        case State::esc_esc:
+            emit(plain(key::ESC));
+            [[fallthrough]];
+        case State::esc:
+            emit(plain(key::ESC));
+            break;
+        default:
+            esc_was_a_key();
+            break;
+    }
     state_ = State::ground;  // an unfinished sequence or character is dropped
+}
+
+// The ESC before a sequence that turned out to be no arrow was pressed on
+// its own.
+void KeyDecoder::esc_was_a_key() {
+    if (std::exchange(alt_prefix_, false)) emit(plain(key::ESC));
 }
 
 void KeyDecoder::ground_byte(uint8_t b) {
@@ -190,14 +283,23 @@ void KeyDecoder::extend_sequence(uint8_t b) {
 // A byte that belongs to no sequence: what came so far is dropped and the
 // byte read afresh.
 void KeyDecoder::restart_at(uint8_t b) {
+    esc_was_a_key();
     state_ = State::ground;
     ground_byte(b);
 }
 
 void KeyDecoder::finish_sequence(uint8_t final_byte) {
     state_ = State::ground;
+    if (!seq_overflow_) {
+        seq_ += static_cast<char>(final_byte);
+        if (auto arrow = arrow_key(seq_, alt_prefix_ ? mod::ALT : 0)) {
+            alt_prefix_ = false;
+            emit(extended(*arrow));
+            return;
+        }
+    }
+    esc_was_a_key();
     if (seq_overflow_) return;
-    seq_ += static_cast<char>(final_byte);
     auto it = std::find_if(std::begin(kSequences), std::end(kSequences),
                            [&](const Sequence& s) { return s.bytes == seq_; });
     if (it != std::end(kSequences)) emit(extended(it->scan));
@@ -221,7 +323,7 @@ void KeyDecoder::feed(uint8_t b) {
                 seq_ = "O";
                 state_ = State::ss3;
             } else if (b == 0x1B) {
-                emit(plain(key::ESC));  // Esc pressed twice; the second waits
+                state_ = State::esc_esc;  // Alt with an arrow, or Esc pressed twice
             } else if (b >= 0x20 && b < 0x7F) {
                 state_ = State::ground;
                 if (auto s = alt_scan(b)) emit(extended(*s));
@@ -232,11 +334,25 @@ void KeyDecoder::feed(uint8_t b) {
             }
             return;
 
+        case State::esc_esc:
+            // A sequence after the second ESC may be Alt with an arrow: the
+            // first ESC waits for its end. Before anything else it was the
+            // Esc key.
+            if (b == '[' || b == 'O') {
+                alt_prefix_ = true;
+            } else {
+                emit(plain(key::ESC));
+            }
+            state_ = State::esc;
+            feed(b);
+            return;
+
         case State::csi:
             if (seq_.size() == 1 && b == '[') {
                 seq_ += '[';
                 state_ = State::csi_linux;
             } else if (seq_.size() == 1 && b == 'M') {
+                esc_was_a_key();
                 skip_ = 3;  // X10 mouse report: button, column, row as raw bytes
                 state_ = State::mouse;
             } else if (is_parameter(b)) {
@@ -258,7 +374,7 @@ void KeyDecoder::feed(uint8_t b) {
 
         case State::ss3:
             if (b >= 0x30 && b <= 0x3F) {
-                extend_sequence(b);  // modifiers: not in the table, so the key is dropped whole
+                extend_sequence(b);  // a modifier number
             } else if (is_final(b)) {
                 finish_sequence(b);
             } else {

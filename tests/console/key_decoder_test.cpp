@@ -21,7 +21,7 @@ void PrintTo(const PcKey& k, std::ostream* os) {
 namespace {
 
 struct Case {
-    const char* name;
+    std::string name;
     std::string bytes;
     std::vector<PcKey> keys;
     bool timeout = false;  // no further byte arrives in time
@@ -108,7 +108,14 @@ const Case kCases[] = {
     // Esc alone, told from a sequence by the time that passes
     {"lone_esc", "\x1b", {ESC}, true},
     {"esc_twice", "\x1b\x1b", {ESC, ESC}, true},
-    {"esc_then_up", "\x1b\x1b[A", {ESC, extended(scan::UP)}},
+    {"esc_then_f1", "\x1b\x1bOP", {ESC, extended(scan::F1)}},
+    {"esc_then_alt_x", "\x1b\x1bx", {ESC, extended(45)}},
+    {"esc_three_times", "\x1b\x1b\x1b", {ESC, ESC, ESC}, true},
+    {"esc_then_unfinished_csi", "\x1b\x1b[", {ESC}, true},
+    {"esc_then_unknown_sequence", "\x1b\x1b[200~z", {ESC, Z}},
+    {"esc_then_broken_csi", "\x1b\x1b[1\rz", {ESC, plain(13), Z}},
+    {"esc_then_x10_mouse", "\x1b\x1b[M !!z", {ESC, Z}},
+    {"esc_then_linux_f1", "\x1b\x1b[[A", {ESC, extended(scan::F1)}},
     {"esc_then_enter", "\x1b\r", {ESC, plain(13)}},
     {"esc_then_text", "\x1b\xc3\xa9", {ESC, plain(0x82)}},
     {"unfinished_csi_dropped", "\x1b[1", {}, true},
@@ -125,10 +132,12 @@ const Case kCases[] = {
     {"paste_start_dropped", "\x1b[200~z", {Z}},
     {"paste_end_dropped", "\x1b[201~z", {Z}},
     {"ctrl_f1_dropped", "\x1b[1;5Pz", {Z}},
-    {"shift_up_dropped", "\x1b[1;2Az", {Z}},
+    {"ctrl_home_dropped", "\x1b[1;5Hz", {Z}},
+    {"modifier_number_0_dropped", "\x1b[1;0Az", {Z}},
+    {"modifier_number_17_dropped", "\x1b[1;17Az", {Z}},
+    {"second_parameter_not_1_dropped", "\x1b[2;5Az", {Z}},
+    {"rxvt_lowercase_not_arrow_dropped", "\x1b[ez", {Z}},
     {"unknown_tilde_key_dropped", "\x1b[99~z", {Z}},
-    {"rxvt_ctrl_up_dropped", "\x1bOaz", {Z}},
-    {"modified_ss3_dropped", "\x1bO5Az", {Z}},
     {"sgr_mouse_dropped", "\x1b[<0;10;5Mz", {Z}},
     {"x10_mouse_dropped", "\x1b[M !!z", {Z}},
     {"x10_mouse_high_bytes_dropped", "\x1b[M\xff\xc3\xa9z", {Z}},
@@ -155,6 +164,73 @@ const Case kCases[] = {
     {"unfinished_utf8_dropped", "\xc3", {}, true},
 };
 
+// The arrows with Shift, Ctrl and Alt, in every spelling: the PC gives
+// Shift+arrow as the arrow, Ctrl+Left, Right, Up, Down as 115, 116, 141,
+// 145 and Alt+Up, Left, Right, Down as 152, 155, 157, 160; Alt goes before
+// Ctrl, and Meta counts as Alt.
+struct ArrowCodes {
+    const char* name;
+    char xterm_final;  // A to D; rxvt's are the lower-case letters
+    uint8_t plain, ctrl, alt;
+};
+constexpr ArrowCodes kArrows[] = {{"up", 'A', 72, 141, 152},
+                                  {"down", 'B', 80, 145, 160},
+                                  {"right", 'C', 77, 116, 157},
+                                  {"left", 'D', 75, 115, 155}};
+
+enum class Pc { plain, ctrl, alt };
+
+struct Spelling {
+    const char* name;
+    std::string before;  // what comes before the arrow's final byte
+    bool lower_case;     // rxvt's final letters
+    Pc gives;
+};
+
+const Spelling kSpellings[] = {
+    // xterm and those that follow it: ESC [ 1 ; (1 + Shift 1, Alt 2, Ctrl 4, Meta 8)
+    {"xterm_no_modifier", "\x1b[1;1", false, Pc::plain},
+    {"xterm_shift", "\x1b[1;2", false, Pc::plain},
+    {"xterm_alt", "\x1b[1;3", false, Pc::alt},
+    {"xterm_alt_shift", "\x1b[1;4", false, Pc::alt},
+    {"xterm_ctrl", "\x1b[1;5", false, Pc::ctrl},
+    {"xterm_ctrl_shift", "\x1b[1;6", false, Pc::ctrl},
+    {"xterm_ctrl_alt", "\x1b[1;7", false, Pc::alt},
+    {"xterm_meta", "\x1b[1;9", false, Pc::alt},
+    {"xterm_meta_ctrl_alt_shift", "\x1b[1;16", false, Pc::alt},
+    // the older form, in normal and application mode
+    {"old_csi_shift", "\x1b[2", false, Pc::plain},
+    {"old_csi_alt", "\x1b[3", false, Pc::alt},
+    {"old_csi_ctrl", "\x1b[5", false, Pc::ctrl},
+    {"old_ss3_shift", "\x1bO2", false, Pc::plain},
+    {"old_ss3_alt", "\x1bO3", false, Pc::alt},
+    {"old_ss3_ctrl", "\x1bO5", false, Pc::ctrl},
+    // rxvt: Shift and Ctrl by lower-case finals, Alt by an ESC before
+    {"rxvt_shift", "\x1b[", true, Pc::plain},
+    {"rxvt_ctrl", "\x1bO", true, Pc::ctrl},
+    {"rxvt_alt", "\x1b\x1b[", false, Pc::alt},
+    {"rxvt_alt_application_mode", "\x1b\x1bO", false, Pc::alt},
+    {"rxvt_alt_shift", "\x1b\x1b[", true, Pc::alt},
+    {"rxvt_ctrl_alt", "\x1b\x1bO", true, Pc::alt},
+    {"alt_before_xterm_ctrl", "\x1b\x1b[1;5", false, Pc::alt},
+};
+
+std::vector<Case> modified_arrows() {
+    std::vector<Case> cases;
+    for (const Spelling& s : kSpellings)
+        for (const ArrowCodes& a : kArrows) {
+            const char final_byte =
+                s.lower_case ? static_cast<char>(a.xterm_final + 32) : a.xterm_final;
+            const uint8_t code = s.gives == Pc::plain  ? a.plain
+                                 : s.gives == Pc::ctrl ? a.ctrl
+                                                       : a.alt;
+            cases.push_back({std::string(s.name) + "_" + a.name,
+                             s.before + final_byte + "z",
+                             {extended(code), Z}});
+        }
+    return cases;
+}
+
 class KeySequences : public testing::TestWithParam<Case> {};
 
 TEST_P(KeySequences, DecodeToPcKeys) {
@@ -174,6 +250,8 @@ TEST_P(KeySequences, SameKeysWhereverReadsSplit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeySequences, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ModifiedArrows, KeySequences, testing::ValuesIn(modified_arrows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct PendingCase {
@@ -195,7 +273,9 @@ TEST_P(Pending, WaitsOnlyForUnfinishedInput) {
 INSTANTIATE_TEST_SUITE_P(
     States, Pending,
     testing::Values(PendingCase{"nothing", "", false}, PendingCase{"text", "ab", false},
-                    PendingCase{"esc", "\x1b", true}, PendingCase{"csi", "\x1b[", true},
+                    PendingCase{"esc", "\x1b", true}, PendingCase{"esc_esc", "\x1b\x1b", true},
+                    PendingCase{"csi", "\x1b[", true},
+                    PendingCase{"csi_after_esc", "\x1b\x1b[1;", true},
                     PendingCase{"csi_params", "\x1b[1;", true}, PendingCase{"ss3", "\x1bO", true},
                     PendingCase{"linux_f", "\x1b[[", true}, PendingCase{"mouse", "\x1b[M !", true},
                     PendingCase{"utf8", "\xe2\x96", true},

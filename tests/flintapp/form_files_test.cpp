@@ -67,14 +67,23 @@ INSTANTIATE_TEST_SUITE_P(
                             "ab-CoUR.APP", "courier_empty.APP"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The abbreviation names the file as typed, made safe; the closing screen
-// shows it upper-cased.
+// The abbreviation names the file as typed, made safe; its box shows the two
+// keys as the name has them, and the closing screen upper-cased.
 struct Abbreviation {
     const char* name;
-    std::string typed;
+    console::PcKey typed[4];  // the keys typed at the box, {} for none
+    std::string box;          // columns 21 and 22 once both keys are in
     std::string file;
     std::string shown;
 };
+
+// The site form's page as it was last shown, the abbreviation's box in it.
+const console::Screen* last_page(const ScriptedTerminal& term) {
+    const console::Screen* page = nullptr;
+    for (const auto& f : term.frames())
+        if (f.screen.row_text(5).substr(3, 16) == "2-Letter Abbr.: ") page = &f.screen;
+    return page;
+}
 
 class FormAbbreviation : public testing::TestWithParam<Abbreviation> {
   protected:
@@ -86,26 +95,48 @@ class FormAbbreviation : public testing::TestWithParam<Abbreviation> {
 TEST_P(FormAbbreviation, NamesTheFileAndShowsOnTheClosingScreen) {
     const Abbreviation& a = GetParam();
     Answers answers = formtest::site_empty();
-    answers[2] = formtest::keys(a.typed);
+    answers[2].clear();
+    for (console::PcKey k : a.typed)
+        if (k != console::PcKey{}) answers[2].push_back(k);
     formtest::script(term, answers);
     ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
+    EXPECT_EQ(term.keys_left(), 0u);
     EXPECT_EQ(dir.entries(), std::set<std::string>{a.file});
     EXPECT_EQ(formtest::read_file(a.file), formtest::fixture("site_empty.APP"));
+    const console::Screen* page = last_page(term);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->row_text(5).substr(19, 4), "<" + a.box + ">");
     // the screen waiting for the closing key
     EXPECT_EQ(term.last_screen().row_text(14).substr(18, 18), "upload " + a.shown + "-SiTE.APP");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, FormAbbreviation,
-                         testing::Values(Abbreviation{"lower_case", "ab", "ab-SiTE.APP", "AB"},
-                                         Abbreviation{"mixed_case", "xY", "xY-SiTE.APP", "XY"},
-                                         Abbreviation{"digits", "42", "42-SiTE.APP", "42"},
-                                         Abbreviation{"punctuation", "-!", "-!-SiTE.APP", "-!"},
-                                         Abbreviation{"dots", "..", "..-SiTE.APP", ".."},
-                                         Abbreviation{"slash", "/x", "_x-SiTE.APP", "_X"},
-                                         Abbreviation{"control", "\x1b\x7f", "__-SiTE.APP", "__"},
-                                         Abbreviation{"cp437", "\x81q", "\xC3\xBCq-SiTE.APP",
-                                                      "\x81Q"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+using console::extended;
+using console::plain;
+constexpr console::PcKey UP = extended(console::scan::UP), F1 = extended(console::scan::F1),
+                         CTRL_LEFT = extended(115), ESC = plain(27), DEL = plain(0x7F),
+                         ENTER = plain(13);
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FormAbbreviation,
+    testing::Values(
+        Abbreviation{"lower_case", {plain('a'), plain('b')}, "ab", "ab-SiTE.APP", "AB"},
+        Abbreviation{"mixed_case", {plain('x'), plain('Y')}, "xY", "xY-SiTE.APP", "XY"},
+        Abbreviation{"digits", {plain('4'), plain('2')}, "42", "42-SiTE.APP", "42"},
+        Abbreviation{"punctuation", {plain('-'), plain('!')}, "-!", "-!-SiTE.APP", "-!"},
+        Abbreviation{"dots", {plain('.'), plain('.')}, "..", "..-SiTE.APP", ".."},
+        Abbreviation{"slash", {plain('/'), plain('x')}, "_x", "_x-SiTE.APP", "_X"},
+        Abbreviation{"cp437", {plain(0x81), plain('q')}, "\x81q", "\xC3\xBCq-SiTE.APP", "\x81Q"},
+        // refused keys take no place in the name
+        Abbreviation{
+            "control_keys_refused", {ESC, plain('c'), DEL, plain('d')}, "cd", "cd-SiTE.APP", "CD"},
+        Abbreviation{
+            "extended_keys_refused", {UP, plain('e'), F1, plain('f')}, "ef", "ef-SiTE.APP", "EF"},
+        Abbreviation{"enter_and_ctrl_arrow_refused",
+                     {plain('g'), ENTER, CTRL_LEFT, plain('h')},
+                     "gh",
+                     "gh-SiTE.APP",
+                     "GH"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class FormFileOnDisk : public testing::Test {
   protected:
@@ -231,19 +262,20 @@ INSTANTIATE_TEST_SUITE_P(
                             formtest::artist_empty, "ab-FLiNT.APP", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An arrow is one key wherever a single key is awaited: its scan code never
-// turns up as a character in a later read.
+// An arrow is one key wherever a key is awaited, taken or refused: its scan
+// code never turns up as a character in a later read.
 TEST_F(FormFileOnDisk, ArrowKeysCountAsOneKeyEach) {
     formtest::Answers answers = formtest::site_empty();
-    answers[2] = {console::extended(console::scan::LEFT), console::plain('b')};
+    answers[2] = {console::extended(console::scan::LEFT), console::plain('a'),
+                  console::extended(console::scan::RIGHT), console::plain('b')};
     term.push(console::extended(console::scan::DOWN));  // the introduction's key
     for (const auto& k : answers)
         for (auto key : k) term.push(key);
     term.push(console::extended(console::scan::UP));  // the closing key
     ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
     EXPECT_EQ(term.keys_left(), 0u);
-    EXPECT_EQ(dir.entries(), std::set<std::string>{"_b-SiTE.APP"});
-    EXPECT_EQ(formtest::read_file("_b-SiTE.APP"), formtest::fixture("site_empty.APP"));
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"ab-SiTE.APP"});
+    EXPECT_EQ(formtest::read_file("ab-SiTE.APP"), formtest::fixture("site_empty.APP"));
 }
 
 TEST_F(FormFileOnDisk, AFailedWriteKeepsTheEarlierFileWhole) {

@@ -100,13 +100,86 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"phone_box_of_twelve", 5, formtest::keys("804.555.12345\r"), 5,
               "Data Number: 804.555.1234"},
         Typed{"sysop_single_key", 6, formtest::keys("y"), 6, "SysOp: y"},
-        Typed{"sysop_arrow_is_one_key",
-              6,
-              {extended(console::scan::UP)},
-              6,
-              std::string("SysOp: ") + '\0'},
         Typed{"page_two_line", 26, times('s', 72) + ENTER, 26, std::string(71, 's')}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A one-key answer takes printable keys only: a control key or an extended
+// key is refused, and the next printable key is the answer.
+class SysOpRefuses : public testing::TestWithParam<formtest::RefusedKey> {
+  protected:
+    void SetUp() override { console::bind(term); }
+    ScriptedTerminal term;
+    formtest::TempDir dir;
+};
+
+TEST_P(SysOpRefuses, TheNextPrintableKeyIsTheAnswer) {
+    auto answers = formtest::artist_empty();
+    answers[6] = {GetParam().key, GetParam().key, plain('y')};
+    term.keep_log(false);
+    formtest::script(term, answers);
+    ASSERT_FALSE(formtest::ran_out(flintapp::artist_application));
+    EXPECT_EQ(term.keys_left(), 0u);
+    const std::string bytes = formtest::read_file("ab-FLiNT.APP");
+    EXPECT_TRUE(formtest::plain_text(bytes));
+    const auto lines = file_lines(bytes);
+    ASSERT_EQ(lines.size(), 42u);
+    EXPECT_EQ(lines[6], "SysOp: y");
+    EXPECT_EQ(lines[7], "Name & Number of BBS: ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SysOpRefuses, testing::ValuesIn(formtest::REFUSED_KEYS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where a one-key answer waits: the form, the answers before it, and its
+// box's cell (a dot in the tone of its run).
+struct OneKeyRead {
+    const char* name;
+    void (*form)();
+    formtest::Answers before;
+    int column, row;
+    int tone;
+};
+
+constexpr int ARTIST_BRIGHT = 13, SITE_BASE = 4;  // light magenta; red
+
+const OneKeyRead kOneKeyReads[] = {
+    {"artist_sysop", flintapp::artist_application,
+     formtest::answers({"\r", "\r", "ab", "\r", "\r", "\r"}), 22, 10, ARTIST_BRIGHT},
+    {"site_first_abbreviation_key", flintapp::site_application, formtest::answers({"\r", "\r"}), 21,
+     5, SITE_BASE},
+    {"site_second_abbreviation_key", flintapp::site_application,
+     formtest::answers({"\r", "\r", "a"}), 22, 5, SITE_BASE},
+};
+
+class OneKeyRefusal : public testing::TestWithParam<std::tuple<OneKeyRead, formtest::RefusedKey>> {
+  protected:
+    void SetUp() override { console::bind(term); }
+    ScriptedTerminal term;
+    formtest::TempDir dir;
+};
+
+// The refused key leaves the box as it was and the cursor where it waits.
+TEST_P(OneKeyRefusal, IsNotEchoedAndTheCursorStays) {
+    const auto& [read, refused] = GetParam();
+    formtest::Answers keys = read.before;
+    keys.push_back({refused.key});
+    formtest::script(term, keys, 0);
+    ASSERT_TRUE(formtest::ran_out(read.form));
+    EXPECT_EQ(term.keys_left(), 0u);
+    const console::Screen& s = term.last_screen();
+    EXPECT_EQ(s.at(read.column, read.row).ch, 0xFA);
+    EXPECT_EQ(console::attr_fg(s.at(read.column, read.row).attr), read.tone);
+    EXPECT_EQ(s.cursor_x(), read.column);
+    EXPECT_EQ(s.cursor_y(), read.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OneKeyRefusal,
+                         testing::Combine(testing::ValuesIn(kOneKeyReads),
+                                          testing::ValuesIn(formtest::REFUSED_KEYS)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
 
 // The site form reads every line with gets, where Left arrow edits nothing;
 // the artist's cgets boxes take it as Backspace.

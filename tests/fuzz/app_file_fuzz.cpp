@@ -1,9 +1,9 @@
 // A questionnaire answered with any keys a terminal can send, its file
 // written once normally and once more through a write that misbehaves: the
 // file is a plain file in the current directory, its lines are the
-// questionnaire's own with no answer longer than its box, every line break
-// is CR LF, and a write that fails leaves the earlier file as it was and
-// nothing beside it.
+// questionnaire's own with no answer longer than its box, it holds no
+// control byte but its CR LF line breaks, and a write that fails leaves the
+// earlier file as it was and nothing beside it.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,13 +150,17 @@ ino_t inode(const fs::path& p) {
     return st.st_ino;
 }
 
-// Runs the questionnaire on the keys, with Enter after them for as many
-// reads as any questionnaire can make.
+// Runs the questionnaire on the keys, with a letter and Enter after them for
+// as many reads as any questionnaire can make: a line takes the letter and
+// ends, a one-key answer takes the letter and refuses Enter.
 void answer(const form::Questionnaire& q, const std::vector<console::PcKey>& keys) {
     console::ScriptedTerminal term;
     term.keep_log(false);
     for (const console::PcKey& k : keys) term.push(k);
-    for (int i = 0; i < 100; ++i) term.push(console::plain(console::key::ENTER));
+    for (int i = 0; i < 100; ++i) {
+        term.push(console::plain('x'));
+        term.push(console::plain(console::key::ENTER));
+    }
     console::bind(term);
     form::run(q);  // Terminated here would mean it asked for more reads than it has
     check(term.keys_left() > 0);
@@ -196,8 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(name.size() > q.file_suffix.size() && name.ends_with(q.file_suffix));
     for (unsigned char c : name) check(c >= 0x20 && c != 0x7F);
     const std::string text = read_file(file);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n') check(i > 0 && text[i - 1] == '\r');
+    // plain text: printable bytes, and CR only before LF and LF only after CR
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\n') check(i > 0 && text[i - 1] == '\r');
+        if (b == '\r') check(i + 1 < text.size() && text[i + 1] == '\n');
+        if (b != '\r' && b != '\n') check(b >= 0x20 && b != 0x7F);
+    }
     const std::vector<std::string> lines = lines_of(text);
     check(lines.size() == kind.lines);
     check(t.fixed.size() == kind.lines && t.longest.size() == kind.lines);

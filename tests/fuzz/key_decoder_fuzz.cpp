@@ -23,11 +23,13 @@ void check(bool ok, int line = __builtin_LINE()) {
 
 // Scan codes of the keys without a character that a terminal can send:
 // Ctrl+@ (3), Shift+Tab (15), Alt with a letter (16-25, 30-38, 44-50),
-// F1-F10, the cursor and editing keys and the keypad's centre, Alt with a
-// digit (120-129), F11 and F12.
+// F1-F10, the cursor and editing keys and the keypad's centre, Ctrl+Left
+// and Ctrl+Right (115, 116), Alt with a digit (120-129), F11 and F12,
+// Ctrl+Up and Ctrl+Down (141, 145), Alt with an arrow (152, 155, 157, 160).
 const std::set<uint8_t>& extended_scans() {
     static const std::set<uint8_t> scans = [] {
-        std::set<uint8_t> s = {3, 15, 71, 72, 73, 75, 76, 77, 79, 80, 81, 82, 83, 133, 134};
+        std::set<uint8_t> s = {3,  15,  71,  72,  73,  75,  76,  77,  79,  80,  81, 82,
+                               83, 115, 116, 133, 134, 141, 145, 152, 155, 157, 160};
         for (int c : {16, 30, 44}) {
             const int last = c == 16 ? 25 : c == 30 ? 38 : 50;
             for (int k = c; k <= last; ++k) s.insert(static_cast<uint8_t>(k));

@@ -231,7 +231,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SdlKeyCase{"l", SDL_SCANCODE_L, 0, 0x266C},
                       SdlKeyCase{"z", SDL_SCANCODE_Z, 0, 0x2C7A},
                       SdlKeyCase{"m", SDL_SCANCODE_M, 0, 0x326D},
-                      SdlKeyCase{"space", SDL_SCANCODE_SPACE, 0, 0x3920}),
+                      SdlKeyCase{"space", SDL_SCANCODE_SPACE, 0, 0x3920},
+                      // the arrows with Shift stay arrows; with Ctrl or Alt they
+                      // are keys of their own, Alt going before Ctrl
+                      SdlKeyCase{"shift_up", SDL_SCANCODE_UP, KMOD_LSHIFT, 0x4800},
+                      SdlKeyCase{"shift_keypad_left", SDL_SCANCODE_KP_4, KMOD_RSHIFT, 0x4B00},
+                      SdlKeyCase{"ctrl_left", SDL_SCANCODE_LEFT, KMOD_LCTRL, 0x7300},
+                      SdlKeyCase{"ctrl_right", SDL_SCANCODE_RIGHT, KMOD_RCTRL, 0x7400},
+                      SdlKeyCase{"ctrl_up", SDL_SCANCODE_UP, KMOD_LCTRL, 0x8D00},
+                      SdlKeyCase{"ctrl_down", SDL_SCANCODE_DOWN, KMOD_LCTRL, 0x9100},
+                      SdlKeyCase{"ctrl_shift_left", SDL_SCANCODE_LEFT, KMOD_LCTRL | KMOD_LSHIFT,
+                                 0x7300},
+                      SdlKeyCase{"alt_up", SDL_SCANCODE_UP, KMOD_LALT, 0x9800},
+                      SdlKeyCase{"alt_left", SDL_SCANCODE_LEFT, KMOD_LALT, 0x9B00},
+                      SdlKeyCase{"alt_right", SDL_SCANCODE_RIGHT, KMOD_RALT, 0x9D00},
+                      SdlKeyCase{"alt_down", SDL_SCANCODE_DOWN, KMOD_LALT, 0xA000},
+                      SdlKeyCase{"ctrl_alt_down", SDL_SCANCODE_DOWN, KMOD_LCTRL | KMOD_LALT,
+                                 0xA000},
+                      SdlKeyCase{"ctrl_keypad_left", SDL_SCANCODE_KP_4, KMOD_LCTRL, 0x7300},
+                      SdlKeyCase{"ctrl_keypad_right_numlock", SDL_SCANCODE_KP_6,
+                                 KMOD_LCTRL | KMOD_NUM, 0x7400},
+                      SdlKeyCase{"ctrl_keypad_up", SDL_SCANCODE_KP_8, KMOD_LCTRL, 0x8D00},
+                      SdlKeyCase{"ctrl_keypad_down", SDL_SCANCODE_KP_2, KMOD_RCTRL, 0x9100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Io, DesktopRepeatTypesTheKeyAgainAndReleaseTypesNothing) {
@@ -243,6 +264,56 @@ TEST_F(Io, DesktopRepeatTypesTheKeyAgainAndReleaseTypesNothing) {
     pc::sdl_input::handle_event(up, m());
     EXPECT_EQ(m().keyboard, (std::deque<uint16_t>{0x4D00, 0x4D00}));
 }
+
+// Alt with a keypad key enters a character by its number, which reaches the
+// buffer only when Alt is let go, and then with scan code 0.
+TEST_F(Io, AltWithTheKeypadTypesNoKey) {
+    for (SDL_Scancode where : {SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5,
+                               SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_2})
+        for (int mod : {int{KMOD_LALT}, KMOD_LALT | KMOD_NUM})
+            pc::sdl_input::handle_event(key_down(where, static_cast<uint16_t>(mod)), m());
+    EXPECT_TRUE(m().keyboard.empty());
+}
+
+// The walk takes Ctrl and Alt arrows for no direction: like any other key
+// without an event they end the repeat of the arrow before them, while
+// Shift with an arrow is that arrow.
+struct ModifiedArrow {
+    const char* name;
+    SDL_Scancode where;
+    uint16_t mod;
+    int16_t event;
+};
+
+class WalkKeys : public Io, public ::testing::WithParamInterface<ModifiedArrow> {};
+
+TEST_P(WalkKeys, ModifiedArrowReplacesTheRepeatedArrow) {
+    const ModifiedArrow& c = GetParam();
+    stroller2::lastkey = 0;
+    stroller2::keycount = 0;
+    pc::sdl_input::handle_event(key_down(SDL_SCANCODE_KP_8, 0), m());  // Up, repeating
+    ASSERT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), stroller2::UP);
+    ASSERT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), stroller2::UP);
+    pc::sdl_input::handle_event(key_down(c.where, c.mod), m());
+    for (int poll = 0; poll < 3; ++poll)
+        EXPECT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), c.event) << "poll " << poll;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrows, WalkKeys,
+    ::testing::Values(
+        ModifiedArrow{"ctrl_left", SDL_SCANCODE_LEFT, KMOD_LCTRL, stroller2::NOEVENT},
+        ModifiedArrow{"ctrl_right", SDL_SCANCODE_RIGHT, KMOD_LCTRL, stroller2::NOEVENT},
+        ModifiedArrow{"ctrl_up", SDL_SCANCODE_UP, KMOD_RCTRL, stroller2::NOEVENT},
+        ModifiedArrow{"ctrl_down", SDL_SCANCODE_DOWN, KMOD_LCTRL, stroller2::NOEVENT},
+        ModifiedArrow{"alt_left", SDL_SCANCODE_LEFT, KMOD_LALT, stroller2::NOEVENT},
+        ModifiedArrow{"alt_right", SDL_SCANCODE_RIGHT, KMOD_LALT, stroller2::NOEVENT},
+        ModifiedArrow{"alt_up", SDL_SCANCODE_UP, KMOD_RALT, stroller2::NOEVENT},
+        ModifiedArrow{"alt_down", SDL_SCANCODE_DOWN, KMOD_LALT, stroller2::NOEVENT},
+        ModifiedArrow{"ctrl_keypad_down", SDL_SCANCODE_KP_2, KMOD_LCTRL, stroller2::NOEVENT},
+        ModifiedArrow{"shift_left", SDL_SCANCODE_LEFT, KMOD_LSHIFT, stroller2::LEFT},
+        ModifiedArrow{"shift_down", SDL_SCANCODE_DOWN, KMOD_RSHIFT, stroller2::DOWN}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Io, ShiftKeysAloneTypeNothing) {
     pc::sdl_input::handle_event(key_down(SDL_SCANCODE_LSHIFT, 0), m());

@@ -7,12 +7,15 @@
 // Understood: the cursor, editing and function keys of xterm (CSI and SS3),
 // VT220 (ESC [ n ~), the Linux console (ESC [ [ A..E, ESC [ G), rxvt
 // (ESC [ 7 ~, ESC [ 11 ~ ...), screen and tmux; Alt with a letter or digit
-// (ESC and the key) as the PC's Alt scan codes; UTF-8 text as CP437.
-// Sequences not in the table (modified keys, mouse reports, paste markers)
-// are dropped whole; characters without a CP437 form and invalid UTF-8 are
-// dropped. A decoder for a CP437 terminal takes every byte from 0x80 up as
-// the CP437 character it is, and takes Enter as telnet clients send it
-// (CR LF or CR NUL) as one key.
+// (ESC and the key) as the PC's Alt scan codes; the arrows with Shift, Ctrl
+// or Alt as the PC gives them (xterm's ESC [ 1 ; 5 A and its older
+// ESC [ 5 A and ESC O 5 A, rxvt's ESC [ a and ESC O a, and ESC before any
+// arrow for Alt); UTF-8 text as CP437. Sequences not in the tables (other
+// modified keys, mouse reports, paste markers) are dropped whole;
+// characters without a CP437 form and invalid UTF-8 are dropped. A decoder
+// for a CP437 terminal takes every byte from 0x80 up as the CP437 character
+// it is, and takes Enter as telnet clients send it (CR LF or CR NUL) as one
+// key.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -44,13 +47,15 @@ class KeyDecoder {
     PcKey pop();
 
   private:
-    enum class State { ground, esc, csi, csi_linux, ss3, mouse, utf8 };
+    // esc_esc: two ESCs, which are Alt and an arrow if one follows.
+    enum class State { ground, esc, esc_esc, csi, csi_linux, ss3, mouse, utf8 };
 
     void begin_utf8(uint8_t lead);
     void continue_utf8(uint8_t byte);
     void extend_sequence(uint8_t byte);
     void finish_sequence(uint8_t final_byte);
     void restart_at(uint8_t byte);
+    void esc_was_a_key();
     void ground_byte(uint8_t byte);
     void emit(PcKey k) { keys_.push_back(k); }
 
@@ -61,6 +66,7 @@ class KeyDecoder {
     // not in the table and is dropped when it ends.
     std::string seq_;
     bool seq_overflow_ = false;
+    bool alt_prefix_ = false;  // an ESC came before this sequence's ESC
     int skip_ = 0;  // raw bytes of a mouse report still to drop
     char32_t code_point_ = 0;
     int utf8_need_ = 0;

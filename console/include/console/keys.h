@@ -42,11 +42,25 @@ inline constexpr uint8_t DOWN = 80;
 inline constexpr uint8_t PGDN = 81;
 inline constexpr uint8_t INS = 82;
 inline constexpr uint8_t DEL = 83;
+inline constexpr uint8_t CTRL_LEFT = 115;
+inline constexpr uint8_t CTRL_RIGHT = 116;
 inline constexpr uint8_t F11 = 133;
 inline constexpr uint8_t F12 = 134;
+inline constexpr uint8_t CTRL_UP = 141;
+inline constexpr uint8_t CTRL_DOWN = 145;
+inline constexpr uint8_t ALT_UP = 152;
+inline constexpr uint8_t ALT_LEFT = 155;
+inline constexpr uint8_t ALT_RIGHT = 157;
+inline constexpr uint8_t ALT_DOWN = 160;
 }  // namespace scan
 
 inline constexpr PcKey extended(uint8_t scan_code) { return PcKey{0, scan_code}; }
 inline constexpr PcKey plain(uint8_t ch) { return PcKey{ch, 0}; }
+
+// A key that shows as a character: neither an extended key nor a control
+// code (Enter, Tab, Esc, Backspace, Ctrl+letters, Delete).
+inline constexpr bool is_printable(PcKey k) {
+    return k.ch >= 0x20 && k.ch != 0x7F;
+}
 
 }  // namespace console
