@@ -195,6 +195,7 @@ int ApplicationFile::write(std::string_view bytes) {
             if (n != number_ && exists(dir_, hold_name(candidate))) continue;
             if (rename_no_replace(dir_, temp_, candidate)) {
                 name_ = candidate;
+                number_ = n;
                 break;
             }
             if (errno != EEXIST) {

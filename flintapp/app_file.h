@@ -75,6 +75,8 @@ class ApplicationFile {
 
     // The name the file has, or will have, in the directory.
     const std::string& name() const { return name_; }
+    // 1 for the name itself, n for its numbered_name(name, n).
+    int number() const { return number_; }
 
     // Writes the bytes as the file; 0, or the errno of the failure, in which
     // case nothing new is left on disk. Once only.

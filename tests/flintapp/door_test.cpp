@@ -1,14 +1,18 @@
-// The call's limits through the whole program: time running out or a
-// silent caller ends the door as Esc does, through the farewell screen,
-// and a questionnaire left unfinished writes nothing.
+// FLiNTAPP as a door, through the whole program: time running out or a
+// silent caller ends the door as Esc does, through the farewell screen, and
+// a questionnaire left unfinished writes nothing; an earlier caller's
+// application is kept, and the closing screen names the new one.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "console/call_limits.h"
 #include "console/conio.h"
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
+#include "flintapp/app_file.h"
+#include "flintapp/forms.h"
 #include "flintapp/shell.h"
 
 using namespace std::chrono_literals;
@@ -136,6 +140,25 @@ TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
     }
     EXPECT_GT(term.elapsed(), 100min);
     EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"), formtest::fixture("artist_full.APP"));
+}
+
+TEST(DoorFiles, AnEarlierApplicationIsKeptAndTheClosingScreenNamesTheNewOne) {
+    formtest::TempDir dir;
+    { std::ofstream("zc-FLiNT.APP") << "an earlier caller's"; }
+    flintapp::set_file_policy({".", true});
+    ScriptedTerminal term;
+    formtest::script(term, formtest::artist_full());
+    console::bind(term);
+    flintapp::artist_application();
+    flintapp::set_file_policy({});
+    bool named = false;
+    for (const auto& f : term.frames())
+        named = named || f.screen.row_text(14).substr(18, 46) ==
+                             "upload ZC-FLiNT-2.APP along with at least 2 of";
+    EXPECT_TRUE(named);
+    EXPECT_EQ(formtest::read_file("zc-FLiNT.APP"), "an earlier caller's");
+    EXPECT_EQ(formtest::read_file("zc-FLiNT-2.APP"), formtest::fixture("artist_full.APP"));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"zc-FLiNT.APP", "zc-FLiNT-2.APP"}));
 }
 
 }  // namespace
