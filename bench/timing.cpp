@@ -3,12 +3,17 @@
 // titles (6050 ms),
 // each timed on the monotonic clock through the real terminal backend in a
 // pseudo-terminal whose output is read and drawn by a terminal emulator,
-// against the lengths the effects are made of.
+// against the lengths the effects are made of. Then the way from the title's
+// start to the menu (title 6050 ms, logo, five fade-ins of 600 ms: 9050 ms)
+// with the process stopped for 20 ms twice during the title, as a loaded
+// machine stops it: each stop spans the end of a step, so that step wakes
+// 20 ms late, and the menu should still arrive at 9050 ms.
 //
 //   bench_timing [--rows=FILE]
 //
 // The program runs itself in the pseudo-terminal with --child=FILE; the
 // child writes one line per measured effect, "<kind> <nanoseconds>".
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "console/conio.h"
@@ -40,6 +46,10 @@ constexpr int FLASHES = 20;
 constexpr int FADES = 20;
 constexpr int TITLES = 3;
 constexpr int PAUSES = 40;
+constexpr int STALLED = 3;
+// One key typed ahead for every effect measured before the stalled runs.
+constexpr int KEYS_AHEAD = PAUSES + FLASHES + FADES + TITLES;
+constexpr auto STOP = 20ms;
 
 template <typename F>
 long long time_ns(F&& f) {
@@ -54,10 +64,11 @@ int child(const std::string& file) {
         console::TtyTerminal terminal("bench_timing");
         console::bind(terminal);
         console::clrscr();
+        console::cputs("bench_timing");
         console::present();
-        // Each effect starts afresh, as after a key or a screen's drawing:
-        // a pause right after another would continue from its deadline.
-        auto apart = [&terminal] { terminal.sleep_for(20ms); };
+        // Each effect starts afresh, as after a key: a pause right after
+        // another would continue from its deadline. The keys were typed ahead.
+        auto apart = [] { console::getch(); };
         for (int i = 0; i < PAUSES; ++i) {
             apart();
             out << "pause " << time_ns([] { console::delay(150); }) << "\n";
@@ -78,6 +89,19 @@ int child(const std::string& file) {
             apart();
             console::clrscr();
             out << "title " << time_ns([] { flintapp::show_title(); }) << "\n";
+        }
+        for (int i = 0; i < STALLED; ++i) {
+            console::clrscr();
+            console::cputs("stalled title");
+            console::getch();  // the parent's key, which starts its stopwatch
+            console::clrscr();
+            out << "stalled " << time_ns([] {
+                flintapp::show_title();
+                console::clrscr();
+                flintapp::draw_logo();
+                flintapp::draw_menu();
+            }) << "\n"
+                << std::flush;
         }
     } catch (const console::Terminated& t) {
         return t.status;
@@ -115,6 +139,27 @@ std::string signed_ms(double ms) {
     return (ms >= 0 ? "+" : "") + bench::fixed(ms, 3, "ms");
 }
 
+// Reads the child's output until `until`, then waits out the last bit of it
+// precisely.
+void pump_until(e2e::PtySession& session, Clock::time_point until) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+    if (left > 0ms) session.settle(left);
+    std::this_thread::sleep_until(until);
+}
+
+// From `not_before` on, the child's next output is a present at the start
+// of a 150 ms step (a flash's); the child is stopped for STOP from just
+// before that step's end, so it wakes STOP late.
+void stop_across_a_step_end(e2e::PtySession& session, Clock::time_point not_before) {
+    pump_until(session, not_before);
+    const std::size_t seen = session.output().size();
+    if (!session.wait_until([&] { return session.output().size() > seen; }, 2s)) return;
+    pump_until(session, Clock::now() + 149ms);
+    session.signal(SIGSTOP);
+    std::this_thread::sleep_for(STOP);
+    session.signal(SIGCONT);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -132,8 +177,18 @@ int main(int argc, char** argv) {
         o.program = fs::canonical("/proc/self/exe").string();
         o.args = {"--child=" + results.string()};
         e2e::PtySession session(o);
-        status = session.wait_exit(std::chrono::milliseconds(
-            (PAUSES * 170 + FLASHES * 1370 + FADES * 620 + TITLES * 6070) * 2 + 10'000));
+        const auto measuring = std::chrono::milliseconds(
+            (PAUSES * 170 + FLASHES * 1370 + FADES * 620 + TITLES * 6070) * 2 + 10'000);
+        if (session.wait_for_text("bench_timing", 10s)) session.send(std::string(KEYS_AHEAD, ' '));
+        for (int i = 0; i < STALLED; ++i) {
+            if (!session.wait_for_text("stalled title", i == 0 ? measuring : 20s)) break;
+            session.send(" ");
+            const auto start = Clock::now();
+            // one stop in the first flash, one in the third
+            stop_across_a_step_end(session, start);
+            stop_across_a_step_end(session, start + 2900ms);
+        }
+        status = session.wait_exit(STALLED * 20s);
     }
     std::map<std::string, std::vector<double>> ns;
     {
@@ -146,7 +201,7 @@ int main(int argc, char** argv) {
     // Every error, smallest first, for the log: a few late wake-ups on a
     // loaded machine look different from a steady drift.
     const std::map<std::string, double> nominal = {
-        {"pause", 150}, {"flash", 1350}, {"fade", 600}, {"title", 6050}};
+        {"pause", 150}, {"flash", 1350}, {"fade", 600}, {"title", 6050}, {"stalled", 9050}};
     for (auto& [kind, values] : ns) {
         std::vector<double> sorted = values;
         std::sort(sorted.begin(), sorted.end());
@@ -184,6 +239,13 @@ int main(int argc, char** argv) {
                     "drift mean " + signed_ms(t.mean_error_ms) + ", max " +
                         bench::fixed(t.max_error_ms, 3, "ms"),
                     "drift < 1 ms", bench::yes_no(t.count == TITLES && t.max_error_ms < 1.0)});
+    const Stats m = stats(ns["stalled"], 9050);
+    rows.push_back({"tty: title to menu, stopped 2 x 20 ms in the title, x" +
+                        std::to_string(m.count) + ", menu arrives at",
+                    bench::fixed(m.mean_ms, 3, "ms"), "9050 ms", "-",
+                    "late mean " + signed_ms(m.mean_error_ms) + ", max " +
+                        bench::fixed(m.max_error_ms, 3, "ms"),
+                    "late < 1 ms", bench::yes_no(m.count == STALLED && m.max_error_ms < 1.0)});
     bench::publish(rows, rows_file);
     return 0;
 }

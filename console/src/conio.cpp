@@ -14,15 +14,15 @@ struct Console {
     Terminal* terminal = nullptr;
     Screen screen;
     int pending_scan = -1;  // the scan code getch owes after returning 0
-    // where the last delay ended
+    // Where the last delay ended, until a key is read. Pauses with only
+    // drawing between them keep one schedule: each starts at the last one's
+    // deadline, not when it is called, so a wake-up that comes late (a
+    // little always, 20 ms or more on a loaded machine) shortens the next
+    // step instead of pushing back every step after it, and a nine-step
+    // flash lasts 1350 ms however its steps woke. Waiting for a key ends
+    // the run; the next pause is measured from its own call.
     std::optional<Clock::time_point> last_deadline;
 };
-
-// A delay called this soon after the last one's deadline continues from that
-// deadline. A sleep always wakes a little late; without this, every step of
-// an effect would add its wake-up time to the next, and a nine-step flash
-// would last 1350 ms plus nine wake-ups.
-constexpr auto CHAIN_WINDOW = std::chrono::milliseconds(5);
 
 Console& con() {
     static Console c;
@@ -37,7 +37,9 @@ Terminal& term() {
 // One key for the line readers: character code and scan code.
 PcKey next_key() {
     present();
-    return term().read_key();
+    const PcKey k = term().read_key();
+    con().last_deadline.reset();
+    return k;
 }
 
 // Control keys (Tab, Esc, Ctrl+letters) are not text: a line keeps only
@@ -100,9 +102,7 @@ int cprintf(const char* format, ...) {
 
 void delay(unsigned ms) {
     Console& c = con();
-    Clock::time_point start = term().now();
-    if (c.last_deadline && start >= *c.last_deadline && start - *c.last_deadline < CHAIN_WINDOW)
-        start = *c.last_deadline;
+    const Clock::time_point start = c.last_deadline ? *c.last_deadline : term().now();
     const Clock::time_point deadline = start + std::chrono::milliseconds(ms);
     present();
     term().sleep_until(deadline);

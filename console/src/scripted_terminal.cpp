@@ -52,9 +52,11 @@ std::optional<PcKey> ScriptedTerminal::read_key_until(Clock::time_point deadline
 }
 
 void ScriptedTerminal::sleep_until(Clock::time_point deadline) {
-    if (deadline <= now()) return;
-    pass_time(deadline - Clock::time_point{});
-    elapsed_ = deadline - Clock::time_point{};
+    if (deadline > now()) {
+        pass_time(deadline - Clock::time_point{});
+        elapsed_ = deadline - Clock::time_point{};
+    }
+    if (const auto late = late_.find(sleeps_++); late != late_.end()) elapsed_ += late->second;
 }
 
 const Screen& ScriptedTerminal::last_screen() const { return last_; }

@@ -1,9 +1,11 @@
-// Pauses on a terminal whose sleeps wake late, as real ones do: the steps of
-// an effect keep to the clock, so only the last wake-up shows, while a pause
-// that comes well after the previous one is measured from its own call.
+// Pauses on a terminal whose sleeps wake late, as real ones do: a run of
+// pauses with only drawing between them keeps one schedule, so only the last
+// wake-up shows however late an earlier one came, while a pause after a key
+// read is measured from its own call.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 
 #include "console/conio.h"
 #include "console/scripted_terminal.h"
@@ -20,8 +22,6 @@ class LateTerminal : public console::ScriptedTerminal {
     void sleep_until(console::Clock::time_point deadline) override {
         ScriptedTerminal::sleep_until(deadline + late_);
     }
-    // Time passing between pauses (drawing, a key read), with no lateness.
-    void pass(Duration d) { ScriptedTerminal::sleep_until(now() + d); }
 
   private:
     Duration late_;
@@ -30,10 +30,17 @@ class LateTerminal : public console::ScriptedTerminal {
 struct DelayCase {
     const char* name;
     Duration late;     // how late each sleep wakes
-    Duration between;  // time passing between one pause and the next
+    Duration between;  // time drawing takes between one pause and the next
+    bool key_between;  // a key is read between one pause and the next
     int pauses;        // of 150 ms each
     Duration total;    // from the first call to the end of the last pause
+    int stalled = -1;  // a pause whose sleep wakes `stall` later still
+    Duration stall{};
 };
+
+void PrintTo(const DelayCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Delays : public testing::TestWithParam<DelayCase> {};
 
@@ -41,8 +48,15 @@ TEST_P(Delays, LastAsLongAsTheClockSays) {
     const DelayCase& c = GetParam();
     LateTerminal term(c.late);
     console::bind(term);
+    if (c.stalled >= 0) term.wake_late(static_cast<std::size_t>(c.stalled), c.stall);
     for (int i = 0; i < c.pauses; ++i) {
-        if (i > 0) term.pass(c.between);
+        if (i > 0) {
+            term.advance(c.between);
+            if (c.key_between) {
+                term.push(console::plain(' '));
+                console::getch();
+            }
+        }
         console::delay(150);
     }
     EXPECT_EQ(term.elapsed(), c.total);
@@ -50,14 +64,22 @@ TEST_P(Delays, LastAsLongAsTheClockSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, Delays,
-    testing::Values(DelayCase{"OnTime", 0us, 0us, 9, 1350ms},
+    testing::Values(DelayCase{"OnTime", 0us, 0us, false, 9, 1350ms},
                     // A nine-step flash on a terminal that wakes 300 us late: 1350 ms
                     // and one wake-up, not nine.
-                    DelayCase{"FlashWakingLate", 300us, 0us, 9, 1350ms + 300us},
-                    // Drawing between the steps is part of the next step.
-                    DelayCase{"DrawingBetweenSteps", 300us, 2ms, 2, 300ms + 300us},
-                    // A pause well after the last one starts afresh from its call.
-                    DelayCase{"LongAfterTheLast", 300us, 10ms, 2,
+                    DelayCase{"FlashWakingLate", 300us, 0us, false, 9, 1350ms + 300us},
+                    // Drawing between the steps is part of the next step, however long.
+                    DelayCase{"DrawingBetweenSteps", 300us, 2ms, false, 2, 300ms + 300us},
+                    DelayCase{"LongDrawingBetweenSteps", 300us, 10ms, false, 2, 300ms + 300us},
+                    // One step woken 20 ms late (a loaded machine) shortens the next
+                    // step; the flash still ends on time.
+                    DelayCase{"OneStepWokenLate", 0us, 0us, false, 9, 1350ms, 3, 20ms},
+                    // Only the last wake-up shows.
+                    DelayCase{"LastStepWokenLate", 0us, 0us, false, 9, 1370ms, 8, 20ms},
+                    // After a key read the next pause starts afresh from its call,
+                    // whether the key came at once or after a while.
+                    DelayCase{"AfterAKey", 300us, 0us, true, 2, 2 * (150ms + 300us)},
+                    DelayCase{"AfterAKeyLongAfterTheLast", 300us, 10ms, true, 2,
                               150ms + 300us + 10ms + 150ms + 300us}),
     [](const testing::TestParamInfo<DelayCase>& info) { return info.param.name; });
 

@@ -1,10 +1,12 @@
 // The real stroller2 when things go wrong: each picture missing, empty, cut
-// short or full of noise; no window system; a mouse chosen where there is
-// none; a signal while the window is open. The window is on a private Xvfb.
+// short, full of noise, a directory, a file that fails to read or a FIFO; no
+// window system; a mouse chosen where there is none; a signal while the
+// window is open. The window is on a private Xvfb.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -61,14 +63,15 @@ void write_file(const fs::path& p, const std::string& bytes) {
 }
 
 // The colours a scene should show: its picture as the loader reads it (an
-// unreadable one is colour 0), through the sheet's palette.
+// unreadable one is colour 0), through the sheet's palette. The unreadable
+// picture itself is not opened here (a FIFO would wait): it is colour 0.
 struct Scene {
     std::array<uint8_t, 64000> index{};
     std::array<Rgb, 256> colour{};
     Rgb at(int x, int y) const { return colour[index[static_cast<std::size_t>(y) * 320 + x]]; }
 };
 
-Scene scene_from(const fs::path& dir, const std::string& background) {
+Scene scene_from(const fs::path& dir, const std::string& background, bool cannot_be_read) {
     Scene s;
     stroller2::Pcx loader;
     stroller2::pcx_struct sheet, picture;
@@ -78,7 +81,7 @@ Scene scene_from(const fs::path& dir, const std::string& background) {
             s.colour[i] = Rgb{up(sheet.palette[3 * i]), up(sheet.palette[3 * i + 1]),
                               up(sheet.palette[3 * i + 2])};
         }
-    if (loader.load((dir / background).c_str(), &picture) == 0)
+    if (!cannot_be_read && loader.load((dir / background).c_str(), &picture) == 0)
         std::copy(picture.image.get(), picture.image.get() + 64000, s.index.begin());
     return s;
 }
@@ -188,7 +191,23 @@ class Window {
 
 // ---- damaged pictures -----------------------------------------------------------
 
-enum class Damage { missing, empty, cut_to_100, cut_to_127, noise_after_header };
+enum class Damage {
+    missing,
+    empty,
+    cut_to_100,
+    cut_to_127,
+    noise_after_header,
+    // Each of these opens but cannot be read as a picture.
+    directory,
+    read_error,  // the process's own memory at offset 0: EIO
+    fifo,
+};
+
+// What the demo cannot read: it names the file after the closing message.
+bool unreadable(Damage d) {
+    return d == Damage::missing || d == Damage::directory || d == Damage::read_error ||
+           d == Damage::fifo;
+}
 
 const char* name_of(Damage d) {
     switch (d) {
@@ -202,6 +221,12 @@ const char* name_of(Damage d) {
             return "cut_to_127";
         case Damage::noise_after_header:
             return "noise_after_header";
+        case Damage::directory:
+            return "directory";
+        case Damage::read_error:
+            return "read_error";
+        case Damage::fifo:
+            return "fifo";
     }
     return "?";
 }
@@ -211,6 +236,18 @@ void damage(const fs::path& file, Damage d, unsigned seed) {
     switch (d) {
         case Damage::missing:
             fs::remove(file);
+            return;
+        case Damage::directory:
+            fs::remove(file);
+            fs::create_directory(file);
+            return;
+        case Damage::read_error:
+            fs::remove(file);
+            fs::create_symlink("/proc/self/mem", file);
+            return;
+        case Damage::fifo:
+            fs::remove(file);
+            ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
             return;
         case Damage::empty:
             bytes.clear();
@@ -243,14 +280,15 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     const std::string file = kPictures[picture];
     TempDir dir("stroller2-faults");
     for (const char* p : kPictures) fs::copy_file(fs::path(STROLLER2_RES) / p, dir.path() / p);
-    damage(dir.path() / file, harm, static_cast<unsigned>(picture * 10 + static_cast<int>(harm)));
+    ASSERT_NO_FATAL_FAILURE(damage(dir.path() / file, harm,
+                                   static_cast<unsigned>(picture * 10 + static_cast<int>(harm))));
 
     Xvfb x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
     Stroller2 demo(dir.path(), {"DISPLAY=" + x.display()});
     ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
 
-    if (file == "ship.res" && harm == Damage::missing) {
+    if (file == "ship.res" && unreadable(harm)) {
         // Still in text mode: no window is ever opened.
         EXPECT_TRUE(demo.app->wait_until(
             [&] {
@@ -271,7 +309,8 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     const int scene = file == "ship.res" ? 0 : file[1] - '0';
     std::vector<Scene> scenes;
     for (int k = 0; k < 4; ++k)
-        scenes.push_back(scene_from(dir.path(), "b" + std::to_string(k) + ".res"));
+        scenes.push_back(scene_from(dir.path(), "b" + std::to_string(k) + ".res",
+                                    k == scene && file != "ship.res" && unreadable(harm)));
     // The walk goes on until another key, through every scene to the last,
     // so the middle scenes pass by: there the pause is made twice as long
     // (the window's Ctrl+F11) and the figure spends six seconds in each,
@@ -305,21 +344,22 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
         << demo.app->screen().dump();
     EXPECT_EQ(demo.app->wait_exit(kExit), 0) << demo.app->screen().dump();
     EXPECT_TRUE(demo.restored());
-    // Only a file that cannot be opened is named; a damaged one is read as it is.
-    EXPECT_EQ(demo.app->screen().shows("stroller2: cannot read " + file), harm == Damage::missing)
+    // Only a file that cannot be read is named; a damaged one is read as it is.
+    EXPECT_EQ(demo.app->screen().shows("stroller2: cannot read " + file), unreadable(harm))
         << demo.app->screen().dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DamagedPicture,
-                         testing::Combine(testing::Range(0, 5),
-                                          testing::Values(Damage::missing, Damage::empty,
-                                                          Damage::cut_to_100, Damage::cut_to_127,
-                                                          Damage::noise_after_header)),
-                         [](const testing::TestParamInfo<PictureCase>& i) {
-                             std::string name = kPictures[std::get<0>(i.param)];
-                             name = name.substr(0, name.find('.'));
-                             return name + "_" + name_of(std::get<1>(i.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DamagedPicture,
+    testing::Combine(testing::Range(0, 5),
+                     testing::Values(Damage::missing, Damage::empty, Damage::cut_to_100,
+                                     Damage::cut_to_127, Damage::noise_after_header,
+                                     Damage::directory, Damage::read_error, Damage::fifo)),
+    [](const testing::TestParamInfo<PictureCase>& i) {
+        std::string name = kPictures[std::get<0>(i.param)];
+        name = name.substr(0, name.find('.'));
+        return name + "_" + name_of(std::get<1>(i.param));
+    });
 
 // ---- no window system, no mouse, a signal -----------------------------------------
 

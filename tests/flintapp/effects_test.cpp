@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/conio.h"
 #include "console/scripted_terminal.h"
+#include "flintapp/shell.h"
 
 using namespace std::chrono_literals;
 using console::ScriptedTerminal;
@@ -235,5 +237,48 @@ TEST_F(Effects, FadeInOfNothingOnlyPauses) {
     EXPECT_EQ(console::wherex(), 3);
     EXPECT_EQ(console::wherey(), 3);
 }
+
+// ---- the effects' schedule -------------------------------------------------
+
+// The title (27 steps of 150 ms and a closing 2000 ms pause), then the logo
+// and the menu's five fade-ins: the menu is up 9050 ms after the title
+// began. A step that wakes late (a loaded machine, the process stopped)
+// shortens the next one instead of pushing back the rest.
+struct StallCase {
+    const char* name;
+    std::vector<std::size_t> late_steps;  // sleeps that wake 20 ms late, 0 the first
+    std::chrono::milliseconds title;      // when the title ends
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Stalls : public testing::TestWithParam<StallCase> {};
+
+TEST_P(Stalls, TheMenuArrivesWhenAnUnhurriedOneWould) {
+    ScriptedTerminal term;
+    console::bind(term);
+    for (std::size_t step : GetParam().late_steps) term.wake_late(step, 20ms);
+    console::clrscr();
+    flintapp::show_title();
+    EXPECT_EQ(term.elapsed(), GetParam().title);
+    console::clrscr();
+    flintapp::draw_logo();
+    flintapp::draw_menu();
+    EXPECT_EQ(term.elapsed(), 9050ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Title, Stalls,
+                         testing::Values(StallCase{"Unhurried", {}, 6050ms},
+                                         StallCase{"FirstStepLate", {0}, 6050ms},
+                                         StallCase{"LastStepOfAFlashLate", {8}, 6050ms},
+                                         StallCase{"TwoStepsLate", {0, 19}, 6050ms},
+                                         // The closing pause woken late ends the title late; the
+                                         // menu's fade-ins still keep to the schedule.
+                                         StallCase{"ClosingPauseLate", {27}, 6070ms}),
+                         [](const testing::TestParamInfo<StallCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

@@ -3,12 +3,19 @@
 #include "stroller2/pcx.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -92,6 +99,49 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"file_ends_after_a_run_byte", {0x01, 0xC5}, {1}},
         DecodeCase{"no_data_at_all", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The same bytes cut into pieces of every size from 1 to 9, so that a cut
+// falls between a run byte and its value, decode as they do whole.
+TEST(PcxDecoder, BytesInPiecesDecodeAsTheyDoWhole) {
+    const Bytes data = {0x01, 0xC3, 0xC0, 0x00, 0xC2, 0x05, 0xC0, 0x09, 0xBF, 0xC4,
+                        0xFE, 0x02, 0xC1, 0xC1, 0xFF, 0x33, 0xC1, 0x07, 0x08};
+    Bytes whole(PCX_IMAGE_BYTES);
+    stroller2::PcxDecoder one(whole.data());
+    one.feed(data);
+    one.finish();
+    for (std::size_t piece = 1; piece <= 9; ++piece) {
+        Bytes pieces(PCX_IMAGE_BYTES, 0x5A);
+        stroller2::PcxDecoder decoder(pieces.data());
+        for (std::size_t at = 0; at < data.size(); at += piece)
+            decoder.feed(std::span(data).subspan(at, std::min(piece, data.size() - at)));
+        decoder.finish();
+        ASSERT_EQ(pieces, whole) << "pieces of " << piece;
+    }
+    EXPECT_EQ(whole[0], 1);
+    EXPECT_EQ(whole[7], 0xBF);
+    EXPECT_EQ(whole[8], 0xFE);
+    EXPECT_EQ(whole[76], 0x33);
+    EXPECT_EQ(whole[77], 7);
+    EXPECT_EQ(whole[78], 8);
+    EXPECT_EQ(whole[79], 0xFF);
+}
+
+// The loader reads a file in blocks: a run byte that ends one block takes
+// its value from the first byte of the next. Zero-length runs (no pixels)
+// fill the first block, so its last byte is a run byte.
+TEST(Pcx, ARunByteAtTheEndOfABlockTakesItsValueFromTheNext) {
+    constexpr std::size_t block = 64 * 1024;
+    Bytes data;
+    while (data.size() < block - 2) data.insert(data.end(), {0xC0, 0x09});
+    data.insert(data.end(), {0x05, 0xC3, 0x07});
+    ASSERT_EQ(data[block - 1], 0xC3);
+    stroller2::Pcx loader;
+    stroller2::pcx_struct pic;
+    const auto path = write_file("block_edge", concat({standard_header(), data}));
+    ASSERT_EQ(loader.load(path.c_str(), &pic), 0);
+    const Bytes expected = {5, 7, 7, 7, 255};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(pic.image[i], expected[i]) << i;
+}
 
 // Runs cross row ends; the 64000th pixel ends the decoding mid-run.
 TEST(Pcx, ARunPastTheLastPixelIsCutAndTheSurplusIgnored) {
@@ -231,6 +281,65 @@ TEST(Pcx, OneLoaderReadsOneFileAfterAnother) {
     EXPECT_EQ(b.image[1], 2);
     EXPECT_FALSE(loader.infile.is_open());
 }
+
+// ---- files that open but cannot be read as pictures ------------------------
+
+namespace fs = std::filesystem;
+
+struct UnreadableCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Unreadable : public ::testing::TestWithParam<UnreadableCase> {};
+
+// Each is refused at once, as a file that cannot be opened is: no wait, no
+// exception, the picture left as it was. The load runs on a thread of its
+// own so that one that waits is seen: after a generous bound a FIFO gets a
+// writer, which frees it.
+TEST_P(Unreadable, GivesMinusOneAtOnceAndLeavesThePictureAlone) {
+    const UnreadableCase& c = GetParam();
+    const fs::path path = ::testing::TempDir() + "pcx_test_unreadable_" + c.name;
+    fs::remove_all(path);
+    c.make(path);
+    stroller2::Pcx loader;
+    stroller2::pcx_struct pic;
+    pic.palette.fill(9);
+    pic.header.version = 77;
+    auto result = std::async(std::launch::async, [&] { return loader.load(path.c_str(), &pic); });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load waited";
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    int16_t status = 0;
+    try {
+        status = result.get();
+    } catch (const std::exception& e) {
+        FAIL() << "the load threw: " << e.what();
+    }
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(pic.image, nullptr) << "nothing kept";
+    EXPECT_EQ(pic.palette[767], 9);
+    EXPECT_EQ(pic.header.version, 77);
+    EXPECT_FALSE(loader.infile.is_open());
+    fs::remove_all(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Unreadable,
+    ::testing::Values(
+        UnreadableCase{"directory", [](const fs::path& p) { fs::create_directory(p); }},
+        // Reading the process's own memory at offset 0 fails with EIO.
+        UnreadableCase{"read_error",
+                       [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }},
+        UnreadableCase{"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        UnreadableCase{"device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the generated pictures, against an independent decoder -----------------
 

@@ -30,11 +30,11 @@ void putch(int ch);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void clrscr();
 
-// Pauses for ms milliseconds, measured from the moment of the call: the
-// screen is presented first and presenting counts as part of the pause. A
-// delay that follows the previous one at once (within a few milliseconds of
-// its deadline) is measured from that deadline instead, so the steps of an
-// effect keep to the clock and their wake-up times do not add up.
+// Pauses for ms milliseconds: the screen is presented first and presenting
+// counts as part of the pause. The first pause after a key read (or at
+// start) is measured from its call; each later one from the previous one's
+// deadline, so a run of pauses with only drawing between them keeps one
+// schedule however late a wake-up came.
 void delay(unsigned ms);
 
 // Waits for one key without echo. An extended key yields 0, then its scan

@@ -1,10 +1,12 @@
 #pragma once
 // A terminal for tests: keys come from a script, time is a virtual clock that
-// advances only when the program sleeps or waits through a silence of the
-// script, and every presented screen is logged with the virtual time it was
-// presented at.
+// advances only when the program sleeps, waits through a silence of the
+// script, or a test says time passed, and every presented screen is logged
+// with the virtual time it was presented at.
+#include <cstddef>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +43,12 @@ public:
     Clock::time_point now() override { return Clock::time_point{} + elapsed_; }
     void sleep_until(Clock::time_point deadline) override;
 
+    // Sleep number `sleep` (0 the first) wakes `late` after its deadline, as
+    // a loaded machine wakes a program late.
+    void wake_late(std::size_t sleep, Clock::duration late) { late_[sleep] = late; }
+    // Time passes outside any sleep, as drawing or a slow machine takes it.
+    void advance(Clock::duration d) { elapsed_ += d; }
+
     Clock::duration elapsed() const { return elapsed_; }
     const std::vector<Frame>& frames() const { return frames_; }
     const Screen& last_screen() const;
@@ -63,6 +71,8 @@ private:
     std::vector<Frame> frames_;
     Screen last_;
     Clock::duration elapsed_{};
+    std::map<std::size_t, Clock::duration> late_;
+    std::size_t sleeps_ = 0;
     std::size_t keys_read_ = 0;
     bool keep_log_ = true;
 };
