@@ -1,5 +1,4 @@
 // STROLLER2 on a real terminal and an SDL window.
-#include <iostream>
 #include <new>
 #include <span>
 #include <sstream>
@@ -37,7 +36,6 @@ int main(int argc, char** argv) {
     // Answered before the terminal or a window is touched.
     if (const std::optional<int> status = console::print_info(options, kUsage, kVersion))
         return *status;
-    // Messages for standard error wait until the terminal is itself again.
     std::ostringstream errors;
     int status = 1;
     try {
@@ -56,9 +54,11 @@ int main(int argc, char** argv) {
             errors << "stroller2: not enough memory for the pictures\n";
             status = 1;
         }
+        // Printed once the terminal is itself again, after the window's own
+        // lines.
+        console::report(errors.str());
     } catch (const console::Terminated& t) {
         status = t.status;
     }
-    std::cerr << errors.str();
     return status;
 }

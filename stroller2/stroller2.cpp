@@ -199,6 +199,8 @@ bool start_graphics(uint16_t& oldmode, std::vector<std::string>& unreadable, std
     if (!setmode_error().empty()) {
         const std::string why = setmode_error();
         setmode(static_cast<int16_t>(oldmode));
+        // The message goes on a line of its own below the dialogue's text.
+        console::cputs("\r\n");
         console::present();
         errors << "stroller2: cannot show the graphics: " << why << "\n";
         return false;
@@ -209,6 +211,7 @@ bool start_graphics(uint16_t& oldmode, std::vector<std::string>& unreadable, std
     if (!screenbuf) screenbuf = new (std::nothrow) uint8_t[PICTURE_BYTES];
     if (!screenbuf) {
         setmode(static_cast<int16_t>(oldmode));
+        console::cputs("\r\n");
         console::present();
         errors << "stroller2: no memory for the screen buffer\n";
         return false;

@@ -4,17 +4,22 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "console/conio.h"
 #include "console/key_decoder.h"
@@ -26,21 +31,46 @@ namespace {
 
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
+constexpr int kErr = STDERR_FILENO;
+
+// A quit signal ends the program within this time wherever it is blocked:
+// the ordinary way out (the blocking call throws, the destructors run) takes
+// a few milliseconds; one held up in a library that waits on something that
+// stopped answering (Xlib on a stopped X server) is cut short by a timer,
+// whose handler gives the terminal back and ends the process.
+constexpr long kQuitBoundMs = 400;
+// Once a quit signal has come, the last bytes (the restore, the kept
+// messages) wait this long at most for a terminal that takes nothing.
+constexpr auto kLastBytesGrace = std::chrono::milliseconds(100);
 
 // What the signal handlers may touch: plain flags, the self-pipe that wakes
-// the blocking calls, and the saved terminal modes.
+// the blocking calls, the descriptor the screen is written to, the saved
+// terminal modes and the quit timer.
 volatile std::sig_atomic_t g_quit_signal = 0;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_stop = 0;       // SIGTSTP: give the terminal back and stop
+volatile std::sig_atomic_t g_continued = 0;  // SIGCONT: take it again and redraw
 volatile std::sig_atomic_t g_raw = 0;
+volatile std::sig_atomic_t g_have_timer = 0;
 int g_wake_fd = -1;
+int g_wake_read = -1;
+int g_out = kOut;  // where the screen goes (see open_output)
+bool g_out_is_socket = false;
 struct termios g_saved_modes {};
+struct termios g_raw_modes {};
+bool g_have_modes = false;
+timer_t g_quit_timer{};
 
-// Leaves a terminal that a crash interrupted usable: ends a synchronized
-// update, resets colours and shows the cursor.
-constexpr char kCrashReset[] = "\x1b[?2026l\x1b[0m\x1b[?25h\r\n";
+// Leaves a terminal that a crash or an overdue quit interrupted usable: ends
+// a synchronized update, resets colours and shows the cursor.
+constexpr char kEmergencyReset[] = "\x1b[?2026l\x1b[0m\x1b[?25h\r\n";
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+bool signal_pending() {
+    return g_quit_signal || g_stop || g_continued;
+}
 
 void wake() {
     const int saved = errno;
@@ -49,8 +79,63 @@ void wake() {
     errno = saved;
 }
 
+void drain_wake_pipe() {
+    char drain[64];
+    while (::read(g_wake_read, drain, sizeof drain) > 0) {
+    }
+}
+
+ssize_t put(int fd, const char* bytes, std::size_t n) {
+    if (fd == g_out && g_out_is_socket) return ::send(fd, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+    return ::write(fd, bytes, n);
+}
+
+// Gives the terminal back with async-signal-safe calls and without waiting:
+// the modes, and the reset if the terminal has room for it now.
+void give_back_now() {
+    if (!g_raw) return;
+    ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+    struct pollfd p {
+        g_out, POLLOUT, 0
+    };
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
+        [[maybe_unused]] ssize_t n = put(g_out, kEmergencyReset, sizeof kEmergencyReset - 1);
+    }
+    g_raw = 0;
+}
+
+// A hangup means the terminal is gone, as with closed input; the other
+// signals end with the status a shell shows for them.
+int status_for(int signo) {
+    return signo == SIGHUP ? 1 : 128 + signo;
+}
+
 extern "C" void on_quit(int signo) {
-    g_quit_signal = signo;
+    if (!g_quit_signal) {
+        g_quit_signal = signo;
+        if (g_have_timer) {
+            struct itimerspec t {};
+            t.it_value.tv_nsec = kQuitBoundMs * 1'000'000;
+            ::timer_settime(g_quit_timer, 0, &t, nullptr);
+        }
+    }
+    wake();
+}
+
+// The quit timer ran out: the program is held up where no flag is looked at.
+extern "C" void on_quit_overdue(int) {
+    if (!g_quit_signal) return;  // not our timer
+    give_back_now();
+    ::_exit(status_for(g_quit_signal));
+}
+
+extern "C" void on_stop(int) {
+    g_stop = 1;
+    wake();
+}
+
+extern "C" void on_continue(int) {
+    g_continued = 1;
     wake();
 }
 
@@ -60,29 +145,109 @@ extern "C" void on_resize(int) {
 }
 
 extern "C" void on_crash(int signo) {
-    if (g_raw) {
-        ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
-        [[maybe_unused]] ssize_t n = ::write(kOut, kCrashReset, sizeof kCrashReset - 1);
-    }
+    give_back_now();
     // The handler was installed to run once: the signal now takes its
     // default course.
     ::raise(signo);
 }
 
-// A library that ends the process with exit() (Xlib does when its display
-// goes away) passes by every destructor: the terminal is given back here.
-extern "C" void on_exit_while_raw() {
-    if (g_raw) {
-        ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
-        [[maybe_unused]] ssize_t n = ::write(kOut, kCrashReset, sizeof kCrashReset - 1);
-        g_raw = 0;
+// Writes everything to fd. When the descriptor has no room, it waits for room
+// or the wake pipe. Ordinary output gives up (false) as soon as a quit, stop
+// or continue signal is pending: the caller then takes the signal, which
+// ends the program or redraws the whole screen. The last output of all
+// (`last`) waits as long as it takes, but once a quit signal has come only
+// kLastBytesGrace more. Errors drop the rest: a terminal that is gone shows
+// up as closed input.
+bool write_all(int fd, std::string_view bytes, bool last = false) {
+    std::optional<Clock::time_point> give_up;
+    while (!bytes.empty()) {
+        if (!last && signal_pending()) return false;
+        const ssize_t n = put(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+        int timeout = -1;
+        if (last && g_quit_signal) {
+            if (!give_up) give_up = Clock::now() + kLastBytesGrace;
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*give_up - Clock::now()).count();
+            if (left <= 0) return true;
+            timeout = static_cast<int>(left);
+        }
+        struct pollfd p[2] = {{fd, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
+        const int ready = ::poll(p, g_wake_read >= 0 ? 2 : 1, timeout);
+        if (ready > 0 && g_wake_read >= 0 && p[1].revents) drain_wake_pipe();
+        if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return true;
     }
+    return true;
 }
 
-// A hangup means the terminal is gone, as with closed input; the other
-// signals end with the status a shell shows for them.
-int status_for(int signo) {
-    return signo == SIGHUP ? 1 : 128 + signo;
+// Text for standard error kept while a terminal owns the screen. Never
+// freed: the exit handler may still need it after static objects are gone.
+std::vector<std::string>& kept_reports() {
+    static auto* kept = new std::vector<std::string>;
+    return *kept;
+}
+
+void write_reports() {
+    for (const std::string& text : kept_reports()) write_all(kErr, text, true);
+    kept_reports().clear();
+}
+
+// A library that ends the process with exit() (Xlib does when its display
+// goes away) passes by every destructor: the terminal is given back here,
+// and then the messages kept for after it.
+extern "C" void on_exit_while_raw() {
+    if (g_raw) {
+        write_all(g_out, kEmergencyReset, true);
+        ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+        g_raw = 0;
+    }
+    write_reports();
+}
+
+// Descriptors 0, 1 and 2 are opened on /dev/null where they are closed, so
+// that the pipe made next (and whatever a library opens later) does not take
+// their place: a program started with its standard input closed would read
+// its own wake pipe as the keyboard, one with standard error closed would
+// print its messages into whatever took descriptor 2. False when standard
+// input was closed: that is the end of input.
+bool make_sure_of_standard_descriptors() {
+    bool input_open = true;
+    for (int fd = kIn; fd <= kErr; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == kIn) input_open = false;
+        // The lowest free descriptor: fd itself, those below it being open.
+        const int got = ::open("/dev/null", fd == kIn ? O_RDONLY : O_WRONLY);
+        if (got >= 0 && got != fd) {
+            ::dup2(got, fd);
+            ::close(got);
+        }
+    }
+    return input_open;
+}
+
+// The screen is written through a descriptor that never blocks, so that a
+// terminal that stops reading (a stalled link) holds up no signal: a
+// terminal or pipe on standard output is opened once more for it (setting
+// O_NONBLOCK on standard output itself would change it for the shell and
+// every other program sharing it); a socket is sent to without waiting. A
+// file never holds a write up and is written as it is.
+void open_output() {
+    g_out = kOut;
+    g_out_is_socket = false;
+    struct stat st {};
+    if (::fstat(kOut, &st) != 0) return;
+    if (S_ISSOCK(st.st_mode)) {
+        g_out_is_socket = true;
+        return;
+    }
+    if (!::isatty(kOut) && !S_ISFIFO(st.st_mode)) return;
+    const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) g_out = fd;
 }
 
 struct Size {
@@ -97,29 +262,22 @@ Size terminal_size() {
     return {ws.ws_col, ws.ws_row};
 }
 
-// Writes everything, in one call when the terminal takes it. Errors are
-// dropped: a terminal that is gone shows up as closed input.
-void write_all(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(kOut, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            struct pollfd p {
-                kOut, POLLOUT, 0
-            };
-            ::poll(&p, 1, 100);
-        } else {
-            return;
-        }
-    }
-}
-
 bool active = false;  // one terminal at a time: the handlers' state is global
 
 }  // namespace
+
+bool interrupted() {
+    return signal_pending();
+}
+
+void report(std::string_view text) {
+    if (text.empty()) return;
+    if (active) {
+        kept_reports().emplace_back(text);
+        return;
+    }
+    write_all(kErr, text, true);
+}
 
 struct TtyTerminal::Impl {
     explicit Impl(Style style) : renderer(style), decoder(style.cp437) {}
@@ -131,16 +289,23 @@ struct TtyTerminal::Impl {
     Screen last;
     bool have_last = false;
     bool too_small = false;
-    int wake_read = -1;
+    // A frame was cut short by a signal: the terminal may be inside a
+    // synchronized update.
+    bool frame_cut = false;
     struct sigaction old_quit[std::size(kQuitSignals)]{};
     struct sigaction old_crash[std::size(kCrashSignals)]{};
     struct sigaction old_resize {};
     struct sigaction old_pipe {};
+    struct sigaction old_stop {};
+    struct sigaction old_continue {};
+    struct sigaction old_alarm {};
 
     void start();
     void stop();
     void check_signals();
-    void redraw_all();
+    void suspend();
+    void take_raw();
+    bool redraw_all();
     std::string size_message(Size s) const;
     void wait_for_input(std::optional<Clock::time_point> until);
 };
@@ -178,48 +343,72 @@ std::string TtyTerminal::Impl::size_message(Size s) const {
     return out;
 }
 
-void TtyTerminal::Impl::redraw_all() {
+bool TtyTerminal::Impl::redraw_all() {
     const Size s = terminal_size();
     too_small = s.cols < COLUMNS || s.rows < ROWS;
     renderer.reset();
     renderer.set_terminal_size(s.cols, s.rows);
-    if (too_small) {
-        write_all(size_message(s));
-        return;
-    }
+    if (too_small) return write_all(g_out, size_message(s));
     // The whole terminal is cleared: whatever lay beyond the 80x25 cells
-    // (or was left over from the message) goes.
+    // (or was left over from the message, or printed by the shell while the
+    // program was stopped) goes.
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
     if (have_last) renderer.render(last, out);
-    write_all(out);
+    const bool whole = write_all(g_out, out);
+    frame_cut = !whole;
+    return whole;
+}
+
+void TtyTerminal::Impl::take_raw() {
+    if (g_have_modes && ::tcsetattr(kIn, TCSANOW, &g_raw_modes) == 0) g_raw = 1;
 }
 
 void TtyTerminal::Impl::start() {
+    // Before anything else is opened.
+    if (!make_sure_of_standard_descriptors()) throw Terminated(1);
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("console: no pipe");
-    wake_read = fds[0];
+    g_wake_read = fds[0];
     g_wake_fd = fds[1];
     g_quit_signal = 0;
     g_resized = 0;
+    g_stop = 0;
+    g_continued = 0;
+    open_output();
 
-    if (::tcgetattr(kIn, &g_saved_modes) == 0) {
-        struct termios raw = g_saved_modes;
-        ::cfmakeraw(&raw);  // no echo, no line editing, no signals from keys
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        if (::tcsetattr(kIn, TCSANOW, &raw) == 0) g_raw = 1;
+    g_have_modes = ::tcgetattr(kIn, &g_saved_modes) == 0;
+    if (g_have_modes) {
+        g_raw_modes = g_saved_modes;
+        ::cfmakeraw(&g_raw_modes);  // no echo, no line editing, no signals from keys
+        g_raw_modes.c_cc[VMIN] = 1;
+        g_raw_modes.c_cc[VTIME] = 0;
+        take_raw();
     }
     static const bool restores_at_exit = std::atexit(on_exit_while_raw) == 0;
     (void)restores_at_exit;
 
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = 0;
+    sa.sa_handler = on_quit_overdue;
+    ::sigaction(SIGALRM, &sa, &old_alarm);
+    struct sigevent when_overdue {};
+    when_overdue.sigev_notify = SIGEV_SIGNAL;
+    when_overdue.sigev_signo = SIGALRM;
+    g_have_timer = ::timer_create(CLOCK_MONOTONIC, &when_overdue, &g_quit_timer) == 0;
+    // Without SA_RESTART: a call blocked when a quit signal comes returns
+    // (EINTR) instead of going back to wait.
     sa.sa_handler = on_quit;
     for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
         ::sigaction(kQuitSignals[i], &sa, &old_quit[i]);
+    // The others only wake the console's own waits, which watch the pipe.
+    sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_resize;
     ::sigaction(SIGWINCH, &sa, &old_resize);
+    sa.sa_handler = on_stop;
+    ::sigaction(SIGTSTP, &sa, &old_stop);
+    sa.sa_handler = on_continue;
+    ::sigaction(SIGCONT, &sa, &old_continue);
     // A door's reader may go away before its input ends: the writes fail
     // and the end of input ends the program.
     sa.sa_handler = SIG_IGN;
@@ -233,27 +422,74 @@ void TtyTerminal::Impl::start() {
 }
 
 void TtyTerminal::Impl::stop() {
-    std::string tail = too_small ? "\r\n" : "";
+    // A frame cut short may have left the terminal inside a synchronized
+    // update, which would hold back everything after it.
+    std::string tail = frame_cut ? "\x1b[?2026l" : "";
+    if (too_small) tail += "\r\n";
     tail += "\x1b[0m\x1b[?25h";
-    write_all(tail);
+    write_all(g_out, tail, true);
     if (g_raw) ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
     g_raw = 0;
+    write_reports();
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
         ::sigaction(kCrashSignals[i], &old_crash[i], nullptr);
     ::sigaction(SIGPIPE, &old_pipe, nullptr);
+    ::sigaction(SIGCONT, &old_continue, nullptr);
+    ::sigaction(SIGTSTP, &old_stop, nullptr);
     ::sigaction(SIGWINCH, &old_resize, nullptr);
     for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
         ::sigaction(kQuitSignals[i], &old_quit[i], nullptr);
-    ::close(wake_read);
+    if (g_have_timer) ::timer_delete(g_quit_timer);
+    g_have_timer = 0;
+    ::sigaction(SIGALRM, &old_alarm, nullptr);
+    if (g_out != kOut) ::close(g_out);
+    g_out = kOut;
+    ::close(g_wake_read);
     ::close(g_wake_fd);
+    g_wake_read = -1;
     g_wake_fd = -1;
 }
 
+// Gives the terminal back as at exit, with the cursor below the screen so
+// that the shell's lines go under it, and stops as SIGTSTP's default action
+// does. The continue that follows takes it again.
+void TtyTerminal::Impl::suspend() {
+    std::string out = "\x1b[?2026l\x1b[0m\x1b[?25h";
+    if (!too_small) out += "\x1b[" + std::to_string(ROWS) + ";1H";
+    out += "\r\n";
+    write_all(g_out, out, true);
+    if (g_quit_signal) return;  // ending comes before stopping
+    if (g_raw) ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+    g_raw = 0;
+    struct sigaction dfl {
+    }, ours{};
+    sigemptyset(&dfl.sa_mask);
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &dfl, &ours);
+    ::raise(SIGTSTP);  // returns when continued (at once in an orphaned process group)
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    g_continued = 1;
+}
+
 void TtyTerminal::Impl::check_signals() {
-    if (g_quit_signal) throw Terminated(status_for(g_quit_signal));
-    if (g_resized) {
-        g_resized = 0;
-        redraw_all();
+    for (;;) {
+        if (g_quit_signal) throw Terminated(status_for(g_quit_signal));
+        if (g_stop) {
+            g_stop = 0;
+            suspend();
+        } else if (g_continued) {
+            // Whoever had the terminal meanwhile left it in modes of its
+            // own, and lines over the screen.
+            g_continued = 0;
+            g_resized = 0;
+            take_raw();
+            redraw_all();
+        } else if (g_resized) {
+            g_resized = 0;
+            redraw_all();
+        } else {
+            return;
+        }
     }
 }
 
@@ -274,15 +510,11 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
         ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
         timeout = &ts;
     }
-    struct pollfd fds[2] = {{kIn, POLLIN, 0}, {wake_read, POLLIN, 0}};
+    struct pollfd fds[2] = {{kIn, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
     const int ready = ::ppoll(fds, 2, timeout, nullptr);
     if (ready < 0 && errno != EINTR) throw Terminated(1);
 
-    if (ready > 0 && fds[1].revents) {
-        char drain[64];
-        while (::read(wake_read, drain, sizeof drain) > 0) {
-        }
-    }
+    if (ready > 0 && fds[1].revents) drain_wake_pipe();
     if (ready > 0 && fds[0].revents) {
         if (fds[0].revents & POLLNVAL) throw Terminated(1);
         char buf[4096];
@@ -318,15 +550,17 @@ void TtyTerminal::present(const Screen& screen) {
     Impl& d = *impl_;
     d.last = screen;
     d.have_last = true;
-    if (g_resized) {
-        g_resized = 0;
-        d.redraw_all();
-        return;
-    }
+    // A pending resize, stop or continue redraws the whole screen, this one
+    // included; a pending quit ends the program here.
+    d.check_signals();
     if (d.too_small) return;
     std::string out;
     d.renderer.render(screen, out);
-    if (!out.empty()) write_all(out);
+    if (out.empty()) return;
+    if (!write_all(g_out, out)) {
+        d.frame_cut = true;
+        d.check_signals();
+    }
 }
 
 PcKey TtyTerminal::read_key() {

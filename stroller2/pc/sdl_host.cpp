@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "console/tty_terminal.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl_input.h"
 #include "stroller2/pc/window_keys.h"
@@ -125,20 +126,9 @@ void scale_row(uint8_t* out, const uint8_t* source, const std::vector<uint16_t>&
 // How long a title that reports a change stays up.
 constexpr auto NOTICE_TIME = std::chrono::seconds(2);
 
-// While the demo runs, the terminal belongs to the console (raw mode, its
-// screen drawn cell by cell), so lines for standard error wait until the
-// program has ended and the terminal is itself again.
-struct LinesForLater {
-    std::vector<std::string> lines;
-    ~LinesForLater() {
-        for (const std::string& line : lines) std::fputs(line.c_str(), stderr);
-    }
-};
-
-void print_later(std::string line) {
-    static LinesForLater later;
-    later.lines.push_back(std::move(line));
-}
+// How long the window's waits last at most before they look whether a
+// signal (a quit, a stop, a continue) waits for the terminal.
+constexpr auto SIGNAL_LOOK = std::chrono::milliseconds(20);
 
 WindowKey window_key(SDL_Scancode where) {
     switch (where) {
@@ -165,20 +155,42 @@ Modifiers modifiers(uint16_t mod) {
                      .gui = (mod & KMOD_GUI) != 0};
 }
 
+// Room for the picture's PNG: 320 x 200 RGB even stored without compression
+// takes less than a quarter of this.
+constexpr std::size_t PNG_ROOM = std::size_t{1} << 20;
+
 // Writes the picture to a file just created for it; false with the reason.
+// It is encoded in memory first, so that a file that cannot be written is
+// told by the system's reason ("No space left on device") rather than the
+// encoder's.
 bool write_png(SDL_Surface* picture, std::FILE* file, std::string& error) {
-    SDL_RWops* out = SDL_RWFromFP(file, SDL_TRUE);
-    if (!out) {
+    std::vector<uint8_t> png(PNG_ROOM);
+    SDL_RWops* memory = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    if (!memory) {
         std::fclose(file);
         error = SDL_GetError();
         return false;
     }
-    const bool written = IMG_SavePNG_RW(picture, out, 0) == 0;
-    if (!written) error = IMG_GetError();
-    // Closing flushes: a full disk shows here.
-    const bool closed = SDL_RWclose(out) == 0;
-    if (written && !closed) error = SDL_GetError();
-    return written && closed;
+    const bool encoded = IMG_SavePNG_RW(picture, memory, 0) == 0;
+    if (!encoded) error = IMG_GetError();
+    const Sint64 size = SDL_RWtell(memory);
+    SDL_RWclose(memory);
+    if (!encoded || size <= 0) {
+        std::fclose(file);
+        if (error.empty()) error = "the picture could not be encoded";
+        return false;
+    }
+    int why = 0;
+    if (std::fwrite(png.data(), 1, static_cast<std::size_t>(size), file) !=
+        static_cast<std::size_t>(size))
+        why = errno;
+    // Closing flushes: a full disk may show only here.
+    if (std::fclose(file) != 0 && why == 0) why = errno;
+    if (why != 0) {
+        error = std::strerror(why);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -453,13 +465,13 @@ void SdlHost::Impl::screenshot() {
     std::string error;
     const std::string name = save_screenshot(machine(), error);
     if (name.empty()) {
-        print_later("stroller2: no screenshot: " + error + "\n");
+        console::report("stroller2: no screenshot: " + error + "\n");
         tell(not_saved_title(error));
         return;
     }
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(name, ec);
-    print_later("stroller2: screenshot saved as " + (ec ? name : path.string()) + "\n");
+    console::report("stroller2: screenshot saved as " + (ec ? name : path.string()) + "\n");
     tell(saved_title(name));
 }
 
@@ -578,14 +590,16 @@ void SdlHost::sleep_until(Clock::time_point deadline) {
     impl_->show();
     for (;;) {
         const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) break;
+        // A signal is the terminal's business: the program is let go to
+        // its next console call.
+        if (left <= Clock::duration::zero() || console::interrupted()) break;
+        auto wait = std::min<Clock::duration>(left, SIGNAL_LOOK);
         if (!impl_->sdl_up) {
             SDL_Delay(
-                static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+                static_cast<uint32_t>(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
             continue;
         }
         // A notice in the title ends on time even during a long pause.
-        auto wait = left;
         if (!impl_->notice.empty()) wait = std::min(wait, impl_->notice_until - Clock::now());
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
         SDL_Event e;

@@ -1,6 +1,8 @@
 // The real flintapp in a pseudo-terminal when things go wrong: its input
-// closed, the terminal hung up, a signal, a terminal too small, a flood of
-// keys, and an application file that cannot be written.
+// closed, the terminal hung up, a signal, a terminal that stops reading, a
+// stop and continue from the shell, standard descriptors closed, a terminal
+// too small, a flood of keys, and an application file that cannot be
+// written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -25,9 +27,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "console/renderer.h"
+#include "job_control.h"
 #include "pty_session.h"
 #include "temp_dir.h"
 
@@ -43,6 +47,9 @@ using e2e::TempDir;
 constexpr auto kStart = 30s;  // the title and the menu's fade-in take about 9 s
 constexpr auto kStep = 15s;
 constexpr auto kExit = 10s;  // "at once": the time taken is printed, not asserted
+// A quit signal ends the program in well under a second; only a hang runs
+// into this.
+constexpr auto kQuitHang = 5s;
 
 const std::string kFile = "ab-CoUR.APP";  // the courier form, abbreviation "ab"
 // The courier form after its Real Name: the abbreviation, Age, both phone
@@ -55,6 +62,7 @@ struct Launch {
     bool input_from_pipe = false;
     std::vector<std::string> wrapper;  // runs the program (and its arguments before it)
     fs::path cwd;                      // empty: a fresh directory of its own
+    bool from_shell = false;           // typed at an interactive shell with job control
 };
 
 class Flintapp {
@@ -76,10 +84,20 @@ class Flintapp {
             o.program = how.wrapper.front();
             o.args.assign(how.wrapper.begin() + 1, how.wrapper.end());
             o.args.push_back(FLINTAPP_BIN);
+        } else if (how.from_shell) {
+            o = e2e::interactive_shell(o.cwd);
+            o.modes = &modes;
         } else {
             o.program = FLINTAPP_BIN;
         }
         app = std::make_unique<e2e::PtySession>(o);
+        if (how.from_shell) {
+            if (!app->wait_for_text("$ ", kStep)) throw std::runtime_error("no shell prompt");
+            type(std::string(FLINTAPP_BIN) + "\r");
+            const std::optional<pid_t> pid = e2e::child_of(app->pid(), kStep);
+            if (!pid) throw std::runtime_error("the shell started nothing");
+            job = std::make_unique<e2e::Job>(*pid);
+        }
     }
     ~Flintapp() {
         if (writer >= 0) ::close(writer);
@@ -136,6 +154,7 @@ class Flintapp {
     fs::path fifo;
     int writer = -1;
     std::unique_ptr<e2e::PtySession> app;
+    std::unique_ptr<e2e::Job> job;  // the program, when a shell started it
 };
 
 // ---- input closed, hangup and signals ---------------------------------------
@@ -225,6 +244,217 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"sighup_in_menu", Place::menu, End::sighup, 1},
                     EndCase{"sighup_in_form", Place::form, End::sighup, 1}),
     [](const testing::TestParamInfo<EndCase>& i) { return std::string(i.param.name); });
+
+// ---- the screen as a whole ---------------------------------------------------------
+
+struct Snapshot {
+    std::vector<e2e::CellView> cells;
+    explicit Snapshot(const e2e::VtermScreen& s) {
+        for (int y = 1; y <= 25; ++y)
+            for (int x = 1; x <= 80; ++x) cells.push_back(s.cell(x, y));
+    }
+    const e2e::CellView& at(int x, int y) const {
+        return cells[static_cast<std::size_t>((y - 1) * 80 + x - 1)];
+    }
+};
+
+bool same(const e2e::CellView& a, const e2e::CellView& b) {
+    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
+}
+
+// The first cell that changed where nothing may change, or "".
+std::string first_change(const Snapshot& a, const Snapshot& b,
+                         const std::function<bool(int, int)>& may_change) {
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x)
+            if (!may_change(x, y) && !same(a.at(x, y), b.at(x, y)))
+                return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return "";
+}
+
+// ---- a terminal that stops reading -------------------------------------------
+
+struct StallCase {
+    const char* name;
+    int signo;
+    int status;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StalledTerminal : public testing::TestWithParam<StallCase> {};
+
+// A stalled link: keys keep coming while nothing the program writes is read.
+// The program blocks writing their echo, then stops taking keys; a quit
+// signal must still end it, and give the terminal's modes back.
+TEST_P(StalledTerminal, QuitSignalEndsTheProgramAllTheSame) {
+    const StallCase& c = GetParam();
+    Flintapp f;
+    ASSERT_TRUE(f.in_form()) << f.screen().dump();
+    std::string keys;
+    for (int i = 0; i < 256; ++i) keys += "a\x7f";  // echoed, then erased: the box never fills
+    const auto give_up = Clock::now() + 60s;
+    auto last_taken = Clock::now();
+    while (Clock::now() - last_taken < 1s && Clock::now() < give_up) {
+        if (f.app->offer(keys) > 0) last_taken = Clock::now();
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_LT(Clock::now(), give_up) << "the program kept taking keys for a minute";
+    ASSERT_TRUE(f.app->running());
+
+    const auto at = Clock::now();
+    f.app->signal(c.signo);
+    // Waited for without reading: the terminal stays stalled.
+    while (f.app->running() && Clock::now() - at < kQuitHang) std::this_thread::sleep_for(5ms);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
+    std::printf("%s: ended %lld ms after the signal\n", c.name,
+                static_cast<long long>(took.count()));
+    RecordProperty("ended_after_ms", std::to_string(took.count()));
+    ASSERT_FALSE(f.app->running())
+        << "still running " << kQuitHang.count() << " s after the signal, blocked on the terminal";
+    EXPECT_EQ(f.app->wait_exit(kExit), c.status);
+    EXPECT_EQ(f.app->modes(), e2e::describe_modes(f.modes));
+    EXPECT_EQ(f.dir.entries(), std::set<std::string>{}) << "a file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StalledTerminal,
+                         testing::Values(StallCase{"sigterm", SIGTERM, 128 + SIGTERM},
+                                         StallCase{"sighup", SIGHUP, 1}),
+                         [](const testing::TestParamInfo<StallCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- stopped and continued ---------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    Place place;
+    int signo;  // SIGTSTP (kill -TSTP), or SIGSTOP, which cannot be caught
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoppedAndContinued : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndTheNextKeysWork) {
+    const StopCase& c = GetParam();
+    Launch how;
+    how.from_shell = true;
+    Flintapp f(how);
+    if (c.place == Place::menu) {
+        ASSERT_TRUE(f.at_menu()) << f.screen().dump();
+        f.app->settle(4s);  // the menu's fades end
+    } else {
+        ASSERT_TRUE(f.in_form()) << f.screen().dump();
+        f.type("Half");
+        ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Half", kStep)) << f.screen().dump();
+        f.app->settle(500ms);
+    }
+    const Snapshot before(f.screen());
+    const e2e::Position cursor = f.screen().cursor();
+
+    f.job->signal(c.signo);
+    ASSERT_TRUE(
+        f.app->wait_until([&] { return f.job->stopped() && f.screen().shows("Stopped"); }, kStep))
+        << f.screen().dump();
+    f.type("fg\r");
+    // Drawn whole again over the shell's lines, the terminal raw again.
+    const auto nothing = [](int, int) { return false; };
+    EXPECT_TRUE(f.app->wait_until(
+        [&] { return first_change(before, Snapshot(f.screen()), nothing).empty(); }, kStep))
+        << first_change(before, Snapshot(f.screen()), nothing) << "\n"
+        << f.screen().dump();
+    EXPECT_TRUE(f.cursor_at(cursor.x, cursor.y)) << f.screen().dump();
+    EXPECT_TRUE(f.app->wait_until([&] { return !f.app->terminal_is_sane(); }, kStep))
+        << "the terminal was left in the shell's modes";
+
+    // Each key taken as it comes, none echoed by the terminal.
+    if (c.place == Place::menu) {
+        f.type("\x1b[B\x1b[B");
+        ASSERT_TRUE(f.app->wait_until(
+            [&] { return f.screen().cell(28, 17).fg == console::ansi_colour(14); }, kStep))
+            << f.screen().dump();
+        f.type("\r");
+        ASSERT_TRUE(f.shows("in being a FLiNT courier.")) << f.screen().dump();
+        f.type(" ");
+        ASSERT_TRUE(f.cursor_at(13, 4)) << f.screen().dump();
+        f.type("Half");
+    }
+    f.type("way");
+    ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Halfway", kStep)) << f.screen().dump();
+    EXPECT_FALSE(f.screen().shows("^[")) << f.screen().dump();
+    ASSERT_TRUE(f.finish_form("\rReal\r" + kRestOfForm)) << f.screen().dump();
+    ASSERT_TRUE(f.at_menu()) << f.screen().dump();
+    EXPECT_NE(read_file(f.work / kFile).find("\r\nHandle: Halfway\r\n"), std::string::npos);
+    f.type("\x1b");
+    ASSERT_TRUE(f.app->wait_until([&] { return f.job->gone(); }, kStart)) << f.screen().dump();
+    f.type("echo status=$?\r");
+    EXPECT_TRUE(f.shows("status=0")) << f.screen().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoppedAndContinued,
+                         testing::Values(StopCase{"tstp_in_menu", Place::menu, SIGTSTP},
+                                         StopCase{"stop_in_menu", Place::menu, SIGSTOP},
+                                         StopCase{"tstp_in_form", Place::form, SIGTSTP},
+                                         StopCase{"stop_in_form", Place::form, SIGSTOP}),
+                         [](const testing::TestParamInfo<StopCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- standard descriptors closed -------------------------------------------------
+
+struct ClosedCase {
+    const char* name;
+    const char* redirection;  // as a shell writes it
+    bool visible;             // the screen reaches the terminal
+    int status;
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosedDescriptor : public testing::TestWithParam<ClosedCase> {};
+
+// Without standard input there is nothing to read: the end of input at
+// once, the terminal untouched. Without standard output or error the program
+// runs as ever (Esc typed at once leaves after the title).
+TEST_P(ClosedDescriptor, EndsAsWithoutItAndLeavesTheTerminalAsItWas) {
+    const ClosedCase& c = GetParam();
+    Launch how;
+    how.wrapper = {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirection};
+    Flintapp f(how);
+    if (c.status == 0) {
+        f.type("\x1b");
+        if (c.visible) {
+            EXPECT_TRUE(f.shows("Greets N' Stuff", kStart)) << f.screen().dump();
+        }
+    }
+    const auto at = Clock::now();
+    const std::optional<int> status = f.app->wait_exit(c.status == 0 ? kStart : kExit);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
+    std::printf("%s: ended after %lld ms\n", c.name, static_cast<long long>(took.count()));
+    ASSERT_TRUE(status.has_value()) << "still running\n" << f.screen().dump();
+    EXPECT_EQ(*status, c.status);
+    EXPECT_EQ(f.app->modes(), e2e::describe_modes(f.modes));
+    if (!c.visible) {
+        EXPECT_EQ(f.screen().dump(), e2e::VtermScreen(80, 25).dump()) << "the screen was drawn";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ClosedDescriptor,
+                         testing::Values(ClosedCase{"stdin", "<&-", false, 1},
+                                         ClosedCase{"stdin_and_stdout", "<&- >&-", false, 1},
+                                         ClosedCase{"stdout", ">&-", false, 0},
+                                         ClosedCase{"stderr", "2>&-", true, 0},
+                                         ClosedCase{"stdout_and_stderr", ">&- 2>&-", false, 0}),
+                         [](const testing::TestParamInfo<ClosedCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // ---- a terminal too small ----------------------------------------------------
 
@@ -338,31 +568,6 @@ void flood(Flintapp& f, unsigned seed) {
         before = f.app->output().size();
         f.app->settle(1s);
     } while (f.app->output().size() != before);
-}
-
-struct Snapshot {
-    std::vector<e2e::CellView> cells;
-    explicit Snapshot(const e2e::VtermScreen& s) {
-        for (int y = 1; y <= 25; ++y)
-            for (int x = 1; x <= 80; ++x) cells.push_back(s.cell(x, y));
-    }
-    const e2e::CellView& at(int x, int y) const {
-        return cells[static_cast<std::size_t>((y - 1) * 80 + x - 1)];
-    }
-};
-
-bool same(const e2e::CellView& a, const e2e::CellView& b) {
-    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg;
-}
-
-// The first cell that changed where nothing may change, or "".
-std::string first_change(const Snapshot& a, const Snapshot& b,
-                         const std::function<bool(int, int)>& may_change) {
-    for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x)
-            if (!may_change(x, y) && !same(a.at(x, y), b.at(x, y)))
-                return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-    return "";
 }
 
 // Where the flood may change the screen: a box, or the menu's rows.

@@ -1,7 +1,9 @@
 // The real stroller2 when things go wrong: each picture missing, empty, cut
 // short, full of noise, a directory, a file that fails to read or a FIFO; no
 // window system; a mouse chosen where there is none; a signal while the
-// window is open. The window is on a private Xvfb.
+// window is open, also with the X server stopped; a stop and continue from
+// the shell; standard descriptors closed; messages for after the end. The
+// window is on a private Xvfb.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -28,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "job_control.h"
 #include "pty_session.h"
 #include "stroller2/pcx.h"
 #include "temp_dir.h"
@@ -52,6 +55,9 @@ using e2e::Xvfb;
 constexpr auto kStep = 15s;
 constexpr auto kExit = 10s;
 constexpr auto kWalk = 90s;  // three scenes at the fastest speed take about 10 s
+// A quit signal ends the demo in well under a second; only a hang runs into
+// this.
+constexpr auto kQuitHang = 5s;
 
 // What the window tests need beside the demo.
 bool have_x_tools() {
@@ -119,21 +125,42 @@ std::string all_text(const e2e::VtermScreen& s) {
     return out;
 }
 
+// How the demo is started: as it is, by a shell command line that runs it
+// (with redirections), or typed at an interactive shell with job control.
+struct Start {
+    std::string shell_command;  // "exec \"$0\" <&-": $0 is the demo
+    bool from_shell = false;
+};
+
 // The demo in a pseudo-terminal, working among the given pictures.
 class Stroller2 {
   public:
-    Stroller2(const fs::path& cwd, std::vector<std::string> env) {
+    Stroller2(const fs::path& cwd, std::vector<std::string> env, const Start& how = {}) {
         e2e::PtyOptions o;
-        o.program = STROLLER2_BIN;
+        if (how.from_shell) {
+            o = e2e::interactive_shell(cwd.string(), std::move(env));
+        } else if (!how.shell_command.empty()) {
+            o.program = "/bin/sh";
+            o.args = {"-c", how.shell_command, STROLLER2_BIN};
+        } else {
+            o.program = STROLLER2_BIN;
+        }
         o.cwd = cwd.string();
         o.modes = &modes;
-        o.env = std::move(env);
+        if (!how.from_shell) o.env = std::move(env);
         // SDL unloads the X libraries it opened when it quits, and what they
         // keep for the life of the process then shows as leaked from an
         // unknown module, past any suppression; the address checks stay on.
         if (const char* asan = std::getenv("ASAN_OPTIONS"))
             o.env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
         app = std::make_unique<e2e::PtySession>(o);
+        if (how.from_shell) {
+            if (!app->wait_for_text("$ ", kStep)) throw std::runtime_error("no shell prompt");
+            app->send(std::string(STROLLER2_BIN) + "\r");
+            const std::optional<pid_t> pid = e2e::child_of(app->pid(), kStep);
+            if (!pid) throw std::runtime_error("the shell started nothing");
+            job = std::make_unique<e2e::Job>(*pid);
+        }
     }
 
     // Through the dialogue: the device ('1' keyboard, '2' mouse) and the
@@ -154,6 +181,7 @@ class Stroller2 {
 
     ::termios modes = e2e::unusual_modes();
     std::unique_ptr<e2e::PtySession> app;
+    std::unique_ptr<e2e::Job> job;  // the demo, when a shell started it
 };
 
 // The X window of the demo and what it shows.
@@ -369,6 +397,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct NoDisplayCase {
     const char* name;
     char device;
+    // The dialogue's last line, which the message goes below.
+    int x, y;
+    const char* last_line;
 };
 
 void PrintTo(const NoDisplayCase& c, std::ostream* os) {
@@ -377,24 +408,29 @@ void PrintTo(const NoDisplayCase& c, std::ostream* os) {
 
 class NoWindowSystem : public testing::TestWithParam<NoDisplayCase> {};
 
-TEST_P(NoWindowSystem, SaysWhyAndEndsWithStatusOne) {
+TEST_P(NoWindowSystem, SaysWhyOnALineOfItsOwnAndEndsWithStatusOne) {
+    const NoDisplayCase& c = GetParam();
     TempDir home("stroller2-faults");  // no Wayland socket in it
     Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=" + home.path().string()});
-    ASSERT_TRUE(demo.dialogue(GetParam().device)) << demo.app->screen().dump();
-    EXPECT_TRUE(demo.app->wait_for_text(
-        "stroller2: cannot show the graphics: cannot reach a window system", kStep))
-        << demo.app->screen().dump();
+    ASSERT_TRUE(demo.dialogue(c.device)) << demo.app->screen().dump();
+    const std::string message = "stroller2: cannot show the graphics: cannot reach a window system";
+    EXPECT_TRUE(demo.app->wait_for_text(message, kStep)) << demo.app->screen().dump();
     EXPECT_EQ(demo.app->wait_exit(kExit), 1);
     EXPECT_TRUE(demo.restored());
     EXPECT_TRUE(demo.app->screen().cursor_visible());
+    EXPECT_EQ(demo.app->screen().find(message), (e2e::Position{1, c.y + 1}))
+        << demo.app->screen().dump();
+    EXPECT_EQ(demo.app->screen().text(c.x, c.y, static_cast<int>(std::string(c.last_line).size())),
+              c.last_line)
+        << demo.app->screen().dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, NoWindowSystem,
-                         testing::Values(NoDisplayCase{"keyboard", '1'},
-                                         NoDisplayCase{"mouse_without_a_mouse", '2'}),
-                         [](const testing::TestParamInfo<NoDisplayCase>& i) {
-                             return std::string(i.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NoWindowSystem,
+    testing::Values(NoDisplayCase{"keyboard", '1', 20, 19,
+                                  "Now put your NUM LOCK KEY on and press any other key"},
+                    NoDisplayCase{"mouse_without_a_mouse", '2', 20, 14, "Now press a key!"}),
+    [](const testing::TestParamInfo<NoDisplayCase>& i) { return std::string(i.param.name); });
 
 TEST(Signal, WhileTheWindowIsOpenRestoresTheTerminal) {
     if (!have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
@@ -435,5 +471,225 @@ TEST(XServerGone, WhileTheWindowIsOpenRestoresTheTerminal) {
     EXPECT_TRUE(demo.restored());
     EXPECT_TRUE(demo.app->screen().cursor_visible());
 }
+
+// ---- the X server stops answering ---------------------------------------------------
+
+// The demo waits on an X server that has stopped (a frozen remote display):
+// a quit signal ends it all the same, with the terminal given back.
+TEST(XServerStopped, QuitSignalEndsTheDemoAllTheSame) {
+    if (!have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    Stroller2 demo(STROLLER2_RES, {"DISPLAY=" + x.display()});
+    ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
+    Window window(x.display());
+    ASSERT_TRUE(window.find()) << "no window named STROLLER2";
+    ASSERT_TRUE(window.xdotool("key Right"));  // walking: a frame every pass
+    demo.app->settle(500ms);
+
+    struct Resume {
+        pid_t server;
+        ~Resume() { ::kill(server, SIGCONT); }
+    } resume{x.pid()};
+    ::kill(x.pid(), SIGSTOP);
+    demo.app->settle(1s);  // the next frames wait on the server
+    ASSERT_TRUE(demo.app->running());
+
+    const auto at = Clock::now();
+    demo.app->signal(SIGTERM);
+    const std::optional<int> status = demo.app->wait_exit(kQuitHang);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
+    std::printf("SIGTERM with the X server stopped: ended %lld ms after it\n",
+                static_cast<long long>(took.count()));
+    RecordProperty("ended_after_ms", std::to_string(took.count()));
+    ASSERT_TRUE(status.has_value())
+        << "still running " << kQuitHang.count() << " s after SIGTERM, waiting on the X server";
+    EXPECT_EQ(*status, 128 + SIGTERM);
+    EXPECT_TRUE(demo.restored());
+    EXPECT_TRUE(demo.app->screen().cursor_visible());
+}
+
+// ---- stopped and continued ---------------------------------------------------------
+
+struct StopCase {
+    const char* name;
+    bool window;  // stopped while the window is open, else in the dialogue
+    int signo;    // SIGTSTP (kill -TSTP), or SIGSTOP, which cannot be caught
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StoppedAndContinued : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndCarriesOn) {
+    const StopCase& c = GetParam();
+    if (c.window && !have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    std::optional<Xvfb> x;
+    std::vector<std::string> env;
+    if (c.window) {
+        x.emplace();
+        ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+        env.push_back("DISPLAY=" + x->display());
+    } else {
+        env.push_back("XDG_RUNTIME_DIR=/nonexistent");  // no window system: the demo ends at it
+    }
+    Start how;
+    how.from_shell = true;
+    Stroller2 demo(STROLLER2_RES, env, how);
+    std::optional<Window> window;
+    if (c.window) {
+        ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
+        window.emplace(x->display());
+        ASSERT_TRUE(window->find()) << "no window named STROLLER2";
+        ASSERT_TRUE(window->xdotool("key Right"));
+    } else {
+        ASSERT_TRUE(demo.app->wait_for_text("Type number for input device:", kStep))
+            << demo.app->screen().dump();
+    }
+    demo.app->settle(500ms);
+    const std::string before = demo.app->screen().dump();
+
+    demo.job->signal(c.signo);
+    ASSERT_TRUE(demo.app->wait_until(
+        [&] { return demo.job->stopped() && demo.app->screen().shows("Stopped"); }, kStep))
+        << demo.app->screen().dump();
+    demo.app->send("fg\r");
+    EXPECT_TRUE(demo.app->wait_until([&] { return demo.app->screen().dump() == before; }, kStep))
+        << demo.app->screen().dump() << "\nwanted\n"
+        << before;
+    EXPECT_TRUE(demo.app->wait_until([&] { return !demo.app->terminal_is_sane(); }, kStep))
+        << "the terminal was left in the shell's modes";
+
+    int status = 1;
+    if (c.window) {
+        ASSERT_TRUE(window->xdotool("key Return"));
+        EXPECT_TRUE(demo.app->wait_for_text(
+            "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", kStep))
+            << demo.app->screen().dump();
+        status = 0;
+    } else {
+        // Keys are taken one by one, without Enter and without echo.
+        demo.app->send("1");
+        ASSERT_TRUE(demo.app->wait_for_text("Type in the speed you wish to use:", kStep))
+            << demo.app->screen().dump();
+        demo.app->send("1");
+        ASSERT_TRUE(demo.app->wait_for_text("Here are the movement keys :", kStep))
+            << demo.app->screen().dump();
+        demo.app->send(" ");
+    }
+    ASSERT_TRUE(demo.app->wait_until([&] { return demo.job->gone(); }, kStep))
+        << demo.app->screen().dump();
+    demo.app->send("echo status=$?\r");
+    EXPECT_TRUE(demo.app->wait_for_text("status=" + std::to_string(status), kStep))
+        << demo.app->screen().dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StoppedAndContinued,
+                         testing::Values(StopCase{"tstp_in_dialogue", false, SIGTSTP},
+                                         StopCase{"stop_in_dialogue", false, SIGSTOP},
+                                         StopCase{"tstp_with_the_window_open", true, SIGTSTP},
+                                         StopCase{"stop_with_the_window_open", true, SIGSTOP}),
+                         [](const testing::TestParamInfo<StopCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- standard descriptors closed -------------------------------------------------
+
+struct ClosedCase {
+    const char* name;
+    const char* command;
+    bool dialogue;  // the dialogue runs (and ends at the missing window system)
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ClosedDescriptor : public testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedDescriptor, EndsAsWithoutItWithStatusOne) {
+    const ClosedCase& c = GetParam();
+    Start how;
+    how.shell_command = c.command;
+    Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=/nonexistent"}, how);
+    if (c.dialogue) {
+        ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
+    }
+    EXPECT_EQ(demo.app->wait_exit(kExit), 1) << demo.app->screen().dump();
+    EXPECT_TRUE(demo.restored());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ClosedDescriptor,
+                         testing::Values(ClosedCase{"stdin", "exec \"$0\" <&-", false},
+                                         ClosedCase{"stderr", "exec \"$0\" 2>&-", true}),
+                         [](const testing::TestParamInfo<ClosedCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// ---- messages for after the end ----------------------------------------------------
+
+struct MessageCase {
+    const char* name;
+    bool server_gone;  // the demo ends by the X server going away, not by Enter
+    int status;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MessageAfterTheEnd : public testing::TestWithParam<MessageCase> {};
+
+// A screenshot's line for standard error arrives once the terminal is
+// restored, however the demo ends: after the reset, its line break made by
+// the terminal's own output processing, nothing drawn after it.
+TEST_P(MessageAfterTheEnd, ArrivesAfterTheTerminalIsRestored) {
+    if (!have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    const MessageCase& c = GetParam();
+    TempDir dir("stroller2-faults");
+    for (const char* p : kPictures) fs::copy_file(fs::path(STROLLER2_RES) / p, dir.path() / p);
+    auto x = std::make_unique<Xvfb>();
+    ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+    Stroller2 demo(dir.path(), {"DISPLAY=" + x->display()});
+    ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
+    Window window(x->display());
+    ASSERT_TRUE(window.find()) << "no window named STROLLER2";
+    ASSERT_TRUE(window.xdotool("key ctrl+F5"));
+    ASSERT_TRUE(
+        demo.app->wait_until([&] { return fs::exists(dir.path() / "stroller2-000.png"); }, kStep));
+    if (c.server_gone) {
+        x.reset();
+    } else {
+        ASSERT_TRUE(window.xdotool("key Return"));
+    }
+    EXPECT_EQ(demo.app->wait_exit(kExit), c.status) << demo.app->screen().dump();
+    EXPECT_TRUE(demo.restored());
+
+    const std::string& out = demo.app->output();
+    const std::string line =
+        "stroller2: screenshot saved as " + (dir.path() / "stroller2-000.png").string() + "\r\n";
+    const std::size_t at = out.find(line);
+    ASSERT_NE(at, std::string::npos) << "no screenshot line, or written while the terminal was raw";
+    const std::string before = out.substr(0, at);
+    EXPECT_TRUE(before.ends_with("\x1b[0m\x1b[?25h") || before.ends_with("\x1b[0m\x1b[?25h\r\n"))
+        << "the line came before the terminal's reset: ..."
+        << testing::PrintToString(
+               before.substr(before.size() - std::min<std::size_t>(60, before.size())));
+    // Only lines after it, each with the line break the restored terminal makes.
+    const std::string after = out.substr(at);
+    EXPECT_EQ(after.find('\x1b'), std::string::npos) << testing::PrintToString(after);
+    for (std::size_t n = after.find('\n'); n != std::string::npos; n = after.find('\n', n + 1))
+        EXPECT_TRUE(n > 0 && after[n - 1] == '\r') << testing::PrintToString(after);
+    EXPECT_EQ(out.find("XIO:"), std::string::npos) << "Xlib's own words over the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MessageAfterTheEnd,
+                         testing::Values(MessageCase{"enter", false, 0},
+                                         MessageCase{"x_server_gone", true, 1}),
+                         [](const testing::TestParamInfo<MessageCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 }  // namespace

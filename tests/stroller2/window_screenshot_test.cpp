@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +166,25 @@ TEST_F(InScratchDir, UnwritableDirectoryNamesFileAndReason) {
     std::string error;
     EXPECT_EQ(pc::save_screenshot(pattern(), error), "");
     EXPECT_EQ(error, "stroller2-000.png: No such file or directory");
+}
+
+// A file that takes only its first bytes (a file size limit fails the write
+// as a full disk does): the system's reason, not the encoder's, and nothing
+// left behind.
+TEST_F(InScratchDir, FileCutShortNamesTheSystemsReason) {
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_action = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of killing
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const std::string name = pc::save_screenshot(pattern(), error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_action);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(error, "stroller2-000.png: File too large");
+    EXPECT_FALSE(fs::exists("stroller2-000.png"));
 }
 
 }  // namespace

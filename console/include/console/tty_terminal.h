@@ -6,14 +6,28 @@
 // reset and the cursor shown.
 //
 // How the program ends:
-// - end of input or a read error: the blocking call throws Terminated(1);
+// - end of input or a read error: the blocking call throws Terminated(1); a
+//   standard input that is closed at start is the end of input, thrown by
+//   the constructor before the terminal is touched;
 // - SIGHUP (the terminal went away): Terminated(1), as for closed input;
 // - SIGTERM, SIGQUIT, SIGINT: Terminated(128 + signal number), the status a
 //   shell reports for a process ended by that signal.
-// The handlers only note the signal; read_key and sleep_until wake at once
-// and throw, and the destructor restores the terminal. A crash (abort,
-// segmentation fault) restores the terminal modes from its handler before
-// the process dies.
+// The handlers only note the signal; read_key, sleep_until and present wake
+// at once and throw, and the destructor restores the terminal. Output never
+// blocks: a terminal that stopped reading holds up neither the signal nor
+// the restore, which then gives back the modes and whatever bytes the
+// terminal still takes. Wherever else the program is held up, 400 ms after
+// the signal a timer gives the terminal back and ends the process with the
+// same status: a quit signal ends the program within half a second. A crash (abort, segmentation fault) restores the
+// terminal modes from its handler before the process dies.
+//
+// Stopped (SIGTSTP) the terminal is given back as at exit, with the cursor
+// below the screen, and the process stops; continued (SIGCONT, also after
+// a SIGSTOP that cannot be caught) it takes raw mode again and redraws the
+// whole screen. The next blocking call or present does this.
+//
+// At start descriptors 0, 1 and 2 are opened on /dev/null where they are
+// closed, before anything else is opened.
 //
 // A terminal smaller than 80x25 shows one line saying so; keys still queue,
 // and when it grows again the screen is drawn in full. When standard output
@@ -26,6 +40,7 @@
 // than ending the program by SIGPIPE.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/renderer.h"
 #include "console/terminal.h"
@@ -56,5 +71,17 @@ class TtyTerminal : public Terminal {
   private:
     std::unique_ptr<Impl> impl_;
 };
+
+// Text for standard error. While a TtyTerminal owns the screen (and with it
+// a window over the terminal) it is kept, and written once after the
+// terminal has been restored, however the program ends; otherwise it is
+// written at once.
+void report(std::string_view text);
+
+// True while a signal the terminal acts on (one that ends the program,
+// stops it or continues it) waits for the next console call. A wait outside
+// the console, such as a window's event loop, returns to the program early
+// when this holds.
+bool interrupted();
 
 }  // namespace console

@@ -1,5 +1,6 @@
 #include "pty_session.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -87,6 +88,21 @@ void PtySession::send(std::string_view bytes) {
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+}
+
+std::size_t PtySession::offer(std::string_view bytes) {
+    if (master_ < 0) return 0;
+    const int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    std::size_t taken = 0;
+    while (taken < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + taken, bytes.size() - taken);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        taken += static_cast<std::size_t>(n);
+    }
+    ::fcntl(master_, F_SETFL, flags);
+    return taken;
 }
 
 bool PtySession::pump(Duration wait) {

@@ -71,6 +71,9 @@ class PtySession {
 
     // Types bytes at the terminal.
     void send(std::string_view bytes);
+    // Types what the terminal takes now, without waiting for a program that
+    // stopped reading; the number of bytes taken.
+    std::size_t offer(std::string_view bytes);
 
     // Reads the program's output until `done()` holds or the timeout passes;
     // true when it holds. Output read is shown on screen() as it comes.
