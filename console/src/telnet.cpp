@@ -6,19 +6,19 @@ using namespace telnet;
 
 namespace {
 
-constexpr char GREETING[] = {static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(ECHO),
-                             static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(SGA),
-                             static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(SGA),
-                             static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(BINARY),
-                             static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(BINARY)};
+constexpr char GREETING[] = {static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_ECHO),
+                             static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_SGA),
+                             static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(OPT_SGA),
+                             static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_BINARY),
+                             static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(OPT_BINARY)};
 
 // The options the greeting asks for or offers: the other side's WILL or DO
 // for them is its answer, which needs none.
 bool we_do(uint8_t option) {
-    return option == ECHO || option == SGA || option == BINARY;
+    return option == OPT_ECHO || option == OPT_SGA || option == OPT_BINARY;
 }
 bool they_may(uint8_t option) {
-    return option == SGA || option == BINARY;
+    return option == OPT_SGA || option == OPT_BINARY;
 }
 
 void append(std::string& out, uint8_t verb, uint8_t option) {

@@ -28,9 +28,10 @@ inline constexpr uint8_t DO = 253;
 inline constexpr uint8_t DONT = 254;
 inline constexpr uint8_t IAC = 255;
 
-inline constexpr uint8_t BINARY = 0;
-inline constexpr uint8_t ECHO = 1;
-inline constexpr uint8_t SGA = 3;  // suppress go-ahead
+inline constexpr uint8_t OPT_BINARY = 0;
+inline constexpr uint8_t OPT_ECHO = 1;
+inline constexpr uint8_t OPT_SGA = 3;  // suppress go-ahead
+// (OPT_: termios.h has an ECHO of its own)
 }  // namespace telnet
 
 class TelnetCodec {
