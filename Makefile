@@ -1,25 +1,45 @@
 # Every target does the whole set-up on a fresh Debian machine.
+#   make flintapp           builds (Release, in build/) and runs FLiNTAPP here
+#   make stroller2          the same, then runs STROLLER2 among its pictures
 #   make test               the normal build and its tests
-#   make test SANITIZE=1    the same under AddressSanitizer and UBSan
-#   make fuzz               each fuzz target for FUZZ_SECONDS (clang, libFuzzer)
-#   make bench              the optimised build in build/, every benchmark, one table
+#   make test SANITIZE=1    the tests built with clang under AddressSanitizer and
+#                           UBSan, with the fuzz targets replaying their corpora
+#   make fuzz               each fuzz target for FUZZ_SECONDS, in that same tree
+#   make clang              the two programs alone, built with clang
+#   make bench              the benchmarks, built into build/, one table
+# WERROR=ON makes every warning an error (CI does); the builds are configured
+# from the presets in CMakePresets.json.
+#   make web                both programs as WebAssembly in build-web/, served on
+#                           http://127.0.0.1:8000/ (make web-build: build only)
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+WERROR ?= OFF
+# The tests mostly wait on real time (the title plays for six seconds, a
+# program in a pseudo-terminal is given time to answer), not on the CPU, so
+# four run per core.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
+# ccache, when the machine has it, compiles an unchanged file only once. Left
+# recursive so that it is looked for after scripts/deps; CCACHE= turns it off.
+CCACHE ?= $(shell command -v ccache 2>/dev/null)
 
 ifeq ($(SANITIZE),1)
+PRESET = sanitize
 BUILD ?= build-sanitize
-CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DFLINT_SANITIZE=ON
-export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
-export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS ?= suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 else
+PRESET = default
 BUILD ?= build
-CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
-FUZZ_BUILD ?= build-fuzz
-BENCH_BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
+CLANG_BUILD ?= build-clang
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
 
-.PHONY: all deps configure build flintapp stroller2 test fuzz bench clean
+# configure PRESET DIR: the preset, with the warnings policy and the compiler
+# launcher of this make.
+configure_tree = cmake --preset $(1) -B $(2) -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) \
+    -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) >/dev/null
+
+.PHONY: all deps configure build flintapp stroller2 test fuzz clang bench web web-build clean
 
 all: build
 
@@ -27,7 +47,7 @@ deps:
 	@scripts/deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@$(call configure_tree,$(PRESET),$(BUILD))
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -40,20 +60,34 @@ stroller2: build
 	@cd $(BUILD)/res && ../bin/stroller2
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@ctest --preset $(PRESET) --test-dir $(BUILD) -j $(TEST_JOBS)
 
+# The fuzzers side by side, one per core, each for FUZZ_SECONDS.
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	    -DFLINT_FUZZ=ON -DFLINT_SANITIZE=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	@scripts/run-fuzzers $(FUZZ_BUILD)/bin $(FUZZ_SECONDS)
+	@$(call configure_tree,sanitize,$(SANITIZE_BUILD))
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzzers
+	@scripts/run-fuzzers $(SANITIZE_BUILD)/bin $(FUZZ_SECONDS) $(JOBS)
+
+clang: deps
+	@$(call configure_tree,clang,$(CLANG_BUILD))
+	@cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 # Always the optimised build (in build/), whatever SANITIZE says: figures of
 # a sanitizer build mean nothing. Takes a few minutes; never fails on a figure.
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target benchmarks
-	@bench/run $(BENCH_BUILD)
+	@$(call configure_tree,bench,build)
+	@cmake --build build -j $(JOBS) --target benchmarks
+	@scripts/web-build $(WEB_BUILD) $(JOBS)
+	@WEB_SITE=$(WEB_BUILD) bench/run build
+
+# The site is everything in $(WEB_BUILD) but its .cmake tree: any static web
+# server can serve it.
+web-build: deps
+	@scripts/web-build $(WEB_BUILD) $(JOBS)
+
+web: web-build
+	@echo "Serving $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
 clean:
-	rm -rf build build-sanitize $(FUZZ_BUILD)
+	rm -rf build build-sanitize build-clang $(WEB_BUILD)

@@ -189,7 +189,11 @@ std::vector<ColourRun> numbered_tail(const Questionnaire& form, int number) {
     for (ColourRun& run : runs) {
         const auto at = run.text.find(extension);
         if (at == std::string::npos) continue;
-        run.text.insert(at, "-" + std::to_string(number));
+        std::string text = run.text.substr(0, at);
+        text += '-';
+        text += std::to_string(number);
+        text.append(run.text, at);
+        run.text = std::move(text);
         break;
     }
     return runs;

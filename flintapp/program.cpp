@@ -14,6 +14,7 @@
 #include "console/drop_file.h"
 #include "console/options.h"
 #include "console/tty_terminal.h"
+#include "console/version.h"
 #include "flintapp/app_file.h"
 #include "flintapp/command_line.h"
 #include "flintapp/shell.h"
@@ -44,7 +45,7 @@ constexpr char kUsage[] =
     "Keys: Up and Down choose a menu entry, Enter takes it, Esc leaves.\n"
     "In the questionnaires type each answer and press Enter.\n";
 
-constexpr char kVersion[] = "flintapp 1.0\n";
+constexpr char kVersion[] = "flintapp " FLINT_VERSION "\n";
 
 constexpr char kNeedsAnsi[] =
     "FLiNTAPP needs ANSI graphics: please turn ANSI on and open the door again.\r\n";

@@ -83,9 +83,12 @@ int16_t Pcx::load(const char* filename, pcx_struct* pcx) {
 }
 
 bool Pcx::load_image(PictureFile& pcxfile, pcx_struct* pcx) {
-    // Every pixel is written below: no need to clear the block first.
-    auto image = std::make_unique_for_overwrite<uint8_t[]>(PCX_IMAGE_BYTES);
-    auto block = std::make_unique_for_overwrite<uint8_t[]>(BLOCK_BYTES);
+    // Every pixel is written below, and every block read before it is used:
+    // neither is cleared first (new without "()", as make_unique_for_overwrite
+    // does; spelled out for the standard libraries that do not have that yet,
+    // emscripten's among them).
+    std::unique_ptr<uint8_t[]> image(new uint8_t[PCX_IMAGE_BYTES]);
+    std::unique_ptr<uint8_t[]> block(new uint8_t[BLOCK_BYTES]);
     PcxDecoder decoder(image.get());
     for (uint64_t at = HEADER_BYTES; !decoder.done();) {
         const long n = pcxfile.read_at(at, {block.get(), BLOCK_BYTES});

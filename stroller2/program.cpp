@@ -6,6 +6,7 @@
 #include "console/conio.h"
 #include "console/options.h"
 #include "console/tty_terminal.h"
+#include "console/version.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/sdl_host.h"
 #include "stroller2/stroller2.h"
@@ -26,7 +27,7 @@ constexpr char kUsage[] =
     "Keys: the arrow keys walk, the keypad's centre key stops, Enter ends the demo;\n"
     "with the mouse, moving walks, the right button stops, the left button ends.\n";
 
-constexpr char kVersion[] = "stroller2 1.0\n";
+constexpr char kVersion[] = "stroller2 " FLINT_VERSION "\n";
 
 }  // namespace
 

@@ -22,6 +22,7 @@ struct Console {
     // flash lasts 1350 ms however its steps woke. Waiting for a key ends
     // the run; the next pause is measured from its own call.
     std::optional<Clock::time_point> last_deadline;
+    unsigned long continues = 0;  // the terminal's count when it ended
 };
 
 Console& con() {
@@ -102,9 +103,16 @@ int cprintf(const char* format, ...) {
 
 void delay(unsigned ms) {
     Console& c = con();
-    const Clock::time_point start = c.last_deadline ? *c.last_deadline : term().now();
-    const Clock::time_point deadline = start + std::chrono::milliseconds(ms);
+    const Clock::time_point called = term().now();
     present();
+    // A stop from outside since the last pause began breaks the schedule as
+    // a key read does: the steps still to come are not hurried to make up
+    // for the time stopped.
+    const unsigned long continues = term().continues();
+    const bool chained = c.last_deadline && continues == c.continues;
+    const Clock::time_point deadline =
+        (chained ? *c.last_deadline : called) + std::chrono::milliseconds(ms);
+    c.continues = continues;
     term().sleep_until(deadline);
     c.last_deadline = deadline;
 }

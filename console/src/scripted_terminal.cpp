@@ -56,7 +56,9 @@ void ScriptedTerminal::sleep_until(Clock::time_point deadline) {
         pass_time(deadline - Clock::time_point{});
         elapsed_ = deadline - Clock::time_point{};
     }
-    if (const auto late = late_.find(sleeps_++); late != late_.end()) elapsed_ += late->second;
+    const std::size_t sleep = sleeps_++;
+    if (const auto late = late_.find(sleep); late != late_.end()) elapsed_ += late->second;
+    if (stops_.count(sleep)) ++continues_;
 }
 
 const Screen& ScriptedTerminal::last_screen() const { return last_; }

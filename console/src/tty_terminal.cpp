@@ -327,6 +327,7 @@ struct TtyTerminal::Impl {
     Screen last;
     bool have_last = false;
     bool too_small = false;
+    unsigned long continues = 0;  // stops from outside, each taken back
     // A frame was cut short by a signal: the terminal may be inside a
     // synchronized update.
     bool frame_cut = false;
@@ -541,6 +542,7 @@ void TtyTerminal::Impl::check_signals() {
             // own, and lines over the screen.
             g_continued = 0;
             g_resized = 0;
+            ++continues;
             take_raw();
             redraw_all();
         } else if (g_resized) {
@@ -653,6 +655,10 @@ std::optional<PcKey> TtyTerminal::read_key_until(Clock::time_point deadline) {
 
 Clock::time_point TtyTerminal::now() {
     return Clock::now();
+}
+
+unsigned long TtyTerminal::continues() const {
+    return impl_->continues;
 }
 
 void TtyTerminal::sleep_until(Clock::time_point deadline) {

@@ -22,6 +22,13 @@ struct DacEntry {
     friend bool operator==(const DacEntry&, const DacEntry&) = default;
 };
 
+// A 6-bit DAC intensity as the 8-bit value the VGA's output shows: the top
+// bits repeated below, so that 63 is full 255.
+inline constexpr uint8_t dac_to_8bit(uint8_t v) {
+    v &= 0x3F;
+    return static_cast<uint8_t>(v << 2 | v >> 4);
+}
+
 struct Mouse {
     bool installed = false;  // a mouse driver answers
     bool pointer_shown = true;

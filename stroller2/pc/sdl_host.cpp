@@ -22,12 +22,6 @@ namespace pc {
 
 namespace {
 
-// A 6-bit DAC intensity as the 8-bit value the VGA's output shows.
-uint8_t dac_to_8bit(uint8_t v) {
-    v &= 0x3F;
-    return static_cast<uint8_t>(v << 2 | v >> 4);
-}
-
 // The largest 4:3 rectangle centred in an output of w x h: the picture's
 // 320 x 200 pixels, each 1.2 times as tall as wide, with black bars beside
 // or above and below it.

@@ -1,8 +1,8 @@
 #include "stroller2/pc/sdl_input.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
+
+#include "stroller2/pc/key_words.h"
 
 namespace pc::sdl_input {
 
@@ -11,14 +11,14 @@ namespace {
 // A key by its physical position: the scan code of set 1 the PC keyboard
 // gives for the key in that place, and the character codes the BIOS puts
 // beside it, unshifted and shifted (0 for a key without a character).
-struct KeyPlace {
+struct SdlKeyPlace {
     SDL_Scancode where;
     uint8_t scan;
     uint8_t ch;
     uint8_t shifted;
 };
 
-constexpr KeyPlace KEY_PLACES[] = {
+constexpr SdlKeyPlace KEY_PLACES[] = {
     {SDL_SCANCODE_ESCAPE, 1, 27, 27},
     {SDL_SCANCODE_1, 2, '1', '!'},
     {SDL_SCANCODE_2, 3, '2', '@'},
@@ -102,9 +102,7 @@ constexpr KeyPlace KEY_PLACES[] = {
     {SDL_SCANCODE_KP_PLUS, 78, '+', '+'},
 };
 
-// The keypad's digit keys: the same scan code with NUM LOCK on or off, so
-// the walker moves either way; the character is the digit only with NUM
-// LOCK on.
+// The keypad's digit keys.
 struct KeypadPlace {
     SDL_Scancode where;
     uint8_t scan;
@@ -118,55 +116,18 @@ constexpr KeypadPlace KEYPAD_PLACES[] = {
     {SDL_SCANCODE_KP_0, 82, '0'}, {SDL_SCANCODE_KP_PERIOD, 83, '.'},
 };
 
-// The arrows with Ctrl or Alt have scan codes of their own, which the walk
-// does not take for arrows; with Shift they stay the arrows. Alt goes before
-// Ctrl, as in the BIOS. (The keypad's arrows with Alt are in no row: Alt
-// with a keypad key types a character by its number instead.)
-struct ArrowPlace {
-    SDL_Scancode where;
-    uint8_t ctrl;
-    uint8_t alt;
-};
-
-constexpr ArrowPlace ARROW_PLACES[] = {
-    {SDL_SCANCODE_UP, 141, 152},    {SDL_SCANCODE_DOWN, 145, 160}, {SDL_SCANCODE_LEFT, 115, 155},
-    {SDL_SCANCODE_RIGHT, 116, 157}, {SDL_SCANCODE_KP_8, 141, 0},   {SDL_SCANCODE_KP_2, 145, 0},
-    {SDL_SCANCODE_KP_4, 115, 0},    {SDL_SCANCODE_KP_6, 116, 0},
-};
-
-uint16_t key_word(uint8_t scan, uint8_t ch) {
-    return static_cast<uint16_t>(scan << 8 | ch);
-}
-
-bool is_letter(uint8_t ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-}
-
 // The key word for a key press, or 0 for keys that put nothing in the
 // buffer (the shift keys and the locks).
 uint16_t key_word_for(SDL_Scancode where, uint16_t mod) {
-    const bool alt = (mod & KMOD_ALT) != 0;
-    const auto* keypad = std::find_if(std::begin(KEYPAD_PLACES), std::end(KEYPAD_PLACES),
-                                      [&](const KeypadPlace& k) { return k.where == where; });
-    const bool on_keypad = keypad != std::end(KEYPAD_PLACES);
-    // Alt with the keypad enters a character by its number: the buffer gets
-    // it, with scan code 0, only when Alt is let go, and the demo reads that
-    // as no key.
-    if (on_keypad && alt) return 0;
-    if (alt || (mod & KMOD_CTRL)) {
-        for (const ArrowPlace& a : ARROW_PLACES)
-            if (a.where == where) return key_word(alt ? a.alt : a.ctrl, 0);
-    }
-    if (on_keypad) return key_word(keypad->scan, (mod & KMOD_NUM) ? keypad->digit : 0);
-    for (const KeyPlace& k : KEY_PLACES) {
-        if (k.where != where) continue;
-        bool shift = (mod & KMOD_SHIFT) != 0;
-        if (is_letter(k.ch) && (mod & KMOD_CAPS)) shift = !shift;
-        uint8_t ch = shift ? k.shifted : k.ch;
-        if ((mod & KMOD_ALT) && ch != 0) ch = 0;  // Alt combinations have no character
-        if ((mod & KMOD_CTRL) && is_letter(ch)) ch = static_cast<uint8_t>((ch & 0x1F));
-        return key_word(k.scan, ch);
-    }
+    const ShiftState state{.shift = (mod & KMOD_SHIFT) != 0,
+                           .ctrl = (mod & KMOD_CTRL) != 0,
+                           .alt = (mod & KMOD_ALT) != 0,
+                           .caps_lock = (mod & KMOD_CAPS) != 0,
+                           .num_lock = (mod & KMOD_NUM) != 0};
+    for (const KeypadPlace& k : KEYPAD_PLACES)
+        if (k.where == where) return keypad_word(k.scan, k.digit, state);
+    for (const SdlKeyPlace& k : KEY_PLACES)
+        if (k.where == where) return key_word(KeyPlace{k.scan, k.ch, k.shifted}, state);
     return 0;
 }
 

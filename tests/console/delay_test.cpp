@@ -36,6 +36,7 @@ struct DelayCase {
     Duration total;    // from the first call to the end of the last pause
     int stalled = -1;  // a pause whose sleep wakes `stall` later still
     Duration stall{};
+    bool stopped = false;  // the stall is a stop from outside, then a continue
 };
 
 void PrintTo(const DelayCase& c, std::ostream* os) {
@@ -48,7 +49,8 @@ TEST_P(Delays, LastAsLongAsTheClockSays) {
     const DelayCase& c = GetParam();
     LateTerminal term(c.late);
     console::bind(term);
-    if (c.stalled >= 0) term.wake_late(static_cast<std::size_t>(c.stalled), c.stall);
+    if (c.stalled >= 0 && c.stopped) term.stop_during(static_cast<std::size_t>(c.stalled), c.stall);
+    if (c.stalled >= 0 && !c.stopped) term.wake_late(static_cast<std::size_t>(c.stalled), c.stall);
     for (int i = 0; i < c.pauses; ++i) {
         if (i > 0) {
             term.advance(c.between);
@@ -76,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DelayCase{"OneStepWokenLate", 0us, 0us, false, 9, 1350ms, 3, 20ms},
                     // Only the last wake-up shows.
                     DelayCase{"LastStepWokenLate", 0us, 0us, false, 9, 1370ms, 8, 20ms},
+                    // Stopped for ten seconds in the fourth step and continued: the
+                    // steps after it keep their lengths instead of passing at once.
+                    DelayCase{"StoppedInAStep", 0us, 0us, false, 9, 1350ms + 10s, 3, 10s, true},
                     // After a key read the next pause starts afresh from its call,
                     // whether the key came at once or after a while.
                     DelayCase{"AfterAKey", 300us, 0us, true, 2, 2 * (150ms + 300us)},

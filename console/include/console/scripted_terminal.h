@@ -7,6 +7,7 @@
 #include <deque>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,13 @@ public:
     // Sleep number `sleep` (0 the first) wakes `late` after its deadline, as
     // a loaded machine wakes a program late.
     void wake_late(std::size_t sleep, Clock::duration late) { late_[sleep] = late; }
+    // Sleep number `sleep` is stopped from outside for `stopped` and then
+    // continued, as job control stops a program.
+    void stop_during(std::size_t sleep, Clock::duration stopped) {
+        late_[sleep] = stopped;
+        stops_.insert(sleep);
+    }
+    unsigned long continues() const override { return continues_; }
     // Time passes outside any sleep, as drawing or a slow machine takes it.
     void advance(Clock::duration d) { elapsed_ += d; }
 
@@ -72,6 +80,8 @@ private:
     Screen last_;
     Clock::duration elapsed_{};
     std::map<std::size_t, Clock::duration> late_;
+    std::set<std::size_t> stops_;
+    unsigned long continues_ = 0;
     std::size_t sleeps_ = 0;
     std::size_t keys_read_ = 0;
     bool keep_log_ = true;

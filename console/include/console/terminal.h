@@ -40,6 +40,10 @@ public:
     virtual Clock::time_point now() = 0;
     // Sleeps until the deadline (returns at once if it has passed).
     virtual void sleep_until(Clock::time_point deadline) = 0;
+    // How many times the program was stopped from outside and continued
+    // since the terminal was made. The time spent stopped was the user's, as
+    // a wait for a key is: the pauses after it keep their own lengths.
+    virtual unsigned long continues() const { return 0; }
     void sleep_for(std::chrono::milliseconds ms) { sleep_until(now() + ms); }
 };
 

@@ -88,6 +88,7 @@ class TtyTerminal : public Terminal {
     Clock::time_point now() override;
     // Keys typed meanwhile are read and queued.
     void sleep_until(Clock::time_point deadline) override;
+    unsigned long continues() const override;
 
     struct Impl;
 

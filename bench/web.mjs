@@ -1,0 +1,255 @@
+// The web page's figures, in Debian's headless chromium: the bytes a browser
+// downloads for each program, the time from navigation to each program's
+// first screen, and the CPU the page takes while FLiNTAPP waits in its menu
+// and while STROLLER2's figure walks, beside the native programs' figures.
+//
+//   node bench/web.mjs --site=DIR --native=BUILD_DIR [--rows=FILE]
+//
+// The native stroller2's walking figure is read from the rows bench_cpu
+// wrote before in the same run; the native flintapp is measured here.
+import { spawn } from "node:child_process";
+import { appendFileSync, existsSync, readFileSync, readdirSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
+
+import { findChromium, launch, loadPuppeteer, serve, waitForScreen } from "../tests/web/browser.mjs";
+
+const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+const arg = (name, fallback) =>
+  (process.argv.find((a) => a.startsWith(`--${name}=`)) || `=${fallback}`).split("=").slice(1).join("=");
+const site = resolve(arg("site", join(repo, "build-web")));
+const native = resolve(arg("native", join(repo, "build")));
+const rowsFile = arg("rows", "");
+
+const rows = [];
+const row = (...cells) => rows.push(cells.map(String));
+function publish() {
+  const text = rows.map((r) => r.join("\t") + "\n").join("");
+  process.stdout.write(text);
+  if (rowsFile) appendFileSync(rowsFile, text);
+}
+
+const chromium = findChromium();
+const puppeteer = loadPuppeteer(repo);
+if (!chromium || !puppeteer || !existsSync(join(site, "index.html"))) {
+  row("web page", "not measured", "-", "-", "no chromium, puppeteer-core or web build (make web-build)", "-", "-");
+  publish();
+  process.exit(0);
+}
+
+const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const kb = (n) => `${(n / 1024).toFixed(1)} KB`;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// User + system seconds of a process, and of it with all its descendants.
+function cpuSeconds(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+    const f = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    return (Number(f[11]) + Number(f[12])) / 100;  // utime, stime in clock ticks
+  } catch {
+    return 0;
+  }
+}
+// The processes under `root` (itself included) whose command line has `part`.
+function treePids(root, part = "") {
+  const parent = new Map();
+  for (const p of readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = readFileSync(`/proc/${p}/stat`, "utf8");
+      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const pids = [];
+  for (const [pid] of parent) {
+    for (let p = pid; p; p = parent.get(p)) {
+      if (p !== root) continue;
+      let cmdline = "";
+      try {
+        cmdline = readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      } catch {
+        // gone meanwhile
+      }
+      if (cmdline.includes(part)) pids.push(pid);
+      break;
+    }
+  }
+  return pids;
+}
+function treeCpuSeconds(root, part = "") {
+  return treePids(root, part).reduce((sum, pid) => sum + cpuSeconds(pid), 0);
+}
+
+const TITLE = { program: "flintapp", row: 11, text: "FLiNT" };
+const DIALOGUE = { program: "stroller2", row: 10, text: "Type number for input device:" };
+
+// Records, in the page, the moment a text first shows on a row of the text
+// screen, in ms since navigation started.
+function watchFor(row, text) {
+  const look = () => {
+    const r = document.querySelectorAll("#text-screen .xterm-rows > div")[row - 1];
+    if (r && r.textContent.replace(/\u00a0/g, " ").includes(text) && !window.__reached) {
+      window.__reached = performance.now();
+    }
+  };
+  new MutationObserver(look).observe(document, { subtree: true, childList: true, characterData: true });
+}
+
+const server = await serve(site);
+const browser = await launch(puppeteer, chromium);
+try {
+  // --- what a browser downloads -------------------------------------------
+  const downloaded = {};
+  for (const { program } of [TITLE, DIALOGUE]) {
+    const page = await browser.newPage();
+    await page.setCacheEnabled(false);
+    const files = new Set();
+    page.on("response", (r) => {
+      const path = new URL(r.url()).pathname.replace(/^\//, "") || "index.html";
+      if (r.status() === 200 && existsSync(join(site, path))) files.add(path);
+    });
+    await page.goto(`${server.url}?run=${program}`);
+    await waitForScreen(page, (r) => r.some((l) => l.trim()), "a first screen");
+    await pause(500);
+    await page.close();
+    downloaded[program] = files;
+  }
+  const size = (files) => {
+    let raw = 0;
+    let gz = 0;
+    for (const f of files) {
+      const bytes = readFileSync(join(site, f));
+      raw += bytes.length;
+      gz += gzipSync(bytes, { level: 9 }).length;
+    }
+    return { raw, gz };
+  };
+  const kinds = (files) => {
+    const of = (test) => kb(size([...files].filter(test)).gz);
+    return `wasm ${of((f) => f.endsWith(".wasm"))}, JS ${of((f) => f.endsWith(".js"))}, ` +
+           `font ${of((f) => f.endsWith(".ttf"))}, pictures ${of((f) => f.endsWith(".res"))}, ` +
+           `page ${of((f) => /\.(html|css)$/.test(f))} (gzip)`;
+  };
+  for (const [program, files] of Object.entries(downloaded)) {
+    const s = size(files);
+    row(`web download, ${program}: ${files.size} files`, `${kb(s.raw)}, ${kb(s.gz)} gzip`, "-", "-",
+        kinds(files), "-", "-");
+  }
+  const both = new Set([...downloaded.flintapp, ...downloaded.stroller2]);
+  const all = size(both);
+  row("web download, both programs together (shared files once)", `${kb(all.gz)} gzip`, "-", "-",
+      `${kb(all.raw)} without gzip`, "< 1024 KB gzip", all.gz < 1024 * 1024 ? "yes" : "NO");
+
+  // --- navigation to the first screen -------------------------------------
+  for (const [target, what] of [[TITLE, "FLiNTAPP's title"], [DIALOGUE, "STROLLER2's dialogue"]]) {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await browser.newPage();
+      await page.setCacheEnabled(false);
+      await page.evaluateOnNewDocument(watchFor, target.row, target.text);
+      await page.goto(`${server.url}?run=${target.program}`);
+      await page.waitForFunction(() => window.__reached, { timeout: 20000 });
+      times.push(await page.evaluate(() => window.__reached));
+      await page.close();
+    }
+    const m = median(times);
+    row(`web start: navigation to ${what} (median of 5, no cache)`, `${m.toFixed(0)} ms`, "-", "-",
+        `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms`, "< 300 ms", m < 300 ? "yes" : "NO");
+  }
+
+  // --- CPU ------------------------------------------------------------------
+  const browserPid = browser.process().pid;
+  const SECONDS = 10;
+  // The /proc clock counts in hundredths of a second.
+  const resolution = 100 * (0.01 / SECONDS);
+  // The whole browser's share of a core, and its renderers' (the page's own
+  // process) alone.
+  async function browserShare() {
+    const before = [treeCpuSeconds(browserPid), treeCpuSeconds(browserPid, "--type=renderer")];
+    const start = Date.now();
+    await pause(SECONDS * 1000);
+    const wall = (Date.now() - start) / 1000;
+    return {
+      all: (100 * (treeCpuSeconds(browserPid) - before[0])) / wall,
+      renderer: (100 * (treeCpuSeconds(browserPid, "--type=renderer") - before[1])) / wall,
+    };
+  }
+
+  // FLiNTAPP waiting in its menu, natively in a pseudo-terminal (script(1)).
+  async function nativeFlintappIdle() {
+    const bin = join(native, "bin", "flintapp");
+    if (!existsSync(bin)) return null;
+    const child = spawn("script", ["-qfec", bin, "/dev/null"], { stdio: ["pipe", "ignore", "ignore"] });
+    try {
+      await pause(16000);  // title, logo and menu drawn
+      const kids = readdirSync("/proc").filter((d) => /^\d+$/.test(d)).filter((p) => {
+        try {
+          const stat = readFileSync(`/proc/${p}/stat`, "utf8");
+          return Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]) === child.pid;
+        } catch {
+          return false;
+        }
+      });
+      const pid = Number(kids[0]);
+      if (!pid) return null;
+      const before = cpuSeconds(pid);
+      const start = Date.now();
+      await pause(SECONDS * 1000);
+      return (100 * (cpuSeconds(pid) - before)) / ((Date.now() - start) / 1000);
+    } finally {
+      child.kill();
+    }
+  }
+
+  const flintapp = await browser.newPage();
+  await flintapp.goto(`${server.url}?run=flintapp`);
+  await waitForScreen(flintapp, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
+  await pause(1500);
+  const webIdle = await browserShare();
+  const taskBefore = (await flintapp.metrics()).TaskDuration;
+  await pause(2000);
+  const mainThread = (100 * ((await flintapp.metrics()).TaskDuration - taskBefore)) / 2;
+  await flintapp.close();
+  const nativeIdle = await nativeFlintappIdle();
+  const within = (web, nat) => web <= Math.max(2 * nat, resolution);
+  row(`web CPU: FLiNTAPP waiting in its menu, ${SECONDS} s (the whole browser)`,
+      `${webIdle.all.toFixed(2)}% of a core`,
+      nativeIdle === null ? "-" : `${nativeIdle.toFixed(2)}% (native)`, `${resolution.toFixed(2)}% (clock)`,
+      `page's process ${webIdle.renderer.toFixed(2)}%, its main thread's tasks ${mainThread.toFixed(2)}%` +
+        (nativeIdle ? `; ${(webIdle.all / nativeIdle).toFixed(1)}x` : ""),
+      "within 2x of native", nativeIdle === null ? "-" : within(webIdle.all, nativeIdle) ? "yes" : "NO");
+
+  const stroller = await browser.newPage();
+  await stroller.goto(`${server.url}?run=stroller2`);
+  await waitForScreen(stroller, (r) => r[9].includes("Type number for input device:"), "the dialogue");
+  await stroller.keyboard.press("1");
+  await waitForScreen(stroller, (r) => r[9].includes("speed"), "the speed question");
+  await stroller.keyboard.press("2");
+  await waitForScreen(stroller, (r) => r[9].includes("movement keys"), "the keys");
+  await stroller.keyboard.press("Space");
+  await stroller.waitForSelector("#picture:not([hidden])");
+  await stroller.keyboard.press("ArrowRight");
+  await pause(500);
+  const webWalk = await browserShare();
+  await stroller.close();
+  let nativeWalk = null;
+  if (rowsFile && existsSync(rowsFile)) {
+    const line = readFileSync(rowsFile, "utf8").split("\n")
+      .find((l) => l.startsWith("CPU while walking, Normal speed"));
+    const figure = line && Number.parseFloat(line.split("\t")[1]);
+    if (Number.isFinite(figure)) nativeWalk = figure;
+  }
+  row(`web CPU: STROLLER2 walking at Normal speed, ${SECONDS} s (the whole browser)`,
+      `${webWalk.all.toFixed(2)}% of a core`,
+      nativeWalk === null ? "-" : `${nativeWalk.toFixed(2)}% (native, bench_cpu)`, "-",
+      `page's process ${webWalk.renderer.toFixed(2)}%; ` +
+        (nativeWalk ? `${(webWalk.all / nativeWalk).toFixed(1)}x` : "no native figure in this run"),
+      "within 2x of native", nativeWalk === null ? "-" : within(webWalk.all, nativeWalk) ? "yes" : "NO");
+} finally {
+  await browser.close();
+  server.close();
+  publish();
+}

@@ -1,0 +1,120 @@
+// The page in a real browser: Debian's chromium, headless, driven through
+// the DevTools protocol (puppeteer-core; no browser is downloaded). Serves a
+// built site from this machine's loopback on a port of its own.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+
+// The exit status that tells ctest a test was skipped.
+export const SKIP = 77;
+
+// The browser: $CHROMIUM, else chromium on PATH, else /usr/bin/chromium.
+export function findChromium() {
+  if (process.env.CHROMIUM) return existsSync(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      const found = execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+      if (found) return found;
+    } catch {
+      // not on PATH
+    }
+  }
+  return existsSync("/usr/bin/chromium") ? "/usr/bin/chromium" : null;
+}
+
+// puppeteer-core from the page's npm packages (web/node_modules).
+export function loadPuppeteer(repo) {
+  const require = createRequire(join(repo, "web", "package.json"));
+  try {
+    return require("puppeteer-core");
+  } catch {
+    return null;
+  }
+}
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".ttf": "font/ttf",
+};
+
+// A plain static server of `root` on 127.0.0.1, on a free port.
+export async function serve(root) {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    let file = normalize(join(root, path));
+    if (!file.startsWith(resolve(root))) {
+      response.writeHead(403).end();
+      return;
+    }
+    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, "index.html");
+    if (!existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": TYPES[extname(file)] || "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// Headless chromium with a fresh profile, kept off this machine's closed
+// network so that its log is not filled with refused connections.
+export async function launch(puppeteer, executablePath) {
+  const profile = mkdtempSync(join(tmpdir(), "flint-chromium-"));
+  const args = [
+    "--headless",
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    `--user-data-dir=${profile}`,
+    "--window-size=1600,1000",
+  ];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    executablePath,
+    headless: true,
+    args,
+    ignoreDefaultArgs: true,
+    defaultViewport: { width: 1600, height: 1000 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// The text screen as a person sees it: the 25 rows xterm.js draws.
+export async function screenRows(page) {
+  return page.$$eval("#text-screen .xterm-rows > div", (rows) =>
+    rows.map((r) => r.textContent.replace(/\u00a0/g, " ").padEnd(80, " ")),
+  );
+}
+
+// Waits until `test(rows)` holds for the text screen; a bound that only
+// catches a hang.
+export async function waitForScreen(page, test, what, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  let rows = [];
+  while (Date.now() < until) {
+    rows = await screenRows(page);
+    if (test(rows)) return rows;
+    await new Promise((ok) => setTimeout(ok, 25));
+  }
+  throw new Error(`the text screen never showed ${what}; it shows:\n${rows.join("\n")}`);
+}
+
+// Text at (column, row), 1-based, as the PC counts.
+export function textAt(rows, x, y, length) {
+  return (rows[y - 1] || "").substr(x - 1, length);
+}
