@@ -74,15 +74,16 @@ long cpu_ticks(pid_t pid) {
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
     return v[i];
 }
 
 struct Figures {
     std::string failure;
-    double pss_kib = 0;          // mean per session
-    double wakeups_per_s = 0;    // mean per session
-    double cpu_percent = 0;      // all sessions, of one core
+    double pss_kib = 0;        // mean per session
+    double wakeups_per_s = 0;  // mean per session
+    double cpu_percent = 0;    // all sessions, of one core
     double p50_ms = 0, p99_ms = 0;
     std::size_t samples = 0;
 };
@@ -117,7 +118,8 @@ Figures measure(int n, int quiet_s, int rounds) {
     for (auto& d : doors) d->settle(50ms);
 
     double pss = 0;
-    for (auto& d : doors) pss += static_cast<double>(proc_field(d->pid(), "smaps_rollup", "Pss:").value_or(0));
+    for (auto& d : doors)
+        pss += static_cast<double>(proc_field(d->pid(), "smaps_rollup", "Pss:").value_or(0));
     fig.pss_kib = pss / n;
 
     std::vector<long> sw0, cpu0;
@@ -134,7 +136,8 @@ Figures measure(int n, int quiet_s, int rounds) {
         cpu += cpu_ticks(doors[i]->pid()) - cpu0[i];
     }
     fig.wakeups_per_s = static_cast<double>(sw) / n / secs;
-    fig.cpu_percent = 100.0 * static_cast<double>(cpu) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / secs;
+    fig.cpu_percent =
+        100.0 * static_cast<double>(cpu) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / secs;
 
     std::vector<double> delays;
     for (int r = 0; r < rounds; ++r) {
@@ -146,7 +149,8 @@ Figures measure(int n, int quiet_s, int rounds) {
                 fig.failure = "a key got no answer";
                 return fig;
             }
-            delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            delays.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
             d->settle(2ms);  // the rest of the answer
         }
     }
@@ -164,24 +168,31 @@ int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
     int sessions = 100, quiet = 10, rounds = 4;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--sessions=", 11) == 0) sessions = std::max(1, std::atoi(argv[i] + 11));
+        if (std::strncmp(argv[i], "--sessions=", 11) == 0)
+            sessions = std::max(1, std::atoi(argv[i] + 11));
         if (std::strncmp(argv[i], "--quiet=", 8) == 0) quiet = std::max(1, std::atoi(argv[i] + 8));
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
     }
     const Figures one = measure(1, quiet, rounds * 25);
     const Figures many = measure(sessions, quiet, rounds);
     const std::string n = std::to_string(sessions);
     std::vector<bench::Row> rows;
     if (!one.failure.empty() || !many.failure.empty()) {
-        rows.push_back({"door sessions", "failed", "-", "-", one.failure + " " + many.failure, "-", "NO"});
+        rows.push_back(
+            {"door sessions", "failed", "-", "-", one.failure + " " + many.failure, "-", "NO"});
         bench::publish(rows, rows_file);
         return 0;
     }
-    std::printf("1 session: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu keys)\n",
-                one.pss_kib, one.wakeups_per_s, one.cpu_percent, one.p50_ms, one.p99_ms, one.samples);
-    std::printf("%d sessions: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu keys)\n",
-                sessions, many.pss_kib, many.wakeups_per_s, many.cpu_percent, many.p50_ms, many.p99_ms,
-                many.samples);
+    std::printf(
+        "1 session: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu "
+        "keys)\n",
+        one.pss_kib, one.wakeups_per_s, one.cpu_percent, one.p50_ms, one.p99_ms, one.samples);
+    std::printf(
+        "%d sessions: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu "
+        "keys)\n",
+        sessions, many.pss_kib, many.wakeups_per_s, many.cpu_percent, many.p50_ms, many.p99_ms,
+        many.samples);
     auto kib = [](double v) { return bench::fixed(v / 1024.0, 2, "MiB"); };
     rows.push_back({"door: memory per session (PSS), " + n + " doors in ptys", kib(many.pss_kib),
                     "1 door: " + kib(one.pss_kib), "-", "-", "-", "-"});
@@ -189,12 +200,15 @@ int main(int argc, char** argv) {
                     bench::fixed(many.wakeups_per_s, 2, "/s"),
                     "1 door: " + bench::fixed(one.wakeups_per_s, 2, "/s"), "-", "-", "0 /s",
                     bench::yes_no(many.wakeups_per_s < 0.05)});
-    rows.push_back({"door: CPU of all " + n + " idle sessions", bench::fixed(many.cpu_percent, 2, "% of a core"),
+    rows.push_back({"door: CPU of all " + n + " idle sessions",
+                    bench::fixed(many.cpu_percent, 2, "% of a core"),
                     "1 door: " + bench::fixed(one.cpu_percent, 2, "%"), "-", "-", "-", "-"});
-    rows.push_back({"door: key to first byte of the answer, p99 (" + std::to_string(many.samples) + " keys)",
-                    bench::fixed(many.p99_ms, 3, "ms"), "1 door: " + bench::fixed(one.p99_ms, 3, "ms"), "-",
-                    "p50 " + bench::fixed(many.p50_ms, 3, "ms") + " (1 door " + bench::fixed(one.p50_ms, 3, "ms") + ")",
-                    "-", "-"});
+    rows.push_back(
+        {"door: key to first byte of the answer, p99 (" + std::to_string(many.samples) + " keys)",
+         bench::fixed(many.p99_ms, 3, "ms"), "1 door: " + bench::fixed(one.p99_ms, 3, "ms"), "-",
+         "p50 " + bench::fixed(many.p50_ms, 3, "ms") + " (1 door " +
+             bench::fixed(one.p50_ms, 3, "ms") + ")",
+         "-", "-"});
     bench::publish(rows, rows_file);
     return 0;
 }

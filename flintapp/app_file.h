@@ -91,9 +91,9 @@ class ApplicationFile {
     int number_ = 1;      // of name_: 1 is the plain name
     bool keep_earlier_;
     int dir_ = -1;
-    int fd_ = -1;         // the held temporary file, when earlier files are kept
+    int fd_ = -1;  // the held temporary file, when earlier files are kept
     std::string temp_;
-    int error_ = 0;       // why no name could be held
+    int error_ = 0;  // why no name could be held
 };
 
 // Writes `bytes` as the file `name` under the file policy (ApplicationFile).

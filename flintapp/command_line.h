@@ -23,7 +23,7 @@ struct CommandLine {
     std::optional<std::string> door;  // the drop file
     std::string directory = ".";
     std::optional<std::chrono::minutes> idle;  // nothing: no idle limit
-    std::string error;  // what is wrong with the command line, if anything
+    std::string error;                         // what is wrong with the command line, if anything
 };
 
 // The default idle limit of a door.

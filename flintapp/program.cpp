@@ -95,9 +95,8 @@ int main(int argc, char** argv) {
     }
 
     try {
-        console::TtyTerminal terminal("FLiNTAPP",
-                                      console::style_for(line.console, std::getenv("COLORTERM")),
-                                      link);
+        console::TtyTerminal terminal(
+            "FLiNTAPP", console::style_for(line.console, std::getenv("COLORTERM")), link);
         std::optional<console::LimitedTerminal> limited;
         if (limits.time_left || limits.idle) limited.emplace(terminal, limits);
         console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);

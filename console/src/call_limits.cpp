@@ -20,7 +20,8 @@ void overlay(Screen& s, std::string_view text) {
     const int length = std::min(static_cast<int>(text.size()), room);
     const int x0 = 1 + (room - length) / 2;
     for (int i = 0; i < length; ++i)
-        s.at(x0 + i, ROWS) = Cell{static_cast<uint8_t>(text[static_cast<std::size_t>(i)]), WARNING_ATTR};
+        s.at(x0 + i, ROWS) =
+            Cell{static_cast<uint8_t>(text[static_cast<std::size_t>(i)]), WARNING_ATTR};
 }
 
 std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,

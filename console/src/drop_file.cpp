@@ -187,7 +187,8 @@ std::variant<DropFile, std::string> parse_drop_file(DropFileKind kind, std::stri
 std::variant<DropFile, std::string> read_drop_file(const std::string& path) {
     const auto kind = drop_file_kind(path);
     if (!kind)
-        return path + ": not the name of a drop file a door reads (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF)";
+        return path +
+               ": not the name of a drop file a door reads (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF)";
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return "cannot read " + path + ": " + std::strerror(errno);
     std::string text;

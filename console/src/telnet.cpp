@@ -6,11 +6,12 @@ using namespace telnet;
 
 namespace {
 
-constexpr char GREETING[] = {static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_ECHO),
-                             static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_SGA),
-                             static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(OPT_SGA),
-                             static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_BINARY),
-                             static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(OPT_BINARY)};
+constexpr char GREETING[] = {
+    static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_ECHO),
+    static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_SGA),
+    static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(OPT_SGA),
+    static_cast<char>(IAC), static_cast<char>(WILL), static_cast<char>(OPT_BINARY),
+    static_cast<char>(IAC), static_cast<char>(DO),   static_cast<char>(OPT_BINARY)};
 
 // The options the greeting asks for or offers: the other side's WILL or DO
 // for them is its answer, which needs none.

@@ -132,7 +132,8 @@ TEST(Idle, WarnsAMinuteAheadAndAKeyStartsTheWaitAgain) {
     EXPECT_EQ(since_start(inner), 4min + 30s);
     // warned once, then the warning taken away by the key
     ASSERT_GE(inner.frames().size(), 2u);
-    EXPECT_TRUE(warns(inner.frames()[inner.frames().size() - 2].screen, LimitedTerminal::IDLE_WARNING));
+    EXPECT_TRUE(
+        warns(inner.frames()[inner.frames().size() - 2].screen, LimitedTerminal::IDLE_WARNING));
     EXPECT_EQ(inner.frames()[inner.frames().size() - 2].at, 4min);
     EXPECT_EQ(inner.last_screen(), footer_screen());
 

@@ -29,22 +29,40 @@ std::string without_last_end(std::string s) {
 
 std::vector<std::string> door32(std::string link, std::string handle, std::string left,
                                 std::string emulation, std::string node) {
-    return {link, handle, "38400", "Mystic BBS 1.12", "7", "Ann Oak", "Zed", "20",
-            left, emulation, node};
+    return {link,  handle, "38400", "Mystic BBS 1.12", "7", "Ann Oak",
+            "Zed", "20",   left,    emulation,         node};
 }
 
 // A DOOR.SYS of all 52 lines, as GAP wrote it, with its node, time and graphics.
 std::vector<std::string> door_sys(std::string node, std::string left, std::string graphics) {
-    std::vector<std::string> l = {"COM0:", "38400", "8", node, "38400", "Y", "N", "Y", "Y",
-                                  "Ann Oak", "Richmond, VA", "804 555-1212", "804 555-3434",
-                                  "SECRET", "20", "12", "01/02/94", "3600", left, graphics};
+    std::vector<std::string> l = {"COM0:",
+                                  "38400",
+                                  "8",
+                                  node,
+                                  "38400",
+                                  "Y",
+                                  "N",
+                                  "Y",
+                                  "Y",
+                                  "Ann Oak",
+                                  "Richmond, VA",
+                                  "804 555-1212",
+                                  "804 555-3434",
+                                  "SECRET",
+                                  "20",
+                                  "12",
+                                  "01/02/94",
+                                  "3600",
+                                  left,
+                                  graphics};
     for (int i = 21; i <= 52; ++i) l.push_back(i == 21 ? "23" : "0");
     return l;
 }
 
 std::vector<std::string> dorinfo(std::string graphics, std::string left) {
-    return {"The Cave", "Moe", "Howard", "COM0", "38400 BAUD,N,8,1", "0", "ANN", "OAK",
-            "Richmond, VA", graphics, "20", left, "-1"};
+    return {"The Cave", "Moe", "Howard", "COM0",         "38400 BAUD,N,8,1",
+            "0",        "ANN", "OAK",    "Richmond, VA", graphics,
+            "20",       left,  "-1"};
 }
 
 std::vector<std::string> first(std::vector<std::string> l, std::size_t n) {
@@ -89,19 +107,40 @@ const Case kCases[] = {
      door(D32, true, 7, 12, 60, true), ""},
     {"door32_avatar_and_rip_are_ansi", "DOOR32.SYS", lines(door32("0", "0", "5", "3", "2")),
      door(D32, false, -1, 2, 5, true), ""},
-    {"door32_missing_lines", "DOOR32.SYS", lines(first(door32("2", "5", "42", "1", "3"), 9)), {},
+    {"door32_missing_lines",
+     "DOOR32.SYS",
+     lines(first(door32("2", "5", "42", "1", "3"), 9)),
+     {},
      "DOOR32.SYS line 10 (emulation: 0 ASCII, 1 ANSI): is missing (the file has 9 lines)"},
-    {"door32_empty", "DOOR32.SYS", "", {},
+    {"door32_empty",
+     "DOOR32.SYS",
+     "",
+     {},
      "DOOR32.SYS line 1 (link: 0 local, 1 serial, 2 telnet): is missing (the file has 0 lines)"},
-    {"door32_minutes_not_a_number", "DOOR32.SYS", lines(door32("2", "5", "forty", "1", "3")), {},
+    {"door32_minutes_not_a_number",
+     "DOOR32.SYS",
+     lines(door32("2", "5", "forty", "1", "3")),
+     {},
      "DOOR32.SYS line 9 (minutes left): \"forty\" is not a number"},
-    {"door32_handle_not_a_number", "DOOR32.SYS", lines(door32("2", "5x", "42", "1", "3")), {},
+    {"door32_handle_not_a_number",
+     "DOOR32.SYS",
+     lines(door32("2", "5x", "42", "1", "3")),
+     {},
      "DOOR32.SYS line 2 (socket handle): \"5x\" is not a number"},
-    {"door32_negative_minutes", "DOOR32.SYS", lines(door32("2", "5", "-3", "1", "3")), {},
+    {"door32_negative_minutes",
+     "DOOR32.SYS",
+     lines(door32("2", "5", "-3", "1", "3")),
+     {},
      "DOOR32.SYS line 9 (minutes left): \"-3\" is not between 0 and 10080"},
-    {"door32_unknown_emulation", "DOOR32.SYS", lines(door32("2", "5", "42", "9", "3")), {},
+    {"door32_unknown_emulation",
+     "DOOR32.SYS",
+     lines(door32("2", "5", "42", "9", "3")),
+     {},
      "DOOR32.SYS line 10 (emulation: 0 ASCII, 1 ANSI): \"9\" is not between 0 and 4"},
-    {"door32_serial", "DOOR32.SYS", lines(door32("1", "1", "42", "1", "3")), {},
+    {"door32_serial",
+     "DOOR32.SYS",
+     lines(door32("1", "1", "42", "1", "3")),
+     {},
      "DOOR32.SYS line 1 (link: 0 local, 1 serial, 2 telnet): a serial line is not supported; run "
      "the door over telnet or standard I/O"},
     {"door_sys_full", "DOOR.SYS", lines(door_sys("4", "45", "GR"), "\r\n"),
@@ -112,13 +151,25 @@ const Case kCases[] = {
      door(DSYS, false, -1, 1, 30, false), ""},
     {"door_sys_shortened_lower_case", "Door.Sys", lines(first(door_sys("2", "15", "gr"), 20)),
      door(DSYS, false, -1, 2, 15, true), ""},
-    {"door_sys_missing_graphics", "DOOR.SYS", lines(first(door_sys("2", "15", "GR"), 19)), {},
+    {"door_sys_missing_graphics",
+     "DOOR.SYS",
+     lines(first(door_sys("2", "15", "GR"), 19)),
+     {},
      "DOOR.SYS line 20 (graphics: GR ANSI, NG none): is missing (the file has 19 lines)"},
-    {"door_sys_unknown_graphics", "DOOR.SYS", lines(door_sys("2", "15", "RIP")), {},
+    {"door_sys_unknown_graphics",
+     "DOOR.SYS",
+     lines(door_sys("2", "15", "RIP")),
+     {},
      "DOOR.SYS line 20 (graphics: GR ANSI, NG none): \"RIP\" is not GR, NG or 7E"},
-    {"door_sys_minutes_not_a_number", "DOOR.SYS", lines(door_sys("2", "lots", "GR")), {},
+    {"door_sys_minutes_not_a_number",
+     "DOOR.SYS",
+     lines(door_sys("2", "lots", "GR")),
+     {},
      "DOOR.SYS line 19 (minutes left): \"lots\" is not a number"},
-    {"door_sys_node_not_a_number", "DOOR.SYS", lines(door_sys("", "15", "GR")), {},
+    {"door_sys_node_not_a_number",
+     "DOOR.SYS",
+     lines(door_sys("", "15", "GR")),
+     {},
      "DOOR.SYS line 4 (node): \"\" is not a number"},
     {"dorinfo_node_one", "DORINFO1.DEF", lines(dorinfo("1", "25"), "\r\n"),
      door(DINF, false, -1, 1, 25, true), ""},
@@ -128,9 +179,15 @@ const Case kCases[] = {
      door(DINF, false, -1, 11, 25, true), ""},
     {"dorinfo_without_the_fossil_line", "DORINFO1.DEF", lines(first(dorinfo("1", "8"), 12)),
      door(DINF, false, -1, 1, 8, true), ""},
-    {"dorinfo_missing_minutes", "DORINFO1.DEF", lines(first(dorinfo("1", "25"), 11)), {},
+    {"dorinfo_missing_minutes",
+     "DORINFO1.DEF",
+     lines(first(dorinfo("1", "25"), 11)),
+     {},
      "DORINFO1.DEF line 12 (minutes left): is missing (the file has 11 lines)"},
-    {"dorinfo_graphics_not_a_number", "DORINFO1.DEF", lines(dorinfo("ANSI", "25")), {},
+    {"dorinfo_graphics_not_a_number",
+     "DORINFO1.DEF",
+     lines(dorinfo("ANSI", "25")),
+     {},
      "DORINFO1.DEF line 10 (graphics: 0 ASCII, 1 ANSI): \"ANSI\" is not a number"},
 };
 
@@ -150,8 +207,8 @@ TEST_P(DropFiles, ReadAsTheBbsWroteThem) {
         EXPECT_EQ(std::get<DropFile>(got), c.want);
     } else {
         ASSERT_TRUE(std::holds_alternative<std::string>(got));
-        EXPECT_EQ(std::get<std::string>(got), path.substr(0, path.size() - c.file_name.size()) +
-                                                  c.error);
+        EXPECT_EQ(std::get<std::string>(got),
+                  path.substr(0, path.size() - c.file_name.size()) + c.error);
     }
 }
 
@@ -184,8 +241,9 @@ TEST(DropFileErrors, NameTheFileThatCannotBeRead) {
     EXPECT_EQ(std::get<std::string>(b), "cannot read " + directory + ": Is a directory");
     ASSERT_TRUE(std::holds_alternative<std::string>(c));
     EXPECT_EQ(std::get<std::string>(c),
-              dir + "/CHAIN.TXT: not the name of a drop file a door reads (DOOR32.SYS, DOOR.SYS, "
-                    "DORINFO1.DEF)");
+              dir +
+                  "/CHAIN.TXT: not the name of a drop file a door reads (DOOR32.SYS, DOOR.SYS, "
+                  "DORINFO1.DEF)");
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ std::string typed(const formtest::Answers& answers) {
 // minutes left, the emulation (1 ANSI).
 void write_door32(const fs::path& path, int link, int handle, int minutes = 60, int emulation = 1) {
     std::ofstream(path, std::ios::binary)
-        << link << "\r\n" << handle << "\r\n38400\r\nTest BBS 1.0\r\n7\r\nAnn Oak\r\nZed\r\n20\r\n"
-        << minutes << "\r\n" << emulation << "\r\n3\r\n";
+        << link << "\r\n"
+        << handle << "\r\n38400\r\nTest BBS 1.0\r\n7\r\nAnn Oak\r\nZed\r\n20\r\n"
+        << minutes << "\r\n"
+        << emulation << "\r\n3\r\n";
 }
 
 // A program in a pseudo-terminal whose output is CP437, seen through a
@@ -71,7 +73,8 @@ class Caller {
         sync();
         return screen_;
     }
-    bool wait_for_text_at(int x, int y, std::string_view text, std::chrono::milliseconds t = kWait) {
+    bool wait_for_text_at(int x, int y, std::string_view text,
+                          std::chrono::milliseconds t = kWait) {
         return app_.wait_until(
             [&] {
                 sync();
@@ -133,15 +136,21 @@ struct TelnetDoor {
 };
 
 std::vector<std::string> through_telnetd(const fs::path& drop, const fs::path& apps) {
-    return {"stdio", "--", "/usr/sbin/telnetd", "-h", "-E",
+    return {"stdio",
+            "--",
+            "/usr/sbin/telnetd",
+            "-h",
+            "-E",
             std::string(FLINTAPP_BIN) + " --door " + drop.string() + " --dir " + apps.string()};
 }
 
 constexpr int kSocketHandle = 7;
 
 std::vector<std::string> through_a_socket(const fs::path& drop, const fs::path& apps) {
-    return {"fd", std::to_string(kSocketHandle), "--", FLINTAPP_BIN, "--door", drop.string(),
-            "--dir", apps.string()};
+    return {"fd",     std::to_string(kSocketHandle),
+            "--",     FLINTAPP_BIN,
+            "--door", drop.string(),
+            "--dir",  apps.string()};
 }
 
 enum class Path { telnetd, socket };
@@ -177,7 +186,8 @@ TEST_P(DoorOverTelnet, AWholeQuestionnaireGivesTheLocalRunsFile) {
     EXPECT_EQ(c.screen().text(19, 14, 44), "upload ZC-FLiNT.APP along with at least 2 of");
     c.send(" ");
     ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
-    EXPECT_EQ(formtest::read_file(door.apps / "zc-FLiNT.APP"), formtest::fixture("artist_full.APP"));
+    EXPECT_EQ(formtest::read_file(door.apps / "zc-FLiNT.APP"),
+              formtest::fixture("artist_full.APP"));
     c.send("\x1b");
     if (GetParam() == Path::socket) {
         // telnetd may drop what a program sent last when it ends (it stops
@@ -200,9 +210,17 @@ TEST_P(DoorOverTelnet, ByteFFArrivesAsFF) {
     c.send(" ");
     ASSERT_TRUE(c.wait_for_text("FLiNT Site Application")) << c.screen().dump();
     const std::size_t before = c.app().output().size();
-    c.send("Zed\xFF\xFF" "Crane\r");
+    c.send(
+        "Zed\xFF\xFF"
+        "Crane\r");
     ASSERT_TRUE(c.app().wait_until(
-        [&] { return c.app().output().find("Zed\xFF\xFF" "Crane", before) != std::string::npos; }, kWait))
+        [&] {
+            return c.app().output().find(
+                       "Zed\xFF\xFF"
+                       "Crane",
+                       before) != std::string::npos;
+        },
+        kWait))
         << testing::PrintToString(c.app().output().substr(before));
     formtest::Answers rest = formtest::site_full();
     rest.erase(rest.begin());
@@ -211,7 +229,9 @@ TEST_P(DoorOverTelnet, ByteFFArrivesAsFF) {
     c.send(" ");
     ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
     std::string expected = formtest::fixture("site_full.APP");
-    expected.replace(expected.find("Zed Crane"), 9, "Zed\xFF\xFF" "Crane");
+    expected.replace(expected.find("Zed Crane"), 9,
+                     "Zed\xFF\xFF"
+                     "Crane");
     EXPECT_EQ(formtest::read_file(door.apps / "St-SiTE.APP"), expected);
     c.send("\x1b");
     EXPECT_EQ(door.listener->wait_exit(kWait), 0);
@@ -276,7 +296,8 @@ TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
     }
     std::set<std::string> shown;
     for (auto& n : nodes) {
-        ASSERT_TRUE(n->caller->wait_for_text_at(35, 25, "Press a Key")) << n->caller->screen().dump();
+        ASSERT_TRUE(n->caller->wait_for_text_at(35, 25, "Press a Key"))
+            << n->caller->screen().dump();
         shown.insert(n->caller->screen().text(26, 14, 14));
     }
     EXPECT_EQ(shown, (std::set<std::string>{"ZC-FLiNT.APP a", "ZC-FLiNT-2.APP"}));
@@ -309,7 +330,8 @@ TEST(DoorStdio, TheWholeStreamKeepsToTheBbsSubset) {
     ASSERT_TRUE(c.wait_for_text("Greets N' Stuff")) << c.screen().dump();
     EXPECT_EQ(c.app().wait_exit(kWait), 0);
     EXPECT_EQ(e2e::bbs_stream_fault(c.app().output()), "");
-    EXPECT_EQ(formtest::read_file(door.apps / "zc-CoUR.APP"), formtest::fixture("courier_full.APP"));
+    EXPECT_EQ(formtest::read_file(door.apps / "zc-CoUR.APP"),
+              formtest::fixture("courier_full.APP"));
 }
 
 TEST(DoorStdio, ACallerWithoutAnsiGetsOnePlainLine) {
@@ -325,7 +347,7 @@ TEST(DoorStdio, ACallerWithoutAnsiGetsOnePlainLine) {
 struct BadDrop {
     const char* name;
     const char* file_name;
-    std::string text;  // empty: the file is a directory
+    std::string text;   // empty: the file is a directory
     std::string error;  // {} stands for the file's path
 };
 
@@ -361,12 +383,12 @@ TEST_P(DoorRefuses, ABrokenDropFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DoorRefuses,
-    testing::Values(
-        BadDrop{"missing_lines", "DOOR32.SYS", "2\r\n5\r\n38400\r\n",
-                "{} line 9 (minutes left): is missing (the file has 3 lines)"},
-        BadDrop{"not_a_number", "DOOR.SYS", "COM0:\n38400\n8\nfour\n" + std::string(30, '\n'),
-                "{} line 4 (node): \"four\" is not a number"},
-        BadDrop{"unreadable", "DORINFO1.DEF", "", "cannot read {}: Is a directory"}),
+    testing::Values(BadDrop{"missing_lines", "DOOR32.SYS", "2\r\n5\r\n38400\r\n",
+                            "{} line 9 (minutes left): is missing (the file has 3 lines)"},
+                    BadDrop{"not_a_number", "DOOR.SYS",
+                            "COM0:\n38400\n8\nfour\n" + std::string(30, '\n'),
+                            "{} line 4 (node): \"four\" is not a number"},
+                    BadDrop{"unreadable", "DORINFO1.DEF", "", "cannot read {}: Is a directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

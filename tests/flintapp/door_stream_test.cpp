@@ -92,10 +92,9 @@ testing::AssertionResult shows(const e2e::VtermScreen& vt, const Screen& s) {
             if (got.ch != console::cp437_to_unicode(console::cp437_wire_byte(want.ch)) ||
                 got.fg != palette(console::attr_fg(want.attr)) ||
                 got.bg != palette(console::attr_bg(want.attr)))
-                return testing::AssertionFailure()
-                       << "cell (" << x << ", " << y << ") wants " << int(want.ch) << "/"
-                       << int(want.attr) << "\n"
-                       << vt.dump();
+                return testing::AssertionFailure() << "cell (" << x << ", " << y << ") wants "
+                                                   << int(want.ch) << "/" << int(want.attr) << "\n"
+                                                   << vt.dump();
         }
     if (vt.cursor() != e2e::Position{s.cursor_x(), s.cursor_y()})
         return testing::AssertionFailure() << "cursor";
@@ -152,8 +151,8 @@ Picture ansilove(const std::string& stream, const fs::path& dir, const std::stri
     p.width = rgb->w;
     p.height = rgb->h;
     for (int y = 0; y < rgb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) +
-                                                            y * rgb->pitch);
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
         p.pixels.insert(p.pixels.end(), row, row + rgb->w);
     }
     SDL_FreeSurface(rgb);
@@ -171,8 +170,9 @@ std::string from_the_cells(const Screen& s) {
         for (int x = 1; x <= (y == ROWS ? COLUMNS - 1 : COLUMNS); ++x) {
             const Cell& c = s.at(x, y);
             const int fg = console::attr_fg(c.attr), bg = console::attr_bg(c.attr);
-            out += "\x1b[0;" + std::string(fg & 8 ? "1;" : "") + std::to_string(30 + (palette(fg) & 7)) +
-                   ";" + std::to_string(40 + palette(bg)) + "m";
+            out += "\x1b[0;" + std::string(fg & 8 ? "1;" : "") +
+                   std::to_string(30 + (palette(fg) & 7)) + ";" + std::to_string(40 + palette(bg)) +
+                   "m";
             out += static_cast<char>(console::cp437_wire_byte(c.ch));
         }
     }
@@ -183,16 +183,18 @@ std::string from_the_cells(const Screen& s) {
 testing::AssertionResult same_picture(Picture a, Picture b) {
     if (!a.failure.empty()) return testing::AssertionFailure() << a.failure;
     if (!b.failure.empty()) return testing::AssertionFailure() << b.failure;
-    if (a.width != b.width) return testing::AssertionFailure() << "widths " << a.width << ", " << b.width;
+    if (a.width != b.width)
+        return testing::AssertionFailure() << "widths " << a.width << ", " << b.width;
     const int height = std::max(a.height, b.height);
     if (height > 25 * 16) return testing::AssertionFailure() << "taller than 25 rows: " << height;
-    for (Picture* p : {&a, &b}) p->pixels.resize(static_cast<std::size_t>(a.width * height), 0xFF000000u);
+    for (Picture* p : {&a, &b})
+        p->pixels.resize(static_cast<std::size_t>(a.width * height), 0xFF000000u);
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
         if (a.pixels[i] != b.pixels[i])
             return testing::AssertionFailure()
                    << "pixel (" << i % static_cast<std::size_t>(a.width) << ", "
-                   << i / static_cast<std::size_t>(a.width) << ") differs: " << std::hex << a.pixels[i]
-                   << " against " << b.pixels[i];
+                   << i / static_cast<std::size_t>(a.width) << ") differs: " << std::hex
+                   << a.pixels[i] << " against " << b.pixels[i];
     return testing::AssertionSuccess();
 }
 
@@ -212,13 +214,19 @@ const Moment kMoments[] = {
     {"title_complete", [](const Screen& s) { return row_has(s, 13, "Version 1.o"); }},
     {"menu", [](const Screen& s) { return row_has(s, 18, "Exit to DOS") && s.cursor_y() == 15; }},
     {"artist_introduction", [](const Screen& s) { return row_has(s, 8, "Thank you for showing"); }},
-    {"artist_page_1", [](const Screen& s) { return row_has(s, 1, "FLiNT Artist Application") && row_has(s, 20, "["); }},
+    {"artist_page_1",
+     [](const Screen& s) {
+         return row_has(s, 1, "FLiNT Artist Application") && row_has(s, 20, "[");
+     }},
     {"artist_page_2", [](const Screen& s) { return row_has(s, 1, "pg. 2"); }},
-    {"artist_closing", [](const Screen& s) { return row_has(s, 25, "Press a Key") && row_has(s, 14, "FLiNT.APP"); }},
+    {"artist_closing",
+     [](const Screen& s) { return row_has(s, 25, "Press a Key") && row_has(s, 14, "FLiNT.APP"); }},
     {"site_page", [](const Screen& s) { return row_has(s, 1, "FLiNT Site Application"); }},
-    {"site_closing", [](const Screen& s) { return row_has(s, 25, "Press a Key") && row_has(s, 14, "SiTE.APP"); }},
+    {"site_closing",
+     [](const Screen& s) { return row_has(s, 25, "Press a Key") && row_has(s, 14, "SiTE.APP"); }},
     {"courier_page", [](const Screen& s) { return row_has(s, 1, "Courier"); }},
-    {"courier_closing", [](const Screen& s) { return row_has(s, 25, "Press a Key") && row_has(s, 14, "CoUR.APP"); }},
+    {"courier_closing",
+     [](const Screen& s) { return row_has(s, 25, "Press a Key") && row_has(s, 14, "CoUR.APP"); }},
     {"farewell", [](const Screen& s) { return row_has(s, 8, "Greets N' Stuff"); }},
 };
 

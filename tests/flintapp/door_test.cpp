@@ -32,7 +32,7 @@ struct DoorRun {
     Screen last;            // what the caller was last shown
     Clock::duration ended;  // virtual time at the end
     std::set<std::string> files;
-    bool warned = false;    // a warning was ever shown
+    bool warned = false;  // a warning was ever shown
     Clock::duration warned_at{};
 };
 
@@ -86,15 +86,17 @@ TEST(DoorLimits, TimeRunningOutInAFormEndsAtTheFarewellWithoutAFile) {
 TEST(DoorLimits, TimeRunningOutAtPressAKeyWritesNothing) {
     ScriptedTerminal term;
     term.push(console::extended(console::scan::DOWN));
-    term.push(plain(console::key::ENTER));  // the site form
+    term.push(plain(console::key::ENTER));             // the site form
     formtest::script(term, formtest::site_full(), 0);  // every answer, no closing key
     term.silence(1h);
     // the questionnaire itself takes the pauses of its pages
-    const DoorRun r = run(term, CallLimits{TITLE_AND_MENU + 2min, 1h}, LimitedTerminal::TIME_WARNING);
+    const DoorRun r =
+        run(term, CallLimits{TITLE_AND_MENU + 2min, 1h}, LimitedTerminal::TIME_WARNING);
     EXPECT_EQ(r.status, 0);
     bool closing_shown = false;
     for (const auto& f : term.frames())
-        closing_shown = closing_shown || f.screen.row_text(25).find("Press a Key") != std::string::npos;
+        closing_shown =
+            closing_shown || f.screen.row_text(25).find("Press a Key") != std::string::npos;
     EXPECT_TRUE(closing_shown);
     EXPECT_TRUE(r.files.empty());
     EXPECT_EQ(r.last, farewell_after_esc());
@@ -139,7 +141,8 @@ TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
         EXPECT_EQ(flintapp::main(), 0);
     }
     EXPECT_GT(term.elapsed(), 100min);
-    EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"), formtest::fixture("artist_full.APP"));
+    EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"),
+              formtest::fixture("artist_full.APP"));
 }
 
 TEST(DoorFiles, AnEarlierApplicationIsKeptAndTheClosingScreenNamesTheNewOne) {

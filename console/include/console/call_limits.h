@@ -41,8 +41,10 @@ struct CallLimitReached : std::exception {
 class LimitedTerminal : public Terminal {
   public:
     // The warnings' texts, each shown centred on row 25.
-    static constexpr const char* TIME_WARNING = " One minute left on the board: the door closes after it. ";
-    static constexpr const char* IDLE_WARNING = " Still there?  The door closes in one minute unless you press a key. ";
+    static constexpr const char* TIME_WARNING =
+        " One minute left on the board: the door closes after it. ";
+    static constexpr const char* IDLE_WARNING =
+        " Still there?  The door closes in one minute unless you press a key. ";
 
     LimitedTerminal(Terminal& inner, CallLimits limits);
     // Shows the bound console's screen one last time if it is bound here

@@ -75,7 +75,8 @@ struct Checker {
         }
         switch (final_byte) {
             case 'H': {
-                if (params.size() > 2) return fail(start, "ESC " + text + " with too many parameters");
+                if (params.size() > 2)
+                    return fail(start, "ESC " + text + " with too many parameters");
                 const int row = param(0, 1), col = param(1, 1);
                 if (row < 1 || row > ROWS || col < 1 || col > COLUMNS)
                     return fail(start, "ESC " + text + " off the 80x25 screen");
@@ -88,7 +89,8 @@ struct Checker {
             case 'B':
             case 'C':
             case 'D': {
-                if (params.size() > 1) return fail(start, "ESC " + text + " with too many parameters");
+                if (params.size() > 1)
+                    return fail(start, "ESC " + text + " with too many parameters");
                 if (!need_known(start, ("ESC " + text).c_str())) return false;
                 const int n = param(0, 1);
                 if (n < 1) return fail(start, "ESC " + text + " moving by nothing");
@@ -105,18 +107,21 @@ struct Checker {
             }
             case 'J':
                 if (params.size() != 1 || param(0, 0) != 2)
-                    return fail(start, "ESC " + text + ": only ESC [ 2 J erases the display everywhere");
+                    return fail(start,
+                                "ESC " + text + ": only ESC [ 2 J erases the display everywhere");
                 known = false;
                 return true;
             case 'K':
                 if (params.size() > 1 || param(0, 0) != 0)
-                    return fail(start, "ESC " + text + ": only erase to the end of the line is common");
+                    return fail(start,
+                                "ESC " + text + ": only erase to the end of the line is common");
                 return need_known(start, "ESC [ K");
             case 'm':
                 if (params.empty()) return true;
                 for (std::size_t i = 0; i < params.size(); ++i)
                     if (!allowed_sgr(param(i, 0)))
-                        return fail(start, "SGR " + std::to_string(param(i, 0)) + " in ESC " + text);
+                        return fail(start,
+                                    "SGR " + std::to_string(param(i, 0)) + " in ESC " + text);
                 return true;
             default:
                 return fail(start, "the sequence ESC " + text);
