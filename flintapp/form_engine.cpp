@@ -180,6 +180,25 @@ void report_failure(const std::string& shown_name, int error) {
     wait_key();
 }
 
+// The upload line's tail with the file's number before its extension, in
+// the colour of the letters around it: "-FLiNT-2.APP along with ...".
+std::vector<ColourRun> numbered_tail(const Questionnaire& form, int number) {
+    std::vector<ColourRun> runs = form.upload_tail;
+    const std::string_view suffix = form.file_suffix;
+    const std::string extension(suffix.substr(std::min(suffix.rfind('.'), suffix.size())));
+    for (ColourRun& run : runs) {
+        const auto at = run.text.find(extension);
+        if (at == std::string::npos) continue;
+        std::string text = run.text.substr(0, at);
+        text += '-';
+        text += std::to_string(number);
+        text.append(run.text, at);
+        run.text = std::move(text);
+        break;
+    }
+    return runs;
+}
+
 std::string crlf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
@@ -304,7 +323,7 @@ void read_page(const Page& page, Answers& answers) {
     console::delay(500);
 }
 
-void show_closing(const Questionnaire& form, const Answers& answers) {
+void show_closing(const Questionnaire& form, const Answers& answers, int number) {
     console::clrscr();
     draw_rule(CLOSING_TOP);
     const std::vector<ColourRun> rows[] = {
@@ -320,7 +339,7 @@ void show_closing(const Questionnaire& form, const Answers& answers) {
     console::gotoxy(CLOSING_COLUMN, UPLOAD_ROW);
     put_runs({{"upload ", LIGHT_GREY, {}}});
     for (uint8_t k : answers.abbreviation) console::putch(upper(safe_key(k)));
-    put_runs(form.upload_tail);
+    put_runs(number > 1 ? numbered_tail(form, number) : form.upload_tail);
     row = UPLOAD_ROW + 1;
     for (const auto& runs : form.closing_rows) {
         console::gotoxy(CLOSING_COLUMN, row++);
@@ -367,15 +386,18 @@ void run(const Questionnaire& form) {
         draw_page(page, form.tones);
         read_page(page, answers);
     }
-    show_closing(form, answers);
+    // The file's name is settled before the closing screen tells it: a
+    // door that keeps earlier files may give it a number.
+    const auto [first, second] = answers.abbreviation;
+    ApplicationFile file(application_file_name(first, second, form.file_suffix));
+    show_closing(form, answers, file.number());
     if (form.clear_before_writing) console::clrscr();
 
-    const auto [first, second] = answers.abbreviation;
-    const std::string name = application_file_name(first, second, form.file_suffix);
-    if (const int error = write_application_file(name, application_text(form, answers))) {
-        std::string shown = {static_cast<char>(safe_key(first)),
-                             static_cast<char>(safe_key(second))};
-        report_failure(shown + std::string(form.file_suffix), error);
+    if (const int error = file.write(application_text(form, answers))) {
+        const std::string shown = {static_cast<char>(safe_key(first)),
+                                   static_cast<char>(safe_key(second))};
+        const std::string name = shown + std::string(form.file_suffix);
+        report_failure(file.number() > 1 ? numbered_name(name, file.number()) : name, error);
     }
     console::textbackground(BLACK);
     console::textcolor(LIGHT_GREY);

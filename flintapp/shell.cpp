@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/call_limits.h"
 #include "console/colours.h"
 #include "console/conio.h"
 #include "flintapp/effects.h"
@@ -91,7 +92,10 @@ void draw_menu_item(int16_t n, int colour) {
     console::cputs(text);
 }
 
-int main() {
+namespace {
+
+// The title, then menu passes until Esc or "Exit to DOS".
+void title_and_menu() {
     console::clrscr();
     show_title();
     console::clrscr();
@@ -132,7 +136,20 @@ int main() {
             }
         }
     } while (key != KEY_ESC && selection != 4);
+}
 
+}  // namespace
+
+int main() {
+    try {
+        title_and_menu();
+    } catch (const console::CallLimitReached&) {
+        // The caller's time on the board is over, or they sat too long
+        // without a key: the door ends as Esc ends it, in the colours the
+        // menu leaves, and a questionnaire left unfinished writes nothing.
+        console::textbackground(BLACK);
+        console::textcolor(YELLOW);
+    }
     show_farewell();
     return 0;
 }

@@ -28,9 +28,18 @@ constexpr std::array<uint8_t, 32> kControlStandIns = {
     '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
 };
 constexpr uint8_t kDelStandIn = '^';  // ⌂
+constexpr uint8_t FULL_BLOCK = 0xDB;
 
-constexpr std::string_view kBeginUpdate = "\x1b[?2026h\x1b[?25l";
-constexpr std::string_view kEndUpdate = "\x1b[?25h\x1b[?2026l";
+// The escape sequences the renderer sends, each named once. A CP437
+// terminal is spoken to in the subset that ANSI.SYS, BBS clients and the
+// art scene's renderers all share: CUP, the four relative moves, EL, SGR
+// (0, 1, 30-37, 40-47) and showing and hiding the cursor. The rest (BSU/ESU,
+// 90-97, 38;2/48;2) is for UTF-8 terminals only.
+constexpr std::string_view BSU = "\x1b[?2026h";  // begin synchronized update
+constexpr std::string_view ESU = "\x1b[?2026l";  // end synchronized update
+constexpr std::string_view CIVIS = "\x1b[?25l";  // hide the cursor
+constexpr std::string_view CNORM = "\x1b[?25h";  // show the cursor
+constexpr std::string_view EL = "\x1b[K";        // erase to the end of the line
 
 // An update of one or two runs of changed cells (a word recoloured by a
 // fade, the menu's old and new entry) goes out bare. It fits in one write
@@ -71,22 +80,27 @@ std::string rgb_params(int lead, uint32_t rgb) {
            std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string(rgb & 0xFF);
 }
 
+// Direct colour is for UTF-8 terminals: BBS terminals know the 16 only.
+bool direct_colour(const Style& style) {
+    return style.truecolor && !style.cp437;
+}
+
 // The SGR parameters that select a foreground and a background.
 std::string fg_params(int pc, const Style& style) {
-    if (style.truecolor) return rgb_params(38, vga_rgb(pc));
+    if (direct_colour(style)) return rgb_params(38, vga_rgb(pc));
     const int a = ansi_colour(pc & 15);
     if (style.cp437) return std::to_string(30 + (a & 7));  // brightness is bold's
     return std::to_string(a < 8 ? 30 + a : 90 + (a - 8));
 }
 
 std::string bg_params(int pc, const Style& style) {
-    if (style.truecolor) return rgb_params(48, vga_rgb(pc & 7));
+    if (direct_colour(style)) return rgb_params(48, vga_rgb(pc & 7));
     return std::to_string(40 + ansi_colour(pc & 7));
 }
 
 // Bright foregrounds are spelled with bold.
 bool bold_bright(const Style& style) {
-    return style.cp437 && !style.truecolor;
+    return style.cp437;
 }
 
 int idx(int x, int y) {
@@ -102,6 +116,15 @@ int ansi_colour(int pc_colour) {
 
 uint32_t vga_rgb(int pc_colour) {
     return kVgaRgb[static_cast<std::size_t>(pc_colour & 15)];
+}
+
+Cell bottom_right_stand_in(const Cell& cell) {
+    if (cp437_wire_byte(cell.ch) == ' ') return Cell{' ', cell.attr};
+    // A full block is all foreground: a blank of that colour, where the
+    // background can take it, is the same picture.
+    const int fg = attr_fg(cell.attr);
+    if (cell.ch == FULL_BLOCK && fg < 8) return Cell{' ', make_attr(fg, fg)};
+    return Cell{' ', cell.attr};
 }
 
 uint8_t cp437_wire_byte(uint8_t ch) {
@@ -207,22 +230,14 @@ void Renderer::put_cell(int x, int y, const Cell& cell, std::string& out) {
     }
 }
 
-// The last cell without ever printing in it: written in column 79, pushed
-// to column 80 by an inserted character, and column 79 written again. The
-// cursor ends in column 80 with no wrap pending on any terminal.
+// The last cell without ever printing in it: a terminal that wraps at once
+// scrolls when a character lands there. It is erased instead, in the
+// background of the cell it stands for; the cursor stays in column 80.
 void Renderer::put_bottom_right(const Screen& screen, std::string& out) {
-    move_to(COLUMNS - 1, ROWS, screen, out);
-    const Cell& corner = screen.at(COLUMNS, ROWS);
-    const Cell& before = screen.at(COLUMNS - 1, ROWS);
-    set_attr(corner.attr, out);
-    put_char(corner.ch, out);
-    out += "\x1b[D\x1b[@";
-    set_attr(before.attr, out);
-    put_char(before.ch, out);
-    shown_[idx(COLUMNS, ROWS)] = corner;
-    shown_[idx(COLUMNS - 1, ROWS)] = before;
-    x_ = COLUMNS;
-    y_ = ROWS;
+    move_to(COLUMNS, ROWS, screen, out);
+    set_attr(bottom_right_stand_in(screen.at(COLUMNS, ROWS)).attr, out);
+    out += EL;
+    shown_[idx(COLUMNS, ROWS)] = screen.at(COLUMNS, ROWS);
 }
 
 void Renderer::render(const Screen& screen, std::string& out) {
@@ -245,7 +260,10 @@ void Renderer::render(const Screen& screen, std::string& out) {
     // A redraw from scratch is always framed: that also shows the cursor
     // again, whatever was drawn over the terminal before.
     const bool framed = !shown_known_ || runs > kMaxBareRuns;
-    if (framed) out += kBeginUpdate;
+    if (framed) {
+        if (!style_.cp437) out += BSU;
+        out += CIVIS;
+    }
     for (int y = 1; y <= ROWS; ++y) {
         for (int x = 1; x <= COLUMNS; ++x) {
             const Cell& c = screen.at(x, y);
@@ -260,7 +278,10 @@ void Renderer::render(const Screen& screen, std::string& out) {
     }
     shown_known_ = true;
     move_to(screen.cursor_x(), screen.cursor_y(), screen, out);
-    if (framed) out += kEndUpdate;
+    if (framed) {
+        out += CNORM;
+        if (!style_.cp437) out += ESU;
+    }
 }
 
 std::string Renderer::render(const Screen& screen) {

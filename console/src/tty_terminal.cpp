@@ -24,6 +24,7 @@
 #include "console/conio.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
+#include "console/telnet.h"
 
 namespace console {
 
@@ -54,8 +55,10 @@ volatile std::sig_atomic_t g_raw = 0;
 volatile std::sig_atomic_t g_have_timer = 0;
 int g_wake_fd = -1;
 int g_wake_read = -1;
+int g_in = kIn;    // where keys come from: standard input, or a door's socket
 int g_out = kOut;  // where the screen goes (see open_output)
 bool g_out_is_socket = false;
+bool g_door = false;  // a BBS caller: the restore keeps to the BBS subset
 struct termios g_saved_modes {};
 struct termios g_raw_modes {};
 bool g_have_modes = false;
@@ -64,7 +67,13 @@ timer_t g_quit_timer{};
 // Leaves a terminal that a crash or an overdue quit interrupted usable: ends
 // a synchronized update, resets colours and shows the cursor.
 constexpr char kEmergencyReset[] = "\x1b[?2026l\x1b[0m\x1b[?25h\r\n";
+// The same for a BBS caller, whose terminal knows no synchronized output.
+constexpr char kDoorEmergencyReset[] = "\x1b[0m\x1b[?25h\r\n";
 
+std::string_view emergency_reset() {
+    return g_door ? std::string_view(kDoorEmergencyReset, sizeof kDoorEmergencyReset - 1)
+                  : std::string_view(kEmergencyReset, sizeof kEmergencyReset - 1);
+}
 constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
@@ -94,12 +103,13 @@ ssize_t put(int fd, const char* bytes, std::size_t n) {
 // the modes, and the reset if the terminal has room for it now.
 void give_back_now() {
     if (!g_raw) return;
-    ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+    ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     struct pollfd p {
         g_out, POLLOUT, 0
     };
     if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
-        [[maybe_unused]] ssize_t n = put(g_out, kEmergencyReset, sizeof kEmergencyReset - 1);
+        const std::string_view reset = emergency_reset();
+        [[maybe_unused]] ssize_t n = put(g_out, reset.data(), reset.size());
     }
     g_raw = 0;
 }
@@ -202,8 +212,8 @@ void write_reports() {
 // and then the messages kept for after it.
 extern "C" void on_exit_while_raw() {
     if (g_raw) {
-        write_all(g_out, kEmergencyReset, true);
-        ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+        write_all(g_out, emergency_reset(), true);
+        ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
         g_raw = 0;
     }
     write_reports();
@@ -236,9 +246,15 @@ bool make_sure_of_standard_descriptors() {
 // O_NONBLOCK on standard output itself would change it for the shell and
 // every other program sharing it); a socket is sent to without waiting. A
 // file never holds a write up and is written as it is.
-void open_output() {
+void open_output(int telnet_socket) {
+    g_in = kIn;
     g_out = kOut;
     g_out_is_socket = false;
+    if (telnet_socket >= 0) {
+        g_in = g_out = telnet_socket;
+        g_out_is_socket = true;
+        return;
+    }
     struct stat st {};
     if (::fstat(kOut, &st) != 0) return;
     if (S_ISSOCK(st.st_mode)) {
@@ -266,6 +282,26 @@ bool active = false;  // one terminal at a time: the handlers' state is global
 
 }  // namespace
 
+bool is_socket(int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void send_line(const Link& link, std::string_view text) {
+    if (link.telnet_socket < 0) {
+        write_all(kOut, text, true);
+        return;
+    }
+    std::string out;
+    TelnetCodec::encode(text, out);
+    while (!out.empty()) {
+        const ssize_t n = ::send(link.telnet_socket, out.data(), out.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        out.erase(0, static_cast<std::size_t>(n));
+    }
+}
+
 bool interrupted() {
     return signal_pending();
 }
@@ -280,8 +316,10 @@ void report(std::string_view text) {
 }
 
 struct TtyTerminal::Impl {
-    explicit Impl(Style style) : renderer(style), decoder(style.cp437) {}
+    Impl(Style style, Link l) : link(l), renderer(style), decoder(style.cp437) {}
 
+    Link link;
+    TelnetCodec telnet;
     std::string program;
     Renderer renderer;
     KeyDecoder decoder;
@@ -309,7 +347,23 @@ struct TtyTerminal::Impl {
     bool redraw_all();
     std::string size_message(Size s) const;
     void wait_for_input(std::optional<Clock::time_point> until);
+    // Sends bytes to the terminal, through telnet when the link has it.
+    bool send(std::string_view bytes, bool last = false);
+    Size size() const;
 };
+
+bool TtyTerminal::Impl::send(std::string_view bytes, bool last) {
+    if (link.telnet_socket < 0) return write_all(g_out, bytes, last);
+    std::string out;
+    TelnetCodec::encode(bytes, out);
+    return write_all(g_out, out, last);
+}
+
+// A caller's terminal is as large as the screen: the local descriptors
+// (a BBS's pseudo-terminal) say nothing about it.
+Size TtyTerminal::Impl::size() const {
+    return link.door ? Size{} : terminal_size();
+}
 
 std::string TtyTerminal::Impl::size_message(Size s) const {
     // Short enough for one line on all but the narrowest terminals.
@@ -345,28 +399,29 @@ std::string TtyTerminal::Impl::size_message(Size s) const {
 }
 
 bool TtyTerminal::Impl::redraw_all() {
-    const Size s = terminal_size();
+    const Size s = size();
     too_small = s.cols < COLUMNS || s.rows < ROWS;
     renderer.reset();
     renderer.set_terminal_size(s.cols, s.rows);
-    if (too_small) return write_all(g_out, size_message(s));
+    if (too_small) return send(size_message(s));
     // The whole terminal is cleared: whatever lay beyond the 80x25 cells
     // (or was left over from the message, or printed by the shell while the
     // program was stopped) goes.
     std::string out = "\x1b[0m\x1b[H\x1b[2J";
     if (have_last) renderer.render(last, out);
-    const bool whole = write_all(g_out, out);
+    const bool whole = send(out);
     frame_cut = !whole;
     return whole;
 }
 
 void TtyTerminal::Impl::take_raw() {
-    if (g_have_modes && ::tcsetattr(kIn, TCSANOW, &g_raw_modes) == 0) g_raw = 1;
+    if (g_have_modes && ::tcsetattr(g_in, TCSANOW, &g_raw_modes) == 0) g_raw = 1;
 }
 
 void TtyTerminal::Impl::start() {
-    // Before anything else is opened.
-    if (!make_sure_of_standard_descriptors()) throw Terminated(1);
+    // Before anything else is opened. A door on a socket reads no standard
+    // input: only its socket's end ends it.
+    if (!make_sure_of_standard_descriptors() && link.telnet_socket < 0) throw Terminated(1);
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("console: no pipe");
     g_wake_read = fds[0];
@@ -375,9 +430,10 @@ void TtyTerminal::Impl::start() {
     g_resized = 0;
     g_stop = 0;
     g_continued = 0;
-    open_output();
+    g_door = link.door;
+    open_output(link.telnet_socket);
 
-    g_have_modes = ::tcgetattr(kIn, &g_saved_modes) == 0;
+    g_have_modes = ::tcgetattr(g_in, &g_saved_modes) == 0;
     if (g_have_modes) {
         g_raw_modes = g_saved_modes;
         ::cfmakeraw(&g_raw_modes);  // no echo, no line editing, no signals from keys
@@ -419,17 +475,18 @@ void TtyTerminal::Impl::start() {
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
         ::sigaction(kCrashSignals[i], &sa, &old_crash[i]);
 
+    if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
     redraw_all();
 }
 
 void TtyTerminal::Impl::stop() {
     // A frame cut short may have left the terminal inside a synchronized
     // update, which would hold back everything after it.
-    std::string tail = frame_cut ? "\x1b[?2026l" : "";
+    std::string tail = frame_cut && !link.door ? "\x1b[?2026l" : "";
     if (too_small) tail += "\r\n";
     tail += "\x1b[0m\x1b[?25h";
-    write_all(g_out, tail, true);
-    if (g_raw) ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+    send(tail, true);
+    if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
     write_reports();
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
@@ -443,8 +500,10 @@ void TtyTerminal::Impl::stop() {
     if (g_have_timer) ::timer_delete(g_quit_timer);
     g_have_timer = 0;
     ::sigaction(SIGALRM, &old_alarm, nullptr);
-    if (g_out != kOut) ::close(g_out);
+    if (g_out != kOut && g_out != link.telnet_socket) ::close(g_out);
     g_out = kOut;
+    g_in = kIn;
+    g_door = false;
     ::close(g_wake_read);
     ::close(g_wake_fd);
     g_wake_read = -1;
@@ -455,12 +514,12 @@ void TtyTerminal::Impl::stop() {
 // that the shell's lines go under it, and stops as SIGTSTP's default action
 // does. The continue that follows takes it again.
 void TtyTerminal::Impl::suspend() {
-    std::string out = "\x1b[?2026l\x1b[0m\x1b[?25h";
+    std::string out = link.door ? "\x1b[0m\x1b[?25h" : "\x1b[?2026l\x1b[0m\x1b[?25h";
     if (!too_small) out += "\x1b[" + std::to_string(ROWS) + ";1H";
     out += "\r\n";
-    write_all(g_out, out, true);
+    send(out, true);
     if (g_quit_signal) return;  // ending comes before stopping
-    if (g_raw) ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
+    if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
     struct sigaction dfl {
     }, ours{};
@@ -498,6 +557,7 @@ void TtyTerminal::Impl::check_signals() {
 // Waits until input, a signal or `until`, and decodes what arrived.
 void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (decoder.pending()) until = until ? std::min(*until, esc_deadline) : esc_deadline;
+    if (until == Clock::time_point::max()) until.reset();
     struct timespec ts {};
     struct timespec* timeout = nullptr;
     if (until) {
@@ -512,7 +572,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
         ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
         timeout = &ts;
     }
-    struct pollfd fds[2] = {{kIn, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+    struct pollfd fds[2] = {{g_in, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
     const int ready = ::ppoll(fds, 2, timeout, nullptr);
     if (ready < 0 && errno != EINTR) throw Terminated(1);
 
@@ -520,18 +580,27 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (ready > 0 && fds[0].revents) {
         if (fds[0].revents & POLLNVAL) throw Terminated(1);
         char buf[4096];
-        const ssize_t n = ::read(kIn, buf, sizeof buf);
-        if (n == 0) throw Terminated(1);  // end of input
+        const ssize_t n = ::read(g_in, buf, sizeof buf);
+        if (n == 0) throw Terminated(1);  // end of input: the caller hung up
         if (n < 0 && errno != EINTR && errno != EAGAIN) throw Terminated(1);
         if (n > 0) {
-            decoder.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+            const std::string_view got(buf, static_cast<std::size_t>(n));
+            if (link.telnet_socket >= 0) {
+                std::string data, reply;
+                telnet.decode(got, data, reply);
+                if (!reply.empty()) write_all(g_out, reply);
+                decoder.feed(data);
+            } else {
+                decoder.feed(got);
+            }
             esc_deadline = Clock::now() + KeyDecoder::ESC_WAIT;
         }
     }
     if (decoder.pending() && Clock::now() >= esc_deadline) decoder.timeout();
 }
 
-TtyTerminal::TtyTerminal(std::string program, Style style) : impl_(std::make_unique<Impl>(style)) {
+TtyTerminal::TtyTerminal(std::string program, Style style, Link link)
+    : impl_(std::make_unique<Impl>(style, link)) {
     if (active) throw std::logic_error("console: only one TtyTerminal at a time");
     impl_->program = std::move(program);
     impl_->start();
@@ -559,7 +628,7 @@ void TtyTerminal::present(const Screen& screen) {
     std::string out;
     d.renderer.render(screen, out);
     if (out.empty()) return;
-    if (!write_all(g_out, out)) {
+    if (!d.send(out)) {
         d.frame_cut = true;
         d.check_signals();
     }
@@ -571,6 +640,16 @@ PcKey TtyTerminal::read_key() {
         d.check_signals();
         if (d.decoder.has_key()) return d.decoder.pop();
         d.wait_for_input(std::nullopt);
+    }
+}
+
+std::optional<PcKey> TtyTerminal::read_key_until(Clock::time_point deadline) {
+    Impl& d = *impl_;
+    for (;;) {
+        d.check_signals();
+        if (d.decoder.has_key()) return d.decoder.pop();
+        if (Clock::now() >= deadline) return std::nullopt;
+        d.wait_for_input(deadline);
     }
 }
 

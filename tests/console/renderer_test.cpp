@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bbs_stream.h"
 #include "console/cp437.h"
 #include "vterm_screen.h"
 
@@ -42,7 +43,7 @@ const NamedStyle kStyles[] = {{"utf8", Style{}},
 // taking bold for bright as a BBS terminal does.
 struct Reader {
     explicit Reader(Style s = {}, int cols = COLUMNS, int rows = ROWS) : style(s), vt(cols, rows) {
-        vt.set_bold_is_bright(s.cp437 && !s.truecolor);
+        vt.set_bold_is_bright(s.cp437);
     }
     void write(std::string_view bytes) {
         if (!style.cp437) return vt.write(bytes);
@@ -75,20 +76,31 @@ char32_t expected_char(uint8_t ch, const Style& style) {
     return console::cp437_to_unicode(style.cp437 ? console::cp437_wire_byte(ch) : ch);
 }
 
+// Direct colour goes to UTF-8 terminals only; a CP437 terminal gets the 16.
 bool colour_matches(int got, uint32_t got_rgb, int pc, const Style& style) {
-    if (style.truecolor) return got == e2e::RGB_COLOUR && got_rgb == kVga[pc];
+    if (style.truecolor && !style.cp437) return got == e2e::RGB_COLOUR && got_rgb == kVga[pc];
     return got == expected_palette(pc);
 }
 
+// Where the renderer knows the terminal is larger than 80x25, the
+// bottom-right cell is written like any other; otherwise a CP437 terminal
+// is shown its stand-in there, a blank in the stand-in's background.
+enum class Corner { last_cell, inside };
+
 // What libvterm shows equals the screen, cell by cell, and the cursor.
-testing::AssertionResult shows(const e2e::VtermScreen& vt, const Screen& s, Style style = {}) {
+testing::AssertionResult shows(const e2e::VtermScreen& vt, const Screen& s, Style style = {},
+                               Corner corner = Corner::last_cell) {
     for (int y = 1; y <= ROWS; ++y) {
         for (int x = 1; x <= COLUMNS; ++x) {
-            const Cell& want = s.at(x, y);
+            Cell want = s.at(x, y);
             const e2e::CellView got = vt.cell(x, y);
+            const bool stand_in =
+                style.cp437 && corner == Corner::last_cell && x == COLUMNS && y == ROWS;
+            if (stand_in) want = console::bottom_right_stand_in(want);
             const bool same =
                 got.ch == expected_char(want.ch, style) &&
-                colour_matches(got.fg, got.fg_rgb, console::attr_fg(want.attr), style) &&
+                (stand_in ||
+                 colour_matches(got.fg, got.fg_rgb, console::attr_fg(want.attr), style)) &&
                 colour_matches(got.bg, got.bg_rgb, console::attr_bg(want.attr), style);
             if (!same)
                 return testing::AssertionFailure()
@@ -193,12 +205,18 @@ class FromScratch : public testing::TestWithParam<std::tuple<Named, NamedStyle>>
     Style style() const { return std::get<1>(GetParam()).style; }
 };
 
+// What a BBS terminal is sent also keeps to the subset every BBS client
+// draws alike.
 TEST_P(FromScratch, LibvtermShowsTheScreen) {
     Reader term(style());
     Renderer r(style());
     const Screen s = screen();
-    term.write(r.render(s));
+    const std::string out = r.render(s);
+    term.write(out);
     EXPECT_TRUE(shows(term.vt, s, style()));
+    if (style().cp437) {
+        EXPECT_EQ(e2e::bbs_stream_fault(out), "") << testing::PrintToString(out);
+    }
 }
 
 TEST_P(FromScratch, UnchangedScreenSendsNothing) {
@@ -208,12 +226,22 @@ TEST_P(FromScratch, UnchangedScreenSendsNothing) {
     EXPECT_EQ(r.render(s), "");
 }
 
-TEST_P(FromScratch, UpdateIsOneSynchronizedBlockWithTheCursorHidden) {
+// The frame a redraw comes in: synchronized output on a UTF-8 terminal,
+// only the cursor hidden on a CP437 one.
+std::string_view frame_open(const Style& style) {
+    return style.cp437 ? "\x1b[?25l" : "\x1b[?2026h\x1b[?25l";
+}
+std::string_view frame_close(const Style& style) {
+    return style.cp437 ? "\x1b[?25h" : "\x1b[?25h\x1b[?2026l";
+}
+
+TEST_P(FromScratch, UpdateIsOneBlockWithTheCursorHidden) {
     Renderer r(style());
     const std::string out = r.render(screen());
-    EXPECT_TRUE(out.starts_with("\x1b[?2026h\x1b[?25l"));
-    EXPECT_TRUE(out.ends_with("\x1b[?25h\x1b[?2026l"));
+    EXPECT_TRUE(out.starts_with(frame_open(style()))) << testing::PrintToString(out);
+    EXPECT_TRUE(out.ends_with(frame_close(style()))) << testing::PrintToString(out);
 }
+
 
 // After a reset everything is sent again, whatever the terminal showed.
 TEST_P(FromScratch, ResetRedrawsOverAnything) {
@@ -248,9 +276,13 @@ TEST_P(Transition, LibvtermShowsTheNewScreen) {
     Renderer r(style);
     const Screen before = std::get<0>(GetParam()).make();
     const Screen after = std::get<1>(GetParam()).make();
-    term.write(r.render(before));
-    term.write(r.render(after));
+    std::string out = r.render(before);
+    out += r.render(after);
+    term.write(out);
     EXPECT_TRUE(shows(term.vt, after, style));
+    if (style.cp437) {
+        EXPECT_EQ(e2e::bbs_stream_fault(out), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Transition,
@@ -320,7 +352,6 @@ TEST(Renderer, MenuMoveSendsOnlyTheRecolouredEntries) {
 }
 
 constexpr std::string_view kFrameOpen = "\x1b[?2026h\x1b[?25l";
-constexpr std::string_view kFrameClose = "\x1b[?25h\x1b[?2026l";
 
 // A stretch of cells on one row, changed in one go.
 struct Run {
@@ -387,8 +418,8 @@ TEST_P(Update, FramedOnlyWhenBig) {
     term.write(out);
     EXPECT_TRUE(shows(term.vt, s, style));
     if (c.framed) {
-        EXPECT_TRUE(out.starts_with(kFrameOpen)) << testing::PrintToString(out);
-        EXPECT_TRUE(out.ends_with(kFrameClose)) << testing::PrintToString(out);
+        EXPECT_TRUE(out.starts_with(frame_open(style))) << testing::PrintToString(out);
+        EXPECT_TRUE(out.ends_with(frame_close(style))) << testing::PrintToString(out);
     } else {
         // neither synchronized output nor the cursor's visibility is touched
         EXPECT_EQ(out.find("\x1b[?"), std::string::npos) << testing::PrintToString(out);
@@ -483,13 +514,15 @@ testing::AssertionResult blank_beyond_the_screen(const e2e::VtermScreen& vt, int
 class RandomEdits : public testing::TestWithParam<NamedStyle> {};
 
 void random_edits(Style style, int cols, int rows) {
+    const bool larger = cols > COLUMNS || rows > ROWS;
     std::mt19937 rng(2026);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     Reader term(style, cols, rows);
     Renderer r(style);
     r.set_terminal_size(cols, rows);
     Screen s = every_character();
-    term.write(r.render(s));
+    std::string stream = r.render(s);
+    term.write(stream);
     for (int step = 0; step < 300; ++step) {
         const int runs = pick(0, 4);
         for (int k = 0; k < runs; ++k) {
@@ -503,9 +536,15 @@ void random_edits(Style style, int cols, int rows) {
             }
         }
         s.gotoxy(pick(1, COLUMNS), pick(1, ROWS));
-        term.write(r.render(s));
-        ASSERT_TRUE(shows(term.vt, s, style)) << "step " << step;
+        const std::string out = r.render(s);
+        term.write(out);
+        ASSERT_TRUE(shows(term.vt, s, style, larger ? Corner::inside : Corner::last_cell))
+            << "step " << step;
         ASSERT_TRUE(blank_beyond_the_screen(term.vt, cols, rows)) << "step " << step;
+        stream += out;
+    }
+    if (style.cp437 && !larger) {
+        EXPECT_EQ(e2e::bbs_stream_fault(stream), "");
     }
 }
 
@@ -668,7 +707,7 @@ TEST(BottomRight, OnALargerTerminalIsWrittenInPlace) {
     put(s, COLUMNS - 1, ROWS, 0xB1, make_attr(3, 5));
     const std::string out = r.render(s);
     term.write(out);
-    EXPECT_TRUE(shows(term.vt, s, style));
+    EXPECT_TRUE(shows(term.vt, s, style, Corner::inside));
     EXPECT_TRUE(blank_beyond_the_screen(term.vt, COLUMNS + 20, ROWS + 5));
     EXPECT_EQ(out.find("\x1b[@"), std::string::npos) << "a character was inserted";
 }
@@ -678,6 +717,80 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CornerCase{"utf8", Style{}, true},
                     CornerCase{"cp437", Style{.truecolor = false, .cp437 = true}, false},
                     CornerCase{"cp437_truecolor", Style{.truecolor = true, .cp437 = true}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What stands in the bottom-right cell of a BBS terminal.
+struct StandInCase {
+    const char* name;
+    Cell cell;
+    Cell shown;
+};
+
+void PrintTo(const StandInCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BottomRightStandIn : public testing::TestWithParam<StandInCase> {};
+
+TEST_P(BottomRightStandIn, IsTheClosestBlank) {
+    EXPECT_EQ(console::bottom_right_stand_in(GetParam().cell), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, BottomRightStandIn,
+    testing::Values(
+        StandInCase{"blank_is_itself", {' ', make_attr(14, 1)}, {' ', make_attr(14, 1)}},
+        StandInCase{"nul_shows_as_a_blank", {0x00, make_attr(7, 0)}, {' ', make_attr(7, 0)}},
+        StandInCase{"letter_leaves_its_background", {'x', make_attr(15, 4)}, {' ', make_attr(15, 4)}},
+        StandInCase{"full_block_is_a_blank_of_its_colour", {0xDB, make_attr(2, 0)},
+                    {' ', make_attr(2, 2)}},
+        StandInCase{"bright_full_block_leaves_its_background", {0xDB, make_attr(12, 1)},
+                    {' ', make_attr(12, 1)}},
+        StandInCase{"half_block_leaves_its_background", {0xDC, make_attr(8, 7)},
+                    {' ', make_attr(8, 7)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The checker the CP437 streams are held to must catch what it is there for.
+struct SubsetCase {
+    const char* name;
+    std::string_view stream;
+    bool keeps_to_it;
+};
+
+void PrintTo(const SubsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BbsSubsetChecker : public testing::TestWithParam<SubsetCase> {};
+
+TEST_P(BbsSubsetChecker, TellsTheSubsetFromTheRest) {
+    const std::string fault = e2e::bbs_stream_fault(GetParam().stream);
+    EXPECT_EQ(fault.empty(), GetParam().keeps_to_it) << fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, BbsSubsetChecker,
+    testing::Values(
+        SubsetCase{"typical", "\x1b[?25l\x1b[0;1;33;44m\x1b[H\x1b[2J\x1b[3;5HAB\x1b[C\xDB\xFA\x1b[2D"
+                              "x\r\n\x1b[4Cy\x1b[25;80H\x1b[K\x1b[?25h\x1b[5m\x1b[m",
+                   true},
+        SubsetCase{"row_end_then_absolute", "\x1b[1;79Hab\x1b[2;1Hc", true},
+        SubsetCase{"insert_character", "\x1b[25;79Hx\x1b[D\x1b[@y", false},
+        SubsetCase{"synchronized_output", "\x1b[?2026h\x1b[Hx", false},
+        SubsetCase{"bright_code", "\x1b[H\x1b[93mx", false},
+        SubsetCase{"direct_colour", "\x1b[H\x1b[38;2;170;85;0mx", false},
+        SubsetCase{"character_in_the_corner", "\x1b[25;80Hx", false},
+        SubsetCase{"line_feed_on_the_last_row", "\x1b[25;1H\n", false},
+        SubsetCase{"relative_move_after_column_80", "\x1b[3;79Hab\x1b[Cc", false},
+        SubsetCase{"carriage_return_after_column_80", "\x1b[3;79Hab\rc", false},
+        SubsetCase{"character_before_any_position", "x", false},
+        SubsetCase{"character_after_erasing_the_display", "\x1b[5;5H\x1b[2Jx", false},
+        SubsetCase{"erase_display_below", "\x1b[H\x1b[J", false},
+        SubsetCase{"erase_line_left", "\x1b[H\x1b[1K", false},
+        SubsetCase{"move_off_the_screen", "\x1b[1;1H\x1b[A", false},
+        SubsetCase{"tab", "\x1b[H\tx", false},
+        SubsetCase{"escape_not_csi", "\x1b" "7", false},
+        SubsetCase{"cut_short", "\x1b[H\x1b[1;3", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

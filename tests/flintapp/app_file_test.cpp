@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "fixtures/form_harness.h"
 
@@ -170,5 +174,126 @@ INSTANTIATE_TEST_SUITE_P(
                   ENOSPC},
         WriteCase{"io_error", [](int, const void*, std::size_t) { return fail_with(EIO); }, EIO}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST(NumberedName, PutsTheNumberBeforeTheExtension) {
+    EXPECT_EQ(flintapp::numbered_name("ZC-FLiNT.APP", 2), "ZC-FLiNT-2.APP");
+    EXPECT_EQ(flintapp::numbered_name("..-SiTE.APP", 17), "..-SiTE-17.APP");
+    EXPECT_EQ(flintapp::numbered_name("noext", 3), "noext-3");
+}
+
+// The door's rule: an earlier file is never replaced.
+class KeptApplications : public testing::Test {
+  protected:
+    KeptApplications() { flintapp::set_file_policy({".", true}); }
+    ~KeptApplications() override { flintapp::set_file_policy({}); }
+    TempDir dir;
+};
+
+TEST_F(KeptApplications, TheNameIsChosenBeforeTheWriteAndKept) {
+    { std::ofstream("ZC-FLiNT.APP") << "another caller's"; }
+    { std::ofstream("ZC-FLiNT-3.APP") << "and another's"; }
+    fs::create_directory("ZC-FLiNT-2.APP");
+    flintapp::ApplicationFile file("ZC-FLiNT.APP");
+    EXPECT_EQ(file.name(), "ZC-FLiNT-4.APP");
+    ASSERT_EQ(file.write("mine"), 0);
+    EXPECT_EQ(file.name(), "ZC-FLiNT-4.APP");
+    EXPECT_EQ(formtest::read_file("ZC-FLiNT.APP"), "another caller's");
+    EXPECT_EQ(formtest::read_file("ZC-FLiNT-3.APP"), "and another's");
+    EXPECT_EQ(formtest::read_file("ZC-FLiNT-4.APP"), "mine");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"ZC-FLiNT.APP", "ZC-FLiNT-2.APP",
+                                                    "ZC-FLiNT-3.APP", "ZC-FLiNT-4.APP"}));
+}
+
+TEST_F(KeptApplications, TwoUnfinishedApplicationsHoldTwoNames) {
+    flintapp::ApplicationFile first("ab-SiTE.APP");
+    flintapp::ApplicationFile second("ab-SiTE.APP");
+    EXPECT_EQ(first.name(), "ab-SiTE.APP");
+    EXPECT_EQ(second.name(), "ab-SiTE-2.APP");
+    ASSERT_EQ(second.write("second"), 0);
+    ASSERT_EQ(first.write("first"), 0);
+    EXPECT_EQ(formtest::read_file("ab-SiTE.APP"), "first");
+    EXPECT_EQ(formtest::read_file("ab-SiTE-2.APP"), "second");
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"ab-SiTE.APP", "ab-SiTE-2.APP"}));
+}
+
+TEST_F(KeptApplications, AnApplicationGivenUpLeavesNothingAndFreesItsName) {
+    { flintapp::ApplicationFile abandoned("ab-CoUR.APP"); }
+    EXPECT_TRUE(dir.entries().empty());
+    flintapp::ApplicationFile next("ab-CoUR.APP");
+    EXPECT_EQ(next.name(), "ab-CoUR.APP");
+}
+
+// A file of the held name made meanwhile by something that holds nothing
+// (a run outside the door, the sysop) is not replaced either.
+TEST_F(KeptApplications, AFileThatAppearsMeanwhileIsKept) {
+    flintapp::ApplicationFile file("ab-FLiNT.APP");
+    ASSERT_EQ(file.name(), "ab-FLiNT.APP");
+    { std::ofstream("ab-FLiNT.APP") << "came meanwhile"; }
+    ASSERT_EQ(file.write("mine"), 0);
+    EXPECT_EQ(file.name(), "ab-FLiNT-2.APP");
+    EXPECT_EQ(formtest::read_file("ab-FLiNT.APP"), "came meanwhile");
+    EXPECT_EQ(formtest::read_file("ab-FLiNT-2.APP"), "mine");
+}
+
+TEST_F(KeptApplications, AFailedWriteLeavesNothingNew) {
+    { std::ofstream("ab-FLiNT.APP") << "earlier"; }
+    int result;
+    {
+        flintapp::ScopedWriteFunction hook([](int, const void*, std::size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        });
+        flintapp::ApplicationFile file("ab-FLiNT.APP");
+        result = file.write(std::string(5000, 'x'));
+    }
+    EXPECT_EQ(result, ENOSPC);
+    EXPECT_EQ(formtest::read_file("ab-FLiNT.APP"), "earlier");
+    EXPECT_EQ(dir.entries(), std::set<std::string>{"ab-FLiNT.APP"});
+}
+
+// Many callers finishing the same form with the same keys at the same
+// moment: every file is there, each whole and one caller's alone.
+TEST_F(KeptApplications, CallersFinishingTogetherAllKeepTheirFiles) {
+    constexpr int CALLERS = 16;
+    std::barrier start(CALLERS);
+    std::vector<std::thread> callers;
+    std::vector<int> results(CALLERS, -1);
+    for (int i = 0; i < CALLERS; ++i) {
+        callers.emplace_back([&, i] {
+            start.arrive_and_wait();
+            flintapp::ApplicationFile file("zz-FLiNT.APP");
+            start.arrive_and_wait();
+            results[static_cast<std::size_t>(i)] =
+                file.write(std::string(200000, static_cast<char>('A' + i)));
+        });
+    }
+    for (auto& t : callers) t.join();
+    for (int r : results) EXPECT_EQ(r, 0);
+    std::map<char, int> owners;
+    for (const std::string& name : dir.entries()) {
+        const std::string text = formtest::read_file(name);
+        ASSERT_EQ(text.size(), 200000u) << name;
+        EXPECT_EQ(text.find_first_not_of(text[0]), std::string::npos) << name << " is mixed";
+        ++owners[text[0]];
+    }
+    EXPECT_EQ(owners.size(), static_cast<std::size_t>(CALLERS));
+    EXPECT_EQ(dir.entries().size(), static_cast<std::size_t>(CALLERS));
+}
+
+// Without the door, the earlier file is replaced in the policy's directory.
+TEST(ApplicationDirectory, TakesTheFilesInsteadOfTheCurrentOne) {
+    TempDir here;  // the current directory
+    const fs::path there = here.path() / "applications";
+    fs::create_directory(there);
+    flintapp::set_file_policy({there.string(), false});
+    { std::ofstream(there / "ab-SiTE.APP") << "earlier"; }
+    const int result = flintapp::write_application_file("ab-SiTE.APP", "new");
+    flintapp::set_file_policy({});
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(here.entries(), std::set<std::string>{"applications"});
+    EXPECT_EQ(formtest::read_file(there / "ab-SiTE.APP"), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(there), fs::directory_iterator()), 1);
+}
 
 }  // namespace

@@ -10,13 +10,20 @@
 //   themselves (BBS terminals). The PC's glyphs of the control range have no
 //   safe CP437 byte, so they go out as a printable look-alike;
 // - colours as the 16 ANSI SGR codes, whose shades the terminal's theme picks,
-//   or as the VGA's own RGB values in 24-bit SGR (38;2 / 48;2). In CP437 mode
-//   the 16 colours use bold for the bright foregrounds, as ANSI-BBS terminals
-//   expect, and never the 90-97 codes they may not know.
+//   or, on a UTF-8 terminal, as the VGA's own RGB values in 24-bit SGR
+//   (38;2 / 48;2).
 //
-// An update of more than two runs of changed cells, and every redraw from
-// scratch, is one block in synchronized-output mode (2026) with the cursor
-// hidden while cells are written, then shown at the screen's cursor. A
+// A CP437 terminal is a BBS terminal, and it is spoken to only in the subset
+// ANSI.SYS, SyncTERM-style clients and the art scene's renderers (ansilove)
+// all draw alike: cursor position and relative moves, erase in line, SGR 0,
+// 1 and 30-37 / 40-47 (bright foregrounds in bold), and hiding and showing
+// the cursor. Nothing else: no synchronized output, no 90-97, no direct
+// colour, no insert-character.
+//
+// On a UTF-8 terminal an update of more than two runs of changed cells, and
+// every redraw from scratch, is one block in synchronized-output mode (2026)
+// with the cursor hidden while cells are written, then shown at the screen's
+// cursor; on a CP437 terminal the same update only hides the cursor. A
 // smaller update goes out bare: its moves, colours and characters, then the
 // move to the screen's cursor, which stays shown throughout. An unchanged
 // screen with an unchanged cursor gives no bytes at all.
@@ -28,9 +35,11 @@
 // is absolute. In CP437 mode the cursor's position counts as unknown there
 // and the next move is absolute. Writing the bottom-right cell is safe on
 // terminals that defer the wrap; they do not scroll until the next
-// character. BBS terminals may wrap, and so scroll, at once: in CP437 mode the
-// bottom-right character is written in column 79 and pushed into column 80
-// by inserting a character there (CSI @), and column 79 written again.
+// character. BBS terminals may wrap, and so scroll, at once: in CP437 mode
+// no character is ever written there. The cell is erased (EL) in its own
+// background, which makes a blank exactly; any other character there gets
+// its closest blank (bottom_right_stand_in). FLiNTAPP's screens leave that
+// cell blank.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -49,9 +58,14 @@ uint32_t vga_rgb(int pc_colour);
 // (0x00-0x1F, 0x7F) on a CP437 terminal; any other byte is itself.
 uint8_t cp437_wire_byte(uint8_t ch);
 
+// What a CP437 terminal that wraps at once is shown in the bottom-right
+// cell instead of `cell`: a blank in the cell's background, or, for a full
+// block in one of the eight background colours, a blank in that colour.
+Cell bottom_right_stand_in(const Cell& cell);
+
 // How the terminal is spoken to.
 struct Style {
-    bool truecolor = false;  // VGA RGB values instead of the 16 ANSI colours
+    bool truecolor = false;  // VGA RGB values instead of the 16 ANSI colours (UTF-8 only)
     bool cp437 = false;      // CP437 bytes instead of UTF-8, for BBS terminals
     friend bool operator==(const Style&, const Style&) = default;
 };

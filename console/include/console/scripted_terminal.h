@@ -1,7 +1,8 @@
 #pragma once
 // A terminal for tests: keys come from a script, time is a virtual clock that
-// advances only when the program sleeps (or a test says time passed), and
-// every presented screen is logged with the virtual time it was presented at.
+// advances only when the program sleeps, waits through a silence of the
+// script, or a test says time passed, and every presented screen is logged
+// with the virtual time it was presented at.
 #include <cstddef>
 #include <deque>
 #include <initializer_list>
@@ -22,18 +23,24 @@ public:
     };
 
     ScriptedTerminal() = default;
-    explicit ScriptedTerminal(std::initializer_list<PcKey> keys) : keys_(keys) {}
+    explicit ScriptedTerminal(std::initializer_list<PcKey> keys) { push(keys); }
 
     // Queues keys to be read in order.
-    void push(PcKey k) { keys_.push_back(k); }
-    void push(std::initializer_list<PcKey> keys) { keys_.insert(keys_.end(), keys); }
+    void push(PcKey k) { script_.push_back({k, {}}); }
+    void push(std::initializer_list<PcKey> keys);
     // Queues each byte of text as a plain character key.
     void type(std::string_view text);
+    // The caller types nothing for this long: once the keys before it have
+    // been read, the keys after it arrive only when the clock has gone that
+    // far on (sleeping counts, as time passes for a caller too).
+    void silence(Clock::duration d) { script_.push_back({{}, d}); }
 
     void present(const Screen& screen) override;
     // Returns the next scripted key; when the script is exhausted the input
     // has ended, which ends the program as a closed standard input would.
     PcKey read_key() override;
+    // Waits through a silence only up to the deadline.
+    std::optional<PcKey> read_key_until(Clock::time_point deadline) override;
     Clock::time_point now() override { return Clock::time_point{} + elapsed_; }
     void sleep_until(Clock::time_point deadline) override;
 
@@ -53,14 +60,22 @@ public:
     Clock::duration elapsed() const { return elapsed_; }
     const std::vector<Frame>& frames() const { return frames_; }
     const Screen& last_screen() const;
-    std::size_t keys_left() const { return keys_.size(); }
+    std::size_t keys_left() const;
     std::size_t keys_read() const { return keys_read_; }
     // Turning the log off keeps long scripted runs small; the last screen is
     // still kept.
     void keep_log(bool keep) { keep_log_ = keep; }
 
 private:
-    std::deque<PcKey> keys_;
+    // A key, or a silence before the next one.
+    struct Step {
+        PcKey key;
+        Clock::duration silence;
+    };
+    // Lets the clock run on to `until`, through silences on the way.
+    void pass_time(Clock::duration until);
+
+    std::deque<Step> script_;
     std::vector<Frame> frames_;
     Screen last_;
     Clock::duration elapsed_{};

@@ -3,6 +3,7 @@
 // a Screen, delivers PC keys and keeps time.
 #include <chrono>
 #include <exception>
+#include <optional>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -29,6 +30,12 @@ public:
     // Blocks until a key is available and returns it. Keys typed earlier
     // wait in order; none is ever discarded.
     virtual PcKey read_key() = 0;
+    // As read_key, but gives up at the deadline and returns nothing then.
+    // A terminal that cannot wait with a deadline blocks as read_key does.
+    virtual std::optional<PcKey> read_key_until(Clock::time_point deadline) {
+        (void)deadline;
+        return read_key();
+    }
     // The monotonic clock this terminal keeps time by.
     virtual Clock::time_point now() = 0;
     // Sleeps until the deadline (returns at once if it has passed).

@@ -38,6 +38,15 @@
 // decoded from the bytes that arrive, end of input still ends the program
 // with status 1, and output to a reader that has gone away is dropped rather
 // than ending the program by SIGPIPE.
+//
+// As a door (Link::door) the terminal is the caller's, far away: its size
+// is taken as 80x25 whatever the local descriptors say, and every byte sent,
+// the restore at the end included, keeps to the BBS subset of the CP437
+// renderer. Given a telnet socket (Link::telnet_socket) the terminal is
+// that socket instead of standard input and output, spoken to through the
+// telnet codec: the door offers echo, binary and suppress-go-ahead first,
+// doubles 0xFF, drops what is telnet's own from what arrives, and takes the
+// socket's end as a hangup (Terminated(1)).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,13 +56,26 @@
 
 namespace console {
 
+// How the terminal reaches its user.
+struct Link {
+    bool door = false;       // a BBS door's caller
+    int telnet_socket = -1;  // the caller's telnet socket, used instead of standard I/O
+};
+
+// Whether `fd` is an open socket.
+bool is_socket(int fd);
+
+// Sends one line of plain text to the user the link reaches, without taking
+// the terminal over: for a caller whose terminal cannot show the screens.
+void send_line(const Link& link, std::string_view text);
+
 class TtyTerminal : public Terminal {
   public:
     // Takes over standard input and output. `program` names the program in
     // the message shown on a terminal that is too small. Only one may exist
     // at a time. `style` says how characters and colours are sent (and, for
     // CP437, how received bytes from 0x80 up are read).
-    explicit TtyTerminal(std::string program = {}, Style style = {});
+    explicit TtyTerminal(std::string program = {}, Style style = {}, Link link = {});
     // Shows the bound console's screen one last time (the last drawing
     // needs no blocking call to appear) and restores the terminal.
     ~TtyTerminal() override;
@@ -62,6 +84,7 @@ class TtyTerminal : public Terminal {
 
     void present(const Screen& screen) override;
     PcKey read_key() override;
+    std::optional<PcKey> read_key_until(Clock::time_point deadline) override;
     Clock::time_point now() override;
     // Keys typed meanwhile are read and queued.
     void sleep_until(Clock::time_point deadline) override;

@@ -1,0 +1,214 @@
+// Many callers at once: N FLiNTAPP doors (standard-I/O doors in
+// pseudo-terminals, as a BBS runs them), each left idle in the menu.
+//
+// - memory per session: the proportional set size (PSS) from
+//   /proc/PID/smaps_rollup, shared pages split between the sessions;
+// - wake-ups of an idle session: voluntary and involuntary context switches
+//   from /proc/PID/status over a quiet stretch (an idle door should sleep
+//   until its next deadline: 0 a second);
+// - CPU of all sessions over that stretch;
+// - the delay from a key (Down or Up in the menu) to the first byte of the
+//   answer, p50 and p99 over rounds of keys to every session in turn.
+//
+// Each figure for one session and for N.
+//
+//   bench_door [--sessions=N] [--quiet=SECONDS] [--rounds=R] [--rows=FILE]
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pty_session.h"
+#include "table.h"
+#include "temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A field of /proc/PID/status or smaps_rollup ("Pss:", "voluntary_ctxt_switches:").
+std::optional<long> proc_field(pid_t pid, const char* file, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name, 0) == 0) return std::stol(line.substr(name.size()));
+    return std::nullopt;
+}
+
+long switches(pid_t pid) {
+    return proc_field(pid, "status", "voluntary_ctxt_switches:").value_or(0) +
+           proc_field(pid, "status", "nonvoluntary_ctxt_switches:").value_or(0);
+}
+
+// utime + stime in clock ticks.
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; fields >> f; ++i) {
+        if (i == 14) utime = std::stol(f);
+        if (i == 15) {
+            stime = std::stol(f);
+            break;
+        }
+    }
+    return utime + stime;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i =
+        std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+struct Figures {
+    std::string failure;
+    double pss_kib = 0;        // mean per session
+    double wakeups_per_s = 0;  // mean per session
+    double cpu_percent = 0;    // all sessions, of one core
+    double p50_ms = 0, p99_ms = 0;
+    std::size_t samples = 0;
+};
+
+Figures measure(int n, int quiet_s, int rounds) {
+    Figures fig;
+    e2e::TempDir dir("bench-door");
+    {
+        std::ofstream(dir.path() / "DOOR32.SYS")
+            << "0\r\n0\r\n38400\r\nBench BBS\r\n1\r\nA Caller\r\nCaller\r\n20\r\n60\r\n1\r\n1\r\n";
+    }
+    std::vector<std::unique_ptr<e2e::PtySession>> doors;
+    for (int i = 0; i < n; ++i) {
+        e2e::PtyOptions o;
+        o.program = FLINTAPP_BIN;
+        o.args = {"--door", (dir.path() / "DOOR32.SYS").string(), "--dir", dir.path().string()};
+        doors.push_back(std::make_unique<e2e::PtySession>(o));
+    }
+    // The menu is up and faded in: the first entry is yellow (brown in
+    // bold on a BBS terminal) and the cursor rests after it.
+    for (auto& d : doors) {
+        const auto in_the_menu = [&] {
+            const int fg = d->screen().cell(29, 15).fg;
+            return d->screen().text(35, 18, 11) == "Exit to DOS" && (fg == 3 || fg == 11) &&
+                   d->screen().cursor() == e2e::Position{52, 15};
+        };
+        if (!d->wait_until(in_the_menu, 60s)) {
+            fig.failure = "a door never reached its menu";
+            return fig;
+        }
+    }
+    for (auto& d : doors) d->settle(50ms);
+
+    double pss = 0;
+    for (auto& d : doors)
+        pss += static_cast<double>(proc_field(d->pid(), "smaps_rollup", "Pss:").value_or(0));
+    fig.pss_kib = pss / n;
+
+    std::vector<long> sw0, cpu0;
+    for (auto& d : doors) {
+        sw0.push_back(switches(d->pid()));
+        cpu0.push_back(cpu_ticks(d->pid()));
+    }
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(quiet_s));
+    const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
+    long sw = 0, cpu = 0;
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        sw += switches(doors[i]->pid()) - sw0[i];
+        cpu += cpu_ticks(doors[i]->pid()) - cpu0[i];
+    }
+    fig.wakeups_per_s = static_cast<double>(sw) / n / secs;
+    fig.cpu_percent =
+        100.0 * static_cast<double>(cpu) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / secs;
+
+    std::vector<double> delays;
+    for (int r = 0; r < rounds; ++r) {
+        for (auto& d : doors) {
+            const std::size_t before = d->output().size();
+            const auto sent = Clock::now();
+            d->send(r % 2 == 0 ? e2e::keys::DOWN : e2e::keys::UP);
+            if (!d->wait_until([&] { return d->output().size() > before; }, 5s)) {
+                fig.failure = "a key got no answer";
+                return fig;
+            }
+            delays.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+            d->settle(2ms);  // the rest of the answer
+        }
+    }
+    fig.samples = delays.size();
+    fig.p50_ms = percentile(delays, 0.50);
+    fig.p99_ms = percentile(delays, 0.99);
+    for (auto& d : doors) d->send(e2e::keys::ESC);
+    for (auto& d : doors) d->wait_exit(10s);
+    return fig;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string rows_file = bench::take_rows_argument(argc, argv);
+    int sessions = 100, quiet = 10, rounds = 4;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--sessions=", 11) == 0)
+            sessions = std::max(1, std::atoi(argv[i] + 11));
+        if (std::strncmp(argv[i], "--quiet=", 8) == 0) quiet = std::max(1, std::atoi(argv[i] + 8));
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+    }
+    const Figures one = measure(1, quiet, rounds * 25);
+    const Figures many = measure(sessions, quiet, rounds);
+    const std::string n = std::to_string(sessions);
+    std::vector<bench::Row> rows;
+    if (!one.failure.empty() || !many.failure.empty()) {
+        rows.push_back(
+            {"door sessions", "failed", "-", "-", one.failure + " " + many.failure, "-", "NO"});
+        bench::publish(rows, rows_file);
+        return 0;
+    }
+    std::printf(
+        "1 session: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu "
+        "keys)\n",
+        one.pss_kib, one.wakeups_per_s, one.cpu_percent, one.p50_ms, one.p99_ms, one.samples);
+    std::printf(
+        "%d sessions: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu "
+        "keys)\n",
+        sessions, many.pss_kib, many.wakeups_per_s, many.cpu_percent, many.p50_ms, many.p99_ms,
+        many.samples);
+    auto kib = [](double v) { return bench::fixed(v / 1024.0, 2, "MiB"); };
+    rows.push_back({"door: memory per session (PSS), " + n + " doors in ptys", kib(many.pss_kib),
+                    "1 door: " + kib(one.pss_kib), "-", "-", "-", "-"});
+    rows.push_back({"door: wake-ups per idle session in the menu, " + std::to_string(quiet) + " s",
+                    bench::fixed(many.wakeups_per_s, 2, "/s"),
+                    "1 door: " + bench::fixed(one.wakeups_per_s, 2, "/s"), "-", "-", "0 /s",
+                    bench::yes_no(many.wakeups_per_s < 0.05)});
+    rows.push_back({"door: CPU of all " + n + " idle sessions",
+                    bench::fixed(many.cpu_percent, 2, "% of a core"),
+                    "1 door: " + bench::fixed(one.cpu_percent, 2, "%"), "-", "-", "-", "-"});
+    rows.push_back(
+        {"door: key to first byte of the answer, p99 (" + std::to_string(many.samples) + " keys)",
+         bench::fixed(many.p99_ms, 3, "ms"), "1 door: " + bench::fixed(one.p99_ms, 3, "ms"), "-",
+         "p50 " + bench::fixed(many.p50_ms, 3, "ms") + " (1 door " +
+             bench::fixed(one.p50_ms, 3, "ms") + ")",
+         "-", "-"});
+    bench::publish(rows, rows_file);
+    return 0;
+}

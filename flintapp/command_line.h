@@ -1,0 +1,34 @@
+#pragma once
+// FLiNTAPP's command line: the console's options and the door's.
+//
+//   --door PATH      run as a BBS door; PATH is the drop file the BBS wrote
+//                    (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF); implies --cp437
+//   --dir DIR        where application files go (default: the current one)
+//   --idle MINUTES   end the call after this long without a key (default 5
+//                    as a door, never otherwise; 0: never)
+//
+// Each takes its value as the next argument or after "=". A missing or bad
+// value is an error; any other argument is left to the console's options.
+#include <chrono>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/options.h"
+
+namespace flintapp {
+
+struct CommandLine {
+    console::Options console;
+    std::optional<std::string> door;  // the drop file
+    std::string directory = ".";
+    std::optional<std::chrono::minutes> idle;  // nothing: no idle limit
+    std::string error;                         // what is wrong with the command line, if anything
+};
+
+// The default idle limit of a door.
+inline constexpr std::chrono::minutes DOOR_IDLE{5};
+
+CommandLine parse_command_line(std::span<const char* const> args);
+
+}  // namespace flintapp

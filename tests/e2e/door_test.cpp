@@ -1,0 +1,394 @@
+// FLiNTAPP as a BBS door, end to end with the real binary: Debian's telnet
+// client reaching it through Debian's telnetd (which runs it in place of a
+// login) and through a socket handed over as DOOR32.SYS says, a whole
+// questionnaire answered, the file on disk byte for byte a local run's;
+// 0xFF arrives as 0xFF; two callers finishing together both keep their
+// files; callers without ANSI and broken drop files.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bbs_stream.h"
+#include "console/cp437.h"
+#include "fixtures/form_harness.h"
+#include "pty_session.h"
+#include "temp_dir.h"
+#include "vterm_screen.h"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kWait = 30s;  // the title and the menu's fades take about 9 s
+
+std::string as_utf8(std::string_view cp437) {
+    std::string out;
+    for (char c : cp437) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            console::append_utf8(out, console::cp437_to_unicode(b));
+        }
+    }
+    return out;
+}
+
+std::string typed(const formtest::Answers& answers) {
+    std::string out;
+    for (const auto& keys : answers)
+        for (console::PcKey k : keys) out += static_cast<char>(k.ch);
+    return out;
+}
+
+// A DOOR32.SYS: the link (0 local, 2 telnet), the socket's handle, the
+// minutes left, the emulation (1 ANSI).
+void write_door32(const fs::path& path, int link, int handle, int minutes = 60, int emulation = 1) {
+    std::ofstream(path, std::ios::binary)
+        << link << "\r\n"
+        << handle << "\r\n38400\r\nTest BBS 1.0\r\n7\r\nAnn Oak\r\nZed\r\n20\r\n"
+        << minutes << "\r\n"
+        << emulation << "\r\n3\r\n";
+}
+
+// A program in a pseudo-terminal whose output is CP437, seen through a
+// CP437 reading of libvterm.
+class Caller {
+  public:
+    explicit Caller(e2e::PtyOptions o) : app_(std::move(o)), screen_(80, 25) {
+        screen_.set_bold_is_bright(true);
+    }
+
+    e2e::PtySession& app() { return app_; }
+    const e2e::VtermScreen& screen() {
+        sync();
+        return screen_;
+    }
+    bool wait_for_text_at(int x, int y, std::string_view text,
+                          std::chrono::milliseconds t = kWait) {
+        return app_.wait_until(
+            [&] {
+                sync();
+                return screen_.text(x, y, static_cast<int>(e2e_length(text))) == text;
+            },
+            t);
+    }
+    bool wait_for_text(std::string_view text, std::chrono::milliseconds t = kWait) {
+        return app_.wait_until(
+            [&] {
+                sync();
+                return screen_.shows(text);
+            },
+            t);
+    }
+    void send(std::string_view bytes) { app_.send(bytes); }
+
+  private:
+    static std::size_t e2e_length(std::string_view utf8) {
+        std::size_t n = 0;
+        for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return n;
+    }
+    void sync() {
+        const std::string& out = app_.output();
+        if (out.size() > fed_) screen_.write(as_utf8(std::string_view(out).substr(fed_)));
+        fed_ = out.size();
+    }
+    e2e::PtySession app_;
+    e2e::VtermScreen screen_;
+    std::size_t fed_ = 0;
+};
+
+// A telnet connection to a door behind the listener.
+struct TelnetDoor {
+    e2e::TempDir dir{"door"};
+    fs::path apps = dir.path() / "apps";
+    std::unique_ptr<e2e::PtySession> listener;
+    std::unique_ptr<Caller> caller;
+
+    // `program` runs with the connection as the listener hands it over.
+    void start(std::vector<std::string> listener_args) {
+        fs::create_directory(apps);
+        const fs::path port_file = dir.path() / "port";
+        e2e::PtyOptions l;
+        l.program = DOOR_LISTENER_BIN;
+        l.args = {port_file.string()};
+        l.args.insert(l.args.end(), listener_args.begin(), listener_args.end());
+        listener = std::make_unique<e2e::PtySession>(l);
+        for (int i = 0; i < 500 && !fs::exists(port_file); ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(fs::exists(port_file));
+        std::string port;
+        std::ifstream(port_file) >> port;
+        e2e::PtyOptions t;
+        t.program = "/usr/bin/telnet";
+        t.args = {"127.0.0.1", port};
+        caller = std::make_unique<Caller>(t);
+    }
+};
+
+std::vector<std::string> through_telnetd(const fs::path& drop, const fs::path& apps) {
+    return {"stdio",
+            "--",
+            "/usr/sbin/telnetd",
+            "-h",
+            "-E",
+            std::string(FLINTAPP_BIN) + " --door " + drop.string() + " --dir " + apps.string()};
+}
+
+constexpr int kSocketHandle = 7;
+
+std::vector<std::string> through_a_socket(const fs::path& drop, const fs::path& apps) {
+    return {"fd",     std::to_string(kSocketHandle),
+            "--",     FLINTAPP_BIN,
+            "--door", drop.string(),
+            "--dir",  apps.string()};
+}
+
+enum class Path { telnetd, socket };
+
+class DoorOverTelnet : public testing::TestWithParam<Path> {
+  protected:
+    void SetUp() override {
+        const fs::path drop = door.dir.path() / "DOOR32.SYS";
+        if (GetParam() == Path::telnetd) {
+            write_door32(drop, 0, 0);
+            door.start(through_telnetd(drop, door.apps));
+        } else {
+            write_door32(drop, 2, kSocketHandle);
+            door.start(through_a_socket(drop, door.apps));
+        }
+    }
+    TelnetDoor door;
+};
+
+TEST_P(DoorOverTelnet, AWholeQuestionnaireGivesTheLocalRunsFile) {
+    Caller& c = *door.caller;
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    EXPECT_EQ(c.screen().cell(16, 1).ch, U'\u2584') << c.screen().dump();  // the roof, CP437 0xDC
+    c.send("\r");
+    ASSERT_TRUE(c.wait_for_text("Thank you for showing an interest")) << c.screen().dump();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text_at(29, 1, "FLiNT Artist Application")) << c.screen().dump();
+    const formtest::Answers answers = formtest::artist_full();
+    c.send(typed(formtest::Answers(answers.begin(), answers.begin() + 19)));
+    ASSERT_TRUE(c.wait_for_text_at(26, 1, "FLiNT Artist Application pg. 2")) << c.screen().dump();
+    c.send(typed(formtest::Answers(answers.begin() + 19, answers.end())));
+    ASSERT_TRUE(c.wait_for_text_at(35, 25, "Press a Key")) << c.screen().dump();
+    EXPECT_EQ(c.screen().text(19, 14, 44), "upload ZC-FLiNT.APP along with at least 2 of");
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    EXPECT_EQ(formtest::read_file(door.apps / "zc-FLiNT.APP"),
+              formtest::fixture("artist_full.APP"));
+    c.send("\x1b");
+    if (GetParam() == Path::socket) {
+        // telnetd may drop what a program sent last when it ends (it stops
+        // on the program's exit without reading the rest), so the farewell
+        // is looked for where the door writes to the caller itself
+        ASSERT_TRUE(c.wait_for_text("Greets N' Stuff")) << c.screen().dump();
+        EXPECT_EQ(door.listener->wait_exit(kWait), 0);  // the door's own status
+    }
+    EXPECT_TRUE(c.app().wait_exit(kWait).has_value());  // the door hung up: telnet ends
+    EXPECT_EQ(door.dir.entries(), (std::set<std::string>{"DOOR32.SYS", "apps", "port"}));
+}
+
+// 0xFF is a character on these screens (CP437's non-breaking blank): typed,
+// it reaches the answer; echoed, it reaches the caller as itself.
+TEST_P(DoorOverTelnet, ByteFFArrivesAsFF) {
+    Caller& c = *door.caller;
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    c.send("\x1b[B\r");  // the site form
+    ASSERT_TRUE(c.wait_for_text("FLiNT SiTE")) << c.screen().dump();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text("FLiNT Site Application")) << c.screen().dump();
+    const std::size_t before = c.app().output().size();
+    c.send(
+        "Zed\xFF\xFF"
+        "Crane\r");
+    ASSERT_TRUE(c.app().wait_until(
+        [&] {
+            return c.app().output().find(
+                       "Zed\xFF\xFF"
+                       "Crane",
+                       before) != std::string::npos;
+        },
+        kWait))
+        << testing::PrintToString(c.app().output().substr(before));
+    formtest::Answers rest = formtest::site_full();
+    rest.erase(rest.begin());
+    c.send(typed(rest));
+    ASSERT_TRUE(c.wait_for_text_at(35, 25, "Press a Key")) << c.screen().dump();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    std::string expected = formtest::fixture("site_full.APP");
+    expected.replace(expected.find("Zed Crane"), 9,
+                     "Zed\xFF\xFF"
+                     "Crane");
+    EXPECT_EQ(formtest::read_file(door.apps / "St-SiTE.APP"), expected);
+    c.send("\x1b");
+    EXPECT_EQ(door.listener->wait_exit(kWait), 0);
+}
+
+// The caller hangs up in the middle of a form: the door ends at once,
+// with no file.
+TEST_P(DoorOverTelnet, HangingUpEndsTheDoorWithoutAFile) {
+    Caller& c = *door.caller;
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    c.send("\r ");
+    ASSERT_TRUE(c.wait_for_text_at(29, 1, "FLiNT Artist Application")) << c.screen().dump();
+    c.send("Zed Crane\rAnn Oak\rzc");
+    c.app().signal(SIGKILL);  // the caller's telnet is gone, and its connection with it
+    EXPECT_EQ(door.listener->wait_exit(10s), 1);
+    EXPECT_TRUE(fs::is_empty(door.apps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DoorOverTelnet, testing::Values(Path::telnetd, Path::socket),
+                         [](const auto& info) {
+                             return std::string(info.param == Path::telnetd ? "telnetd" : "socket");
+                         });
+
+// A door on standard input and output in a pseudo-terminal, as BBS
+// packages run standard-I/O doors.
+struct StdioDoor {
+    e2e::TempDir dir{"door"};
+    fs::path apps = dir.path() / "apps";
+    std::unique_ptr<Caller> caller;
+
+    explicit StdioDoor(const std::string& drop_name = "DOOR32.SYS", int emulation = 1) {
+        fs::create_directory(apps);
+        write_door32(dir.path() / drop_name, 0, 0, 60, emulation);
+        e2e::PtyOptions o;
+        o.program = FLINTAPP_BIN;
+        o.args = {"--door", (dir.path() / drop_name).string(), "--dir", apps.string()};
+        caller = std::make_unique<Caller>(o);
+    }
+};
+
+// Two callers finish the same form with the same abbreviation at the same
+// moment: both files are there, each one caller's whole.
+TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
+    e2e::TempDir shared("apps");
+    std::vector<std::unique_ptr<StdioDoor>> nodes;
+    for (int i = 0; i < 2; ++i) {
+        auto n = std::make_unique<StdioDoor>();
+        // both write into one directory
+        fs::remove(n->apps);
+        fs::create_directory_symlink(shared.path(), n->apps);
+        nodes.push_back(std::move(n));
+    }
+    const std::string handles[2] = {"Zed Crane\r", "Ray Stone\r"};  // same length
+    for (int i = 0; i < 2; ++i) {
+        Caller& c = *nodes[static_cast<std::size_t>(i)]->caller;
+        ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+        c.send("\r ");
+        ASSERT_TRUE(c.wait_for_text_at(29, 1, "FLiNT Artist Application")) << c.screen().dump();
+        formtest::Answers answers = formtest::artist_full();
+        answers[0] = formtest::keys(handles[i]);
+        c.send(typed(answers));
+    }
+    std::set<std::string> shown;
+    for (auto& n : nodes) {
+        ASSERT_TRUE(n->caller->wait_for_text_at(35, 25, "Press a Key"))
+            << n->caller->screen().dump();
+        shown.insert(n->caller->screen().text(26, 14, 14));
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"ZC-FLiNT.APP a", "ZC-FLiNT-2.APP"}));
+    for (auto& n : nodes) n->caller->send(" ");  // at the same moment
+    for (auto& n : nodes) ASSERT_TRUE(n->caller->wait_for_text_at(35, 18, "Exit to DOS"));
+    std::set<std::string> contents;
+    for (const char* name : {"zc-FLiNT.APP", "zc-FLiNT-2.APP"})
+        contents.insert(formtest::read_file(shared.path() / name));
+    std::string ray = formtest::fixture("artist_full.APP");
+    ray.replace(ray.find("Zed Crane"), 9, "Ray Stone");
+    EXPECT_EQ(contents, (std::set<std::string>{formtest::fixture("artist_full.APP"), ray}));
+    EXPECT_EQ(shared.entries(), (std::set<std::string>{"zc-FLiNT.APP", "zc-FLiNT-2.APP"}));
+    for (auto& n : nodes) {
+        n->caller->send("\x1b");
+        EXPECT_EQ(n->caller->app().wait_exit(kWait), 0);
+    }
+}
+
+// Everything the door sends, from the first byte to the farewell, keeps to
+// the subset every BBS client draws alike.
+TEST(DoorStdio, TheWholeStreamKeepsToTheBbsSubset) {
+    StdioDoor door;
+    Caller& c = *door.caller;
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    c.send("\x1b[B\x1b[B\r ");
+    ASSERT_TRUE(c.wait_for_text("FLiNT Courier Application")) << c.screen().dump();
+    c.send(typed(formtest::courier_full()));
+    ASSERT_TRUE(c.wait_for_text_at(35, 25, "Press a Key")) << c.screen().dump();
+    c.send(" \x1b");
+    ASSERT_TRUE(c.wait_for_text("Greets N' Stuff")) << c.screen().dump();
+    EXPECT_EQ(c.app().wait_exit(kWait), 0);
+    EXPECT_EQ(e2e::bbs_stream_fault(c.app().output()), "");
+    EXPECT_EQ(formtest::read_file(door.apps / "zc-CoUR.APP"),
+              formtest::fixture("courier_full.APP"));
+}
+
+TEST(DoorStdio, ACallerWithoutAnsiGetsOnePlainLine) {
+    StdioDoor door("door32.sys", 0);
+    e2e::PtySession& app = door.caller->app();
+    EXPECT_EQ(app.wait_exit(10s), 0);
+    EXPECT_EQ(app.output().find('\x1b'), std::string::npos) << app.output();
+    EXPECT_NE(app.output().find("ANSI"), std::string::npos) << app.output();
+    EXPECT_EQ(std::count(app.output().begin(), app.output().end(), '\n'), 1) << app.output();
+    EXPECT_TRUE(app.terminal_is_sane());
+}
+
+struct BadDrop {
+    const char* name;
+    const char* file_name;
+    std::string text;   // empty: the file is a directory
+    std::string error;  // {} stands for the file's path
+};
+
+void PrintTo(const BadDrop& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorRefuses : public testing::TestWithParam<BadDrop> {};
+
+// Nothing reaches the caller's terminal; standard error names the file and
+// the line; status 2.
+TEST_P(DoorRefuses, ABrokenDropFile) {
+    e2e::TempDir dir("door");
+    const fs::path drop = dir.path() / GetParam().file_name;
+    if (GetParam().text.empty()) {
+        fs::create_directory(drop);
+    } else {
+        std::ofstream(drop, std::ios::binary) << GetParam().text;
+    }
+    const fs::path err = dir.path() / "stderr";
+    e2e::PtyOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", std::string("exec \"$0\" --door \"$1\" 2>\"$2\""), FLINTAPP_BIN, drop.string(),
+              err.string()};
+    e2e::PtySession app(o);
+    EXPECT_EQ(app.wait_exit(10s), 2);
+    EXPECT_EQ(app.output(), "");
+    EXPECT_TRUE(app.terminal_is_sane());
+    std::string error = GetParam().error;
+    error.replace(error.find("{}"), 2, drop.string());
+    EXPECT_EQ(formtest::read_file(err), "flintapp: " + error + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DoorRefuses,
+    testing::Values(BadDrop{"missing_lines", "DOOR32.SYS", "2\r\n5\r\n38400\r\n",
+                            "{} line 9 (minutes left): is missing (the file has 3 lines)"},
+                    BadDrop{"not_a_number", "DOOR.SYS",
+                            "COM0:\n38400\n8\nfour\n" + std::string(30, '\n'),
+                            "{} line 4 (node): \"four\" is not a number"},
+                    BadDrop{"unreadable", "DORINFO1.DEF", "", "cannot read {}: Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,167 @@
+// FLiNTAPP as a door, through the whole program: time running out or a
+// silent caller ends the door as Esc does, through the farewell screen, and
+// a questionnaire left unfinished writes nothing; an earlier caller's
+// application is kept, and the closing screen names the new one.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "console/call_limits.h"
+#include "console/conio.h"
+#include "console/scripted_terminal.h"
+#include "fixtures/form_harness.h"
+#include "flintapp/app_file.h"
+#include "flintapp/forms.h"
+#include "flintapp/shell.h"
+
+using namespace std::chrono_literals;
+using console::CallLimits;
+using console::Clock;
+using console::LimitedTerminal;
+using console::plain;
+using console::Screen;
+using console::ScriptedTerminal;
+
+namespace {
+
+constexpr auto TITLE_AND_MENU = 3 * 1350ms + 2000ms + 5 * 600ms;
+
+struct DoorRun {
+    int status = -1;
+    Screen last;            // what the caller was last shown
+    Clock::duration ended;  // virtual time at the end
+    std::set<std::string> files;
+    bool warned = false;  // a warning was ever shown
+    Clock::duration warned_at{};
+};
+
+// Runs the program over the limits; the keys come from `script`.
+DoorRun run(ScriptedTerminal& term, CallLimits limits, const char* warning) {
+    formtest::TempDir dir;
+    DoorRun r;
+    {
+        LimitedTerminal limited(term, limits);
+        console::bind(limited);
+        r.status = flintapp::main();
+        console::present();
+    }
+    r.last = term.last_screen();
+    r.ended = term.elapsed();
+    r.files = dir.entries();
+    for (const auto& f : term.frames())
+        if (!r.warned && f.screen.row_text(console::ROWS).find(warning) != std::string::npos) {
+            r.warned = true;
+            r.warned_at = f.at;
+        }
+    return r;
+}
+
+// The farewell as leaving the menu with Esc shows it.
+Screen farewell_after_esc() {
+    ScriptedTerminal term{plain(console::key::ESC)};
+    console::bind(term);
+    flintapp::main();
+    console::present();
+    return term.last_screen();
+}
+
+TEST(DoorLimits, TimeRunningOutInAFormEndsAtTheFarewellWithoutAFile) {
+    ScriptedTerminal term;
+    term.push(plain(console::key::ENTER));  // the artist form
+    const formtest::Answers answers = formtest::artist_full();
+    term.push(plain(' '));
+    for (std::size_t i = 0; i < 10; ++i)
+        for (auto k : answers[i]) term.push(k);
+    term.silence(1h);  // the caller stops in the middle of the first page
+    const DoorRun r = run(term, CallLimits{3min, 1h}, LimitedTerminal::TIME_WARNING);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.warned);
+    EXPECT_EQ(r.warned_at, 2min);
+    EXPECT_EQ(r.ended, 3min);
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(r.last, farewell_after_esc());
+}
+
+TEST(DoorLimits, TimeRunningOutAtPressAKeyWritesNothing) {
+    ScriptedTerminal term;
+    term.push(console::extended(console::scan::DOWN));
+    term.push(plain(console::key::ENTER));             // the site form
+    formtest::script(term, formtest::site_full(), 0);  // every answer, no closing key
+    term.silence(1h);
+    // the questionnaire itself takes the pauses of its pages
+    const DoorRun r =
+        run(term, CallLimits{TITLE_AND_MENU + 2min, 1h}, LimitedTerminal::TIME_WARNING);
+    EXPECT_EQ(r.status, 0);
+    bool closing_shown = false;
+    for (const auto& f : term.frames())
+        closing_shown =
+            closing_shown || f.screen.row_text(25).find("Press a Key") != std::string::npos;
+    EXPECT_TRUE(closing_shown);
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(r.last, farewell_after_esc());
+}
+
+TEST(DoorLimits, ASilentCallerIsWarnedThenLeavesThroughTheFarewell) {
+    ScriptedTerminal term;
+    term.silence(1h);  // never a key
+    const DoorRun r = run(term, CallLimits{std::nullopt, 5min}, LimitedTerminal::IDLE_WARNING);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.warned);
+    EXPECT_EQ(r.warned_at, 4min);
+    EXPECT_EQ(r.ended, 5min);
+    EXPECT_EQ(r.last, farewell_after_esc());
+}
+
+TEST(DoorLimits, TimeRunningOutDuringTheTitleEndsTheDoorToo) {
+    ScriptedTerminal term;
+    term.silence(1h);
+    const DoorRun r = run(term, CallLimits{0min, 5min}, LimitedTerminal::TIME_WARNING);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.ended, 0min);
+    EXPECT_EQ(r.last, farewell_after_esc());
+}
+
+// A caller who keeps answering is never cut off by the idle limit, and
+// their file is written as without the door.
+TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
+    ScriptedTerminal term;
+    term.push(plain(console::key::ENTER));
+    term.push(plain(' '));
+    for (const auto& answer : formtest::artist_full()) {
+        term.silence(3min);  // thinking, but never for five minutes
+        for (auto k : answer) term.push(k);
+    }
+    term.push(plain(' '));
+    term.push(plain(console::key::ESC));
+    formtest::TempDir dir;
+    {
+        LimitedTerminal limited(term, CallLimits{std::nullopt, 5min});
+        console::bind(limited);
+        EXPECT_EQ(flintapp::main(), 0);
+    }
+    EXPECT_GT(term.elapsed(), 100min);
+    EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"),
+              formtest::fixture("artist_full.APP"));
+}
+
+TEST(DoorFiles, AnEarlierApplicationIsKeptAndTheClosingScreenNamesTheNewOne) {
+    formtest::TempDir dir;
+    { std::ofstream("zc-FLiNT.APP") << "an earlier caller's"; }
+    flintapp::set_file_policy({".", true});
+    ScriptedTerminal term;
+    formtest::script(term, formtest::artist_full());
+    console::bind(term);
+    flintapp::artist_application();
+    flintapp::set_file_policy({});
+    bool named = false;
+    for (const auto& f : term.frames())
+        named = named || f.screen.row_text(14).substr(18, 46) ==
+                             "upload ZC-FLiNT-2.APP along with at least 2 of";
+    EXPECT_TRUE(named);
+    EXPECT_EQ(formtest::read_file("zc-FLiNT.APP"), "an earlier caller's");
+    EXPECT_EQ(formtest::read_file("zc-FLiNT-2.APP"), formtest::fixture("artist_full.APP"));
+    EXPECT_EQ(dir.entries(), (std::set<std::string>{"zc-FLiNT.APP", "zc-FLiNT-2.APP"}));
+}
+
+}  // namespace
