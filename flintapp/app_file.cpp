@@ -73,8 +73,10 @@ bool exists(int dir, const std::string& name) {
 
 // Gives `from` the name `to` unless `to` exists; false with errno set.
 bool rename_no_replace(int dir, const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE  // glibc's; a C library without it goes by the link
     if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
     // A file system without that rename: a hard link never replaces either.
     if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return false;
     ::unlinkat(dir, from.c_str(), 0);
