@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "stroller2/pc/headless_host.h"
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/stroller2.h"
 
 namespace {

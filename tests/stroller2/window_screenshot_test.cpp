@@ -16,7 +16,7 @@
 #include <string>
 
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/pc/window_keys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -14,9 +14,9 @@
 
 #include "console/tty_terminal.h"
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl_input.h"
+#include "stroller2/pc/sdl/sdl_input.h"
 #include "stroller2/pc/window_keys.h"
-#include "stroller2/pc/x11_errors.h"
+#include "stroller2/pc/sdl/x11_errors.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "stroller2/pc/sdl_input.h"
+#include "stroller2/pc/sdl/sdl_input.h"
 
 #include <cstdint>
 
