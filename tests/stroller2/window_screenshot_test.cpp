@@ -16,8 +16,7 @@
 #include <string>
 
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl/sdl_host.h"
-#include "stroller2/pc/window_keys.h"
+#include "stroller2/pc/sdl/screenshot.h"
 
 namespace {
 
@@ -185,6 +184,12 @@ TEST_F(InScratchDir, FileCutShortNamesTheSystemsReason) {
     EXPECT_EQ(name, "");
     EXPECT_EQ(error, "stroller2-000.png: File too large");
     EXPECT_FALSE(fs::exists("stroller2-000.png"));
+}
+
+TEST(ScreenshotName, HasThreeDigits) {
+    EXPECT_EQ(pc::screenshot_name(0), "stroller2-000.png");
+    EXPECT_EQ(pc::screenshot_name(42), "stroller2-042.png");
+    EXPECT_EQ(pc::screenshot_name(pc::SCREENSHOT_NAMES - 1), "stroller2-999.png");
 }
 
 }  // namespace
