@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "page.h"
+#include "stroller2/pc/picture_maths.h"
 #include "web_keys.h"
 
 namespace web {

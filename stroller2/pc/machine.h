@@ -14,20 +14,12 @@ inline constexpr int VGA_WIDTH = 320;
 inline constexpr int VGA_HEIGHT = 200;
 inline constexpr int VGA_BYTES = VGA_WIDTH * VGA_HEIGHT;
 
-inline constexpr uint8_t TEXT_MODE = 0x03;
 inline constexpr uint8_t VGA_MODE = 0x13;
 
 struct DacEntry {
     uint8_t r = 0, g = 0, b = 0;  // 6-bit intensities, 0-63
     friend bool operator==(const DacEntry&, const DacEntry&) = default;
 };
-
-// A 6-bit DAC intensity as the 8-bit value the VGA's output shows: the top
-// bits repeated below, so that 63 is full 255.
-inline constexpr uint8_t dac_to_8bit(uint8_t v) {
-    v &= 0x3F;
-    return static_cast<uint8_t>(v << 2 | v >> 4);
-}
 
 struct Mouse {
     bool installed = false;  // a mouse driver answers

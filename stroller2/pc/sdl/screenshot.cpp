@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "stroller2/pc/picture_maths.h"
+
 namespace pc {
 
 namespace {

@@ -12,9 +12,11 @@
 
 #include "console/tty_terminal.h"
 #include "stroller2/pc/machine.h"
+#include "stroller2/pc/picture_maths.h"
 #include "stroller2/pc/sdl/pace.h"
 #include "stroller2/pc/sdl/screenshot.h"
 #include "stroller2/pc/sdl/sdl_input.h"
+#include "stroller2/pc/sdl/video_drivers.h"
 #include "stroller2/pc/sdl/window_titles.h"
 #include "stroller2/pc/window_keys.h"
 #include "stroller2/pc/sdl/x11_errors.h"
@@ -23,64 +25,17 @@ namespace pc {
 
 namespace {
 
-// The largest 4:3 rectangle centred in an output of w x h: the picture's
-// 320 x 200 pixels, each 1.2 times as tall as wide, with black bars beside
-// or above and below it.
-SDL_Rect picture_rect(int w, int h) {
-    SDL_Rect r{};
-    if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) {
-        r.h = h;
-        r.w = h * 4 / 3;
-    } else {
-        r.w = w;
-        r.h = w * 3 / 4;
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
-
-// Which source pixel each output pixel of the picture shows: the one under
-// the output pixel's centre, floor((i + 0.5) * source / size), worked out in
-// integers so that no rounding can pick a neighbour.
-int source_at(int i, int size, int source) {
-    return static_cast<int>((2L * i + 1) * source / (2L * size));
-}
-
-// One window size's nearest-neighbour mapping from the window surface to the
-// 320 x 200 picture, worked out once per size.
-struct Scaling {
-    int width = 0;  // the surface's size and pixel format it was made for
+// The picture's mapping for one window surface: its size and pixel format.
+struct Scaling : PictureMap {
+    int width = 0;
     int height = 0;
     uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
-    SDL_Rect picture{};  // where the picture sits in the surface
-    // The source column of each of the picture's output columns.
-    std::vector<uint16_t> column;
-    // The source row of each output row, and for each source row the first
-    // output row showing it (first_row[VGA_HEIGHT] is the picture's height): the
-    // output rows of source rows a..b are first_row[a] up to first_row[b + 1].
-    std::vector<uint8_t> row;
-    std::array<int, VGA_HEIGHT + 1> first_row{};
 
     void fit(int w, int h, uint32_t pixel_format) {
         width = w;
         height = h;
         format = pixel_format;
-        picture = picture_rect(w, h);
-        column.resize(static_cast<std::size_t>(std::max(picture.w, 0)));
-        for (int x = 0; x < picture.w; ++x)
-            column[static_cast<std::size_t>(x)] =
-                static_cast<uint16_t>(source_at(x, picture.w, VGA_WIDTH));
-        row.resize(static_cast<std::size_t>(std::max(picture.h, 0)));
-        int next = 0;  // the first source row not yet reached
-        for (int y = 0; y < picture.h; ++y) {
-            const int source = source_at(y, picture.h, VGA_HEIGHT);
-            row[static_cast<std::size_t>(y)] = static_cast<uint8_t>(source);
-            while (next <= source) first_row[static_cast<std::size_t>(next++)] = y;
-        }
-        // Source rows below the last one shown (a picture under 200 rows
-        // tall skips some) start past the end.
-        while (next <= VGA_HEIGHT) first_row[static_cast<std::size_t>(next++)] = picture.h;
+        PictureMap::fit(w, h);
     }
 };
 
@@ -223,7 +178,7 @@ void SdlHost::Impl::close_window() {
 // Converts source rows first..last into the output rows that show them.
 void SdlHost::Impl::draw_rows(SDL_Surface* surface, int first, int last) {
     const Machine& m = machine();
-    const SDL_Rect& p = scaling.picture;
+    const PictureRect& p = scaling.picture;
     const int bytes = surface->format->BytesPerPixel;
     const std::size_t row_bytes = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(bytes);
     const int from = scaling.first_row[static_cast<std::size_t>(first)];
@@ -257,7 +212,7 @@ void SdlHost::Impl::draw_rows(SDL_Surface* surface, int first, int last) {
 
 // Black beside, above and below the picture.
 void SdlHost::Impl::draw_bars(SDL_Surface* surface) {
-    const SDL_Rect& p = scaling.picture;
+    const PictureRect& p = scaling.picture;
     const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
     const SDL_Rect bars[] = {{0, 0, surface->w, p.y},
                              {0, p.y + p.h, surface->w, surface->h - p.y - p.h},
@@ -307,7 +262,7 @@ void SdlHost::Impl::show() {
         first = 0;
         last = VGA_HEIGHT - 1;
     }
-    const SDL_Rect& p = scaling.picture;
+    const PictureRect& p = scaling.picture;
     const int from = scaling.first_row[static_cast<std::size_t>(first)];
     const int to = scaling.first_row[static_cast<std::size_t>(last + 1)];
     if (!redraw_all && from >= to) return;  // rows this small a picture does not show
@@ -463,7 +418,7 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
     // window nobody can see is no window.
     if (impl_->sdl_up) {
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        if (driver.empty() || is_stand_in_video_driver(driver)) {
             SDL_Quit();
             impl_->sdl_up = false;
             impl_->error = "cannot reach a window system (no X11 or Wayland display)";

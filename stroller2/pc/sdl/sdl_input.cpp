@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "stroller2/pc/key_words.h"
+#include "stroller2/pc/sdl/video_drivers.h"
 
 namespace pc::sdl_input {
 
@@ -201,9 +202,7 @@ bool has_window_system() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() <= 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
-    for (const char* stand_in : {"offscreen", "dummy", "evdev"})
-        if (SDL_strcmp(driver, stand_in) == 0) return false;
-    return true;
+    return !is_stand_in_video_driver(driver);
 }
 
 }  // namespace
