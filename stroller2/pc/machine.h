@@ -22,6 +22,9 @@ struct DacEntry {
 };
 
 struct Mouse {
+    // The driver's bit for each button.
+    enum class Button : uint16_t { Left = 1, Right = 2, Middle = 4 };
+
     bool installed = false;  // a mouse driver answers
     bool pointer_shown = true;
     uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
@@ -33,6 +36,8 @@ struct Mouse {
 
     // Motion from the outside world, saturating as the driver's counters do.
     void move(int dx, int dy);
+    // A button pressed or let go in the outside world.
+    void button(Button which, bool pressed);
 };
 
 // The game port at 0x201. A write starts the axis timers; an axis bit then
@@ -52,6 +57,13 @@ struct GamePort {
     static constexpr uint32_t REST_READS = 300;
     static constexpr uint32_t SPAN_READS = 280;
     static uint32_t reads_for(double position);
+
+    // The outside world's stick: plugged in or not (pulled out, no button
+    // stays held), its position on an axis (0 horizontal, 1 vertical) from
+    // -1.0 to 1.0, its buttons (0 and 1) held or not.
+    void plug(bool stick_present);
+    void set_axis(int axis, double position);
+    void set_button(int button, bool held);
 };
 
 struct Machine {
