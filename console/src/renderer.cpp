@@ -3,6 +3,7 @@
 
 #include "console/cp437.h"
 #include "console/renderer.h"
+#include "escapes.h"
 
 namespace console {
 
@@ -29,8 +30,8 @@ constexpr std::array<uint8_t, 32> kControlStandIns = {
 };
 constexpr uint8_t kDelStandIn = '^';  // ⌂
 
-constexpr std::string_view kBeginUpdate = "\x1b[?2026h\x1b[?25l";
-constexpr std::string_view kEndUpdate = "\x1b[?25h\x1b[?2026l";
+constexpr auto kBeginUpdate = esc::join(esc::BSU, esc::CIVIS);
+constexpr auto kEndUpdate = esc::join(esc::CNORM, esc::ESU);
 
 // An update of one or two runs of changed cells (a word recoloured by a
 // fade, the menu's old and new entry) goes out bare. It fits in one write
@@ -49,21 +50,21 @@ void append_number(std::string& out, int n) {
 
 // ESC [ n <letter>, with the count left out when it is 1.
 std::string relative(int n, char letter) {
-    std::string s = "\x1b[";
+    std::string s = esc::CSI;
     if (n != 1) append_number(s, n);
     s += letter;
     return s;
 }
 
 std::string absolute(int x, int y) {
-    std::string s = "\x1b[";
-    if (x == 1 && y == 1) return s + 'H';
+    std::string s = esc::CSI;
+    if (x == 1 && y == 1) return s + esc::CUP;
     append_number(s, y);
     if (x != 1) {
         s += ';';
         append_number(s, x);
     }
-    return s + 'H';
+    return s + esc::CUP;
 }
 
 std::string rgb_params(int lead, uint32_t rgb) {
@@ -146,9 +147,9 @@ void Renderer::set_attr(uint8_t attr, std::string& out) {
     const std::string bg = bg_params(attr_bg(attr), style_);
     if (reset || fg != fg_params(attr_fg(old), style_)) add(fg);
     if (reset || bg != bg_params(attr_bg(old), style_)) add(bg);
-    out += "\x1b[";
+    out += esc::CSI;
     out += params;
-    out += 'm';
+    out += esc::SGR;
     sgr_ = attr;
 }
 
@@ -163,18 +164,18 @@ void Renderer::move_to(int x, int y, const Screen& screen, std::string& out) {
         // clears it and lands in column 1 of the same row on every terminal
         // that defers the wrap, and on a wider one too. Relative moves from
         // there are left alone: terminals disagree on where they start.
-        if (y == y_) consider(x == 1 ? "\r" : "\r" + relative(x - 1, 'C'));
-        if (y == y_ + 1) consider(x == 1 ? "\r\n" : "\r\n" + relative(x - 1, 'C'));
+        if (y == y_) consider(x == 1 ? "\r" : "\r" + relative(x - 1, esc::CUF));
+        if (y == y_ + 1) consider(x == 1 ? "\r\n" : "\r\n" + relative(x - 1, esc::CUF));
     } else if (pos_known_) {
-        if (y == y_ && x > x_) consider(relative(x - x_, 'C'));
-        if (y == y_ && x < x_) consider(relative(x_ - x, 'D'));
-        if (x == x_ && y > y_) consider(relative(y - y_, 'B'));
-        if (x == x_ && y < y_) consider(relative(y_ - y, 'A'));
+        if (y == y_ && x > x_) consider(relative(x - x_, esc::CUF));
+        if (y == y_ && x < x_) consider(relative(x_ - x, esc::CUB));
+        if (x == x_ && y > y_) consider(relative(y - y_, esc::CUD));
+        if (x == x_ && y < y_) consider(relative(y_ - y, esc::CUU));
         // carriage return and line feed: safe whether or not the tty turns
         // "\n" into "\r\n"; never used on the bottom row, so never scrolls
         const std::string cr = "\r";
-        if (y == y_) consider(x == 1 ? cr : cr + relative(x - 1, 'C'));
-        if (y == y_ + 1) consider(x == 1 ? cr + "\n" : cr + "\n" + relative(x - 1, 'C'));
+        if (y == y_) consider(x == 1 ? cr : cr + relative(x - 1, esc::CUF));
+        if (y == y_ + 1) consider(x == 1 ? cr + "\n" : cr + "\n" + relative(x - 1, esc::CUF));
 
         // Writing the unchanged cells in between may be shorter still.
         if (y == y_ && x > x_ && shown_known_) {
@@ -216,7 +217,7 @@ void Renderer::put_bottom_right(const Screen& screen, std::string& out) {
     const Cell& before = screen.at(COLUMNS - 1, ROWS);
     set_attr(corner.attr, out);
     put_char(corner.ch, out);
-    out += "\x1b[D\x1b[@";
+    out += esc::join(esc::CUB1, esc::ICH1);
     set_attr(before.attr, out);
     put_char(before.ch, out);
     shown_[idx(COLUMNS, ROWS)] = corner;

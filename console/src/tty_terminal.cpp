@@ -24,6 +24,7 @@
 #include "console/conio.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
+#include "escapes.h"
 
 namespace console {
 
@@ -63,7 +64,7 @@ timer_t g_quit_timer{};
 
 // Leaves a terminal that a crash or an overdue quit interrupted usable: ends
 // a synchronized update, resets colours and shows the cursor.
-constexpr char kEmergencyReset[] = "\x1b[?2026l\x1b[0m\x1b[?25h\r\n";
+constexpr auto kEmergencyReset = esc::join(esc::ESU, esc::SGR0, esc::CNORM, "\r\n");
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
@@ -99,7 +100,7 @@ void give_back_now() {
         g_out, POLLOUT, 0
     };
     if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
-        [[maybe_unused]] ssize_t n = put(g_out, kEmergencyReset, sizeof kEmergencyReset - 1);
+        [[maybe_unused]] ssize_t n = put(g_out, kEmergencyReset.data(), kEmergencyReset.size());
     }
     g_raw = 0;
 }
@@ -319,7 +320,7 @@ std::string TtyTerminal::Impl::size_message(Size s) const {
         program.empty() ? "An " + need + " terminal is needed; this one is " + have + "."
                         : program + " needs an " + need + " terminal; this one is " + have + ".";
     // Broken into lines by hand at word ends: autowrap is not relied on.
-    std::string out = "\x1b[?2026h\x1b[0m\x1b[H\x1b[2J";
+    std::string out(esc::join(esc::BSU, esc::SGR0, esc::HOME, esc::ED));
     std::string line;
     int row = 1;
     auto flush = [&] {
@@ -340,7 +341,7 @@ std::string TtyTerminal::Impl::size_message(Size s) const {
         line += word.substr(0, width);
     }
     flush();
-    out += "\x1b[?25h\x1b[?2026l";
+    out += esc::join(esc::CNORM, esc::ESU);
     return out;
 }
 
@@ -353,7 +354,7 @@ bool TtyTerminal::Impl::redraw_all() {
     // The whole terminal is cleared: whatever lay beyond the 80x25 cells
     // (or was left over from the message, or printed by the shell while the
     // program was stopped) goes.
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    std::string out(esc::join(esc::SGR0, esc::HOME, esc::ED));
     if (have_last) renderer.render(last, out);
     const bool whole = write_all(g_out, out);
     frame_cut = !whole;
@@ -425,9 +426,9 @@ void TtyTerminal::Impl::start() {
 void TtyTerminal::Impl::stop() {
     // A frame cut short may have left the terminal inside a synchronized
     // update, which would hold back everything after it.
-    std::string tail = frame_cut ? "\x1b[?2026l" : "";
+    std::string tail = frame_cut ? esc::ESU : "";
     if (too_small) tail += "\r\n";
-    tail += "\x1b[0m\x1b[?25h";
+    tail += esc::join(esc::SGR0, esc::CNORM);
     write_all(g_out, tail, true);
     if (g_raw) ::tcsetattr(kIn, TCSANOW, &g_saved_modes);
     g_raw = 0;
@@ -455,8 +456,8 @@ void TtyTerminal::Impl::stop() {
 // that the shell's lines go under it, and stops as SIGTSTP's default action
 // does. The continue that follows takes it again.
 void TtyTerminal::Impl::suspend() {
-    std::string out = "\x1b[?2026l\x1b[0m\x1b[?25h";
-    if (!too_small) out += "\x1b[" + std::to_string(ROWS) + ";1H";
+    std::string out(esc::join(esc::ESU, esc::SGR0, esc::CNORM));
+    if (!too_small) out += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP;
     out += "\r\n";
     write_all(g_out, out, true);
     if (g_quit_signal) return;  // ending comes before stopping

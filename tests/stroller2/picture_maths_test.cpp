@@ -23,23 +23,24 @@ TEST_P(PictureRectTest, IsTheLargestCentred4To3Rectangle) {
     EXPECT_EQ(pc::picture_rect(c.w, c.h), c.rect);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, PictureRectTest,
-    testing::Values(
-        // The default window: exactly 4:3, no bars.
-        RectCase{"Default960x720", 960, 720, {0, 0, 960, 720}},
-        // Wider than 4:3: bars beside.
-        RectCase{"Wide1280x720", 1280, 720, {160, 0, 960, 720}},
-        // Taller than 4:3: bars above and below.
-        RectCase{"Square800x800", 800, 800, {0, 100, 800, 600}},
-        // 200 * 4 / 3 = 266.67: the width rounds down, the odd pixel of the
-        // bars goes to the right.
-        RectCase{"Odd321x200", 321, 200, {27, 0, 266, 200}},
-        RectCase{"Tiny4x3", 4, 3, {0, 0, 4, 3}},
-        // Too small for a single row: nothing shown, nothing negative.
-        RectCase{"Tiny1x1", 1, 1, {0, 0, 1, 0}},
-        RectCase{"Empty", 0, 0, {0, 0, 0, 0}}),
-    [](const testing::TestParamInfo<RectCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, PictureRectTest,
+                         testing::Values(
+                             // The default window: exactly 4:3, no bars.
+                             RectCase{"Default960x720", 960, 720, {0, 0, 960, 720}},
+                             // Wider than 4:3: bars beside.
+                             RectCase{"Wide1280x720", 1280, 720, {160, 0, 960, 720}},
+                             // Taller than 4:3: bars above and below.
+                             RectCase{"Square800x800", 800, 800, {0, 100, 800, 600}},
+                             // 200 * 4 / 3 = 266.67: the width rounds down, the odd pixel of the
+                             // bars goes to the right.
+                             RectCase{"Odd321x200", 321, 200, {27, 0, 266, 200}},
+                             RectCase{"Tiny4x3", 4, 3, {0, 0, 4, 3}},
+                             // Too small for a single row: nothing shown, nothing negative.
+                             RectCase{"Tiny1x1", 1, 1, {0, 0, 1, 0}},
+                             RectCase{"Empty", 0, 0, {0, 0, 0, 0}}),
+                         [](const testing::TestParamInfo<RectCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct DacCase {
     uint8_t six_bit;
