@@ -32,6 +32,7 @@
 #include "console/conio.h"
 #include "console/tty_terminal.h"
 #include "flintapp/effects.h"
+#include "flintapp/logo.h"
 #include "flintapp/shell.h"
 #include "pty_session.h"
 #include "table.h"

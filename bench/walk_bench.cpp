@@ -28,7 +28,7 @@
 #include "stroller2/evntmngr.h"
 #include "stroller2/pc/headless_host.h"
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/screen.h"
 #include "stroller2/stroller2.h"
 #include "table.h"

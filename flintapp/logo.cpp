@@ -1,5 +1,7 @@
 // The logo screen: the group's name in block letters under a light-grey roof,
 // between side bars that fade out downwards and back in towards the floor.
+#include "flintapp/logo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,7 +12,6 @@
 #include "console/colours.h"
 #include "console/conio.h"
 #include "flintapp/effects.h"
-#include "flintapp/shell.h"
 
 namespace flintapp {
 

@@ -11,6 +11,7 @@
 #include "flintapp/effects.h"
 #include "flintapp/farewell.h"
 #include "flintapp/forms.h"
+#include "flintapp/logo.h"
 
 namespace flintapp {
 

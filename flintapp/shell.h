@@ -18,9 +18,6 @@ int main();
 
 // The opening title: three lines flashed and recoloured, then a pause.
 void show_title();
-// The logo and its frame; needs a cleared screen with the cursor at (1, 1).
-// Leaves the background black and the foreground dark grey.
-void draw_logo();
 // The heading and the four entries, each faded in; leaves white current.
 void draw_menu();
 // Redraws entry n (1-4) centred on its row in the colour, which stays current.

@@ -8,7 +8,7 @@
 #include "console/tty_terminal.h"
 #include "console/version.h"
 #include "stroller2/pc/host.h"
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/stroller2.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "page.h"
+#include "stroller2/pc/picture_maths.h"
 #include "web_keys.h"
 
 namespace web {
@@ -102,10 +103,9 @@ void WebHost::pump() {
                 m.mouse.move(fields[0], fields[1]);
                 break;
             case PAGE_BUTTON_DOWN:
-                m.mouse.buttons |= static_cast<uint16_t>(fields[0]);
-                break;
             case PAGE_BUTTON_UP:
-                m.mouse.buttons &= static_cast<uint16_t>(~fields[0]);
+                // The page sends the driver's bit of the button.
+                m.mouse.button(static_cast<pc::Mouse::Button>(fields[0]), type == PAGE_BUTTON_DOWN);
                 break;
             default:
                 break;

@@ -25,6 +25,7 @@
 #include "console/key_decoder.h"
 #include "console/renderer.h"
 #include "console/telnet.h"
+#include "escapes.h"
 
 namespace console {
 
@@ -66,13 +67,12 @@ timer_t g_quit_timer{};
 
 // Leaves a terminal that a crash or an overdue quit interrupted usable: ends
 // a synchronized update, resets colours and shows the cursor.
-constexpr char kEmergencyReset[] = "\x1b[?2026l\x1b[0m\x1b[?25h\r\n";
+constexpr auto kEmergencyReset = esc::join(esc::ESU, esc::SGR0, esc::CNORM, "\r\n");
 // The same for a BBS caller, whose terminal knows no synchronized output.
-constexpr char kDoorEmergencyReset[] = "\x1b[0m\x1b[?25h\r\n";
+constexpr auto kDoorEmergencyReset = esc::join(esc::SGR0, esc::CNORM, "\r\n");
 
 std::string_view emergency_reset() {
-    return g_door ? std::string_view(kDoorEmergencyReset, sizeof kDoorEmergencyReset - 1)
-                  : std::string_view(kEmergencyReset, sizeof kEmergencyReset - 1);
+    return g_door ? std::string_view(kDoorEmergencyReset) : std::string_view(kEmergencyReset);
 }
 constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
@@ -373,7 +373,7 @@ std::string TtyTerminal::Impl::size_message(Size s) const {
         program.empty() ? "An " + need + " terminal is needed; this one is " + have + "."
                         : program + " needs an " + need + " terminal; this one is " + have + ".";
     // Broken into lines by hand at word ends: autowrap is not relied on.
-    std::string out = "\x1b[?2026h\x1b[0m\x1b[H\x1b[2J";
+    std::string out(esc::join(esc::BSU, esc::SGR0, esc::HOME, esc::ED));
     std::string line;
     int row = 1;
     auto flush = [&] {
@@ -394,7 +394,7 @@ std::string TtyTerminal::Impl::size_message(Size s) const {
         line += word.substr(0, width);
     }
     flush();
-    out += "\x1b[?25h\x1b[?2026l";
+    out += esc::join(esc::CNORM, esc::ESU);
     return out;
 }
 
@@ -407,7 +407,7 @@ bool TtyTerminal::Impl::redraw_all() {
     // The whole terminal is cleared: whatever lay beyond the 80x25 cells
     // (or was left over from the message, or printed by the shell while the
     // program was stopped) goes.
-    std::string out = "\x1b[0m\x1b[H\x1b[2J";
+    std::string out(esc::join(esc::SGR0, esc::HOME, esc::ED));
     if (have_last) renderer.render(last, out);
     const bool whole = send(out);
     frame_cut = !whole;
@@ -482,9 +482,9 @@ void TtyTerminal::Impl::start() {
 void TtyTerminal::Impl::stop() {
     // A frame cut short may have left the terminal inside a synchronized
     // update, which would hold back everything after it.
-    std::string tail = frame_cut && !link.door ? "\x1b[?2026l" : "";
+    std::string tail = frame_cut && !link.door ? esc::ESU : "";
     if (too_small) tail += "\r\n";
-    tail += "\x1b[0m\x1b[?25h";
+    tail += esc::join(esc::SGR0, esc::CNORM);
     send(tail, true);
     if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
@@ -514,8 +514,9 @@ void TtyTerminal::Impl::stop() {
 // that the shell's lines go under it, and stops as SIGTSTP's default action
 // does. The continue that follows takes it again.
 void TtyTerminal::Impl::suspend() {
-    std::string out = link.door ? "\x1b[0m\x1b[?25h" : "\x1b[?2026l\x1b[0m\x1b[?25h";
-    if (!too_small) out += "\x1b[" + std::to_string(ROWS) + ";1H";
+    std::string out = link.door ? "" : esc::ESU;
+    out += esc::join(esc::SGR0, esc::CNORM);
+    if (!too_small) out += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP;
     out += "\r\n";
     send(out, true);
     if (g_quit_signal) return;  // ending comes before stopping

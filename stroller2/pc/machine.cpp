@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace pc {
@@ -20,9 +21,27 @@ void Mouse::move(int dx, int dy) {
     motion_y = saturate(motion_y + dy);
 }
 
+void Mouse::button(Button which, bool pressed) {
+    const auto bit = static_cast<uint16_t>(which);
+    buttons = pressed ? static_cast<uint16_t>(buttons | bit) : static_cast<uint16_t>(buttons & ~bit);
+}
+
 uint32_t GamePort::reads_for(double position) {
     const double p = std::clamp(position, -1.0, 1.0);
     return static_cast<uint32_t>(std::lround(REST_READS + SPAN_READS * p));
+}
+
+void GamePort::plug(bool stick_present) {
+    connected = stick_present;
+    if (!connected) button_held = {};
+}
+
+void GamePort::set_axis(int axis, double position) {
+    if (axis >= 0 && axis < 2) axis_reads[static_cast<std::size_t>(axis)] = reads_for(position);
+}
+
+void GamePort::set_button(int button, bool held) {
+    if (button >= 0 && button < 2) button_held[static_cast<std::size_t>(button)] = held;
 }
 
 bool Machine::push_key(uint16_t word) {

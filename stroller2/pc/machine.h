@@ -14,7 +14,6 @@ inline constexpr int VGA_WIDTH = 320;
 inline constexpr int VGA_HEIGHT = 200;
 inline constexpr int VGA_BYTES = VGA_WIDTH * VGA_HEIGHT;
 
-inline constexpr uint8_t TEXT_MODE = 0x03;
 inline constexpr uint8_t VGA_MODE = 0x13;
 
 struct DacEntry {
@@ -22,14 +21,10 @@ struct DacEntry {
     friend bool operator==(const DacEntry&, const DacEntry&) = default;
 };
 
-// A 6-bit DAC intensity as the 8-bit value the VGA's output shows: the top
-// bits repeated below, so that 63 is full 255.
-inline constexpr uint8_t dac_to_8bit(uint8_t v) {
-    v &= 0x3F;
-    return static_cast<uint8_t>(v << 2 | v >> 4);
-}
-
 struct Mouse {
+    // The driver's bit for each button.
+    enum class Button : uint16_t { Left = 1, Right = 2, Middle = 4 };
+
     bool installed = false;  // a mouse driver answers
     bool pointer_shown = true;
     uint16_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
@@ -41,6 +36,8 @@ struct Mouse {
 
     // Motion from the outside world, saturating as the driver's counters do.
     void move(int dx, int dy);
+    // A button pressed or let go in the outside world.
+    void button(Button which, bool pressed);
 };
 
 // The game port at 0x201. A write starts the axis timers; an axis bit then
@@ -60,6 +57,13 @@ struct GamePort {
     static constexpr uint32_t REST_READS = 300;
     static constexpr uint32_t SPAN_READS = 280;
     static uint32_t reads_for(double position);
+
+    // The outside world's stick: plugged in or not (pulled out, no button
+    // stays held), its position on an axis (0 horizontal, 1 vertical) from
+    // -1.0 to 1.0, its buttons (0 and 1) held or not.
+    void plug(bool stick_present);
+    void set_axis(int axis, double position);
+    void set_button(int button, bool held);
 };
 
 struct Machine {

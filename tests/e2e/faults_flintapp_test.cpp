@@ -33,7 +33,7 @@
 #include "console/renderer.h"
 #include "job_control.h"
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 using namespace std::chrono_literals;
 
@@ -41,8 +41,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using e2e::read_file;
-using e2e::TempDir;
+using support::read_file;
+using support::TempDir;
 
 constexpr auto kStart = 30s;  // the title and the menu's fade-in take about 9 s
 constexpr auto kStep = 15s;

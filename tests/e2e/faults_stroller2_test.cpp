@@ -33,7 +33,7 @@
 #include "job_control.h"
 #include "pty_session.h"
 #include "stroller2/pcx.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "window_image.h"
 #include "x_server.h"
 
@@ -46,10 +46,10 @@ using Clock = std::chrono::steady_clock;
 using e2e::Image;
 using e2e::on_path;
 using e2e::parse_xwd;
-using e2e::read_file;
+using support::read_file;
 using e2e::Rgb;
 using e2e::run;
-using e2e::TempDir;
+using support::TempDir;
 using e2e::Xvfb;
 
 constexpr auto kStep = 15s;

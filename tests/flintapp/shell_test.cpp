@@ -15,6 +15,7 @@
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
 #include "flintapp/farewell.h"
+#include "flintapp/logo.h"
 
 using namespace std::chrono_literals;
 using console::extended;

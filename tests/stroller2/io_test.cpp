@@ -11,7 +11,7 @@
 #include "stroller2/evntmngr.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl_input.h"
+#include "stroller2/pc/sdl/sdl_input.h"
 
 namespace {
 

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "stroller2/pc/headless_host.h"
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/stroller2.h"
 
 namespace {
@@ -44,6 +46,51 @@ TEST(Machine, StartsWithEverythingToShow) {
     EXPECT_EQ(m.bios_video_mode, 0x5003);
     m.clear_dirty();
     EXPECT_FALSE(m.dac_changed);
+}
+
+// Buttons pressed and let go in turn, and the driver's button bits after each.
+TEST(Mouse, ButtonsSetAndClearTheirOwnBitsOnly) {
+    using B = pc::Mouse::Button;
+    struct Step {
+        B which;
+        bool pressed;
+        uint16_t buttons;
+    };
+    const Step steps[] = {{B::Left, true, 1},    {B::Middle, true, 5}, {B::Right, true, 7},
+                          {B::Left, true, 7},    {B::Middle, false, 3}, {B::Left, false, 2},
+                          {B::Left, false, 2},   {B::Right, false, 0}};
+    pc::Mouse mouse;
+    int i = 0;
+    for (const Step& s : steps) {
+        mouse.button(s.which, s.pressed);
+        EXPECT_EQ(mouse.buttons, s.buttons) << "step " << i++;
+    }
+}
+
+// A stick through the neutral calls, read back at the port: a button held
+// reads 0 in its bit, an axis at rest stays set for REST_READS reads, full
+// left for REST_READS - SPAN_READS; pulled out, no button stays held.
+TEST(GamePort, StickPositionsAndButtonsReachThePort) {
+    pc::Machine m;
+    m.game_port.plug(true);
+    m.game_port.set_axis(0, 0.0);
+    m.game_port.set_axis(1, -1.0);
+    m.game_port.set_button(1, true);
+    EXPECT_EQ(m.game_port.axis_reads[0], pc::GamePort::REST_READS);
+    EXPECT_EQ(m.game_port.axis_reads[1], pc::GamePort::REST_READS - pc::GamePort::SPAN_READS);
+    m.write_game_port();
+    EXPECT_EQ(m.read_game_port(), 0xDF) << "button 2 held, both axis timers running";
+    m.game_port.set_button(1, false);
+    m.game_port.set_button(0, true);
+    EXPECT_EQ(m.read_game_port(), 0xEF);
+    m.game_port.plug(false);
+    EXPECT_FALSE(m.game_port.connected);
+    EXPECT_EQ(m.game_port.button_held, (std::array<bool, 2>{false, false}));
+    EXPECT_EQ(m.read_game_port(), 0xFF);
+    // Axes and buttons beyond the port's two are nobody's.
+    m.game_port.set_axis(2, 1.0);
+    m.game_port.set_button(-1, true);
+    EXPECT_EQ(m.game_port.button_held, (std::array<bool, 2>{false, false}));
 }
 
 TEST(HeadlessHost, SleepingAdvancesTheVirtualClockOnly) {

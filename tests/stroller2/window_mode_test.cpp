@@ -8,7 +8,7 @@
 #include <string>
 
 #include "stroller2/pc/host.h"
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/screen.h"
 #include "x_server.h"
 

@@ -29,7 +29,7 @@
 #include "stroller2/io.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/screen.h"
 #include "stroller2/stroller2.h"
 

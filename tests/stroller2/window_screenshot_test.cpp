@@ -11,42 +11,29 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl_host.h"
-#include "stroller2/pc/window_keys.h"
+#include "stroller2/pc/sdl/screenshot.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using support::read_file;
 
 // Each test in a directory of its own, made the current one.
 class InScratchDir : public testing::Test {
   protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("stroller2-shots-" + std::to_string(std::random_device{}()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
-    void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { dir_.emplace("stroller2-shots", support::TempDir::Enter); }
+    void TearDown() override { dir_.reset(); }
     static void write_file(const fs::path& p, const std::string& text) {
         std::ofstream(p, std::ios::binary) << text;
     }
-    static std::string read_file(const fs::path& p) {
-        std::ifstream f(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-    }
-    fs::path home_, dir_;
+    const fs::path& dir() const { return dir_->path(); }
+    std::optional<support::TempDir> dir_;
 };
 
 // Every colour register different, with the 6-bit extremes among them, and
@@ -133,12 +120,12 @@ class FreeNameTest : public InScratchDir, public testing::WithParamInterface<Tak
 TEST_P(FreeNameTest, LeavesEveryTakenNameAlone) {
     const Taken& t = GetParam();
     for (int n : t.files) write_file(pc::screenshot_name(n), "keep " + std::to_string(n));
-    for (int n : t.dangling_links) fs::create_symlink(dir_ / "elsewhere", pc::screenshot_name(n));
+    for (int n : t.dangling_links) fs::create_symlink(dir() / "elsewhere", pc::screenshot_name(n));
     std::string error;
     EXPECT_EQ(pc::save_screenshot(pattern(), error), t.expected) << error;
     for (int n : t.files) EXPECT_EQ(read_file(pc::screenshot_name(n)), "keep " + std::to_string(n));
     for (int n : t.dangling_links) EXPECT_TRUE(fs::is_symlink(pc::screenshot_name(n)));
-    EXPECT_FALSE(fs::exists(dir_ / "elsewhere")) << "a link was followed";
+    EXPECT_FALSE(fs::exists(dir() / "elsewhere")) << "a link was followed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FreeNameTest,
@@ -162,7 +149,7 @@ TEST_F(InScratchDir, AllNamesTakenSaysSo) {
 TEST_F(InScratchDir, UnwritableDirectoryNamesFileAndReason) {
     // The current directory is gone: no file can be created in it, whoever
     // runs the test.
-    fs::remove(dir_);
+    fs::remove(dir());
     std::string error;
     EXPECT_EQ(pc::save_screenshot(pattern(), error), "");
     EXPECT_EQ(error, "stroller2-000.png: No such file or directory");
@@ -185,6 +172,12 @@ TEST_F(InScratchDir, FileCutShortNamesTheSystemsReason) {
     EXPECT_EQ(name, "");
     EXPECT_EQ(error, "stroller2-000.png: File too large");
     EXPECT_FALSE(fs::exists("stroller2-000.png"));
+}
+
+TEST(ScreenshotName, HasThreeDigits) {
+    EXPECT_EQ(pc::screenshot_name(0), "stroller2-000.png");
+    EXPECT_EQ(pc::screenshot_name(42), "stroller2-042.png");
+    EXPECT_EQ(pc::screenshot_name(pc::SCREENSHOT_NAMES - 1), "stroller2-999.png");
 }
 
 }  // namespace

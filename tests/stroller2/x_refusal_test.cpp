@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 #include "x_server.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers use as names.

@@ -1,8 +1,9 @@
-#include "stroller2/pc/sdl_input.h"
+#include "stroller2/pc/sdl/sdl_input.h"
 
 #include <cstdint>
 
 #include "stroller2/pc/key_words.h"
+#include "stroller2/pc/sdl/video_drivers.h"
 
 namespace pc::sdl_input {
 
@@ -131,16 +132,20 @@ uint16_t key_word_for(SDL_Scancode where, uint16_t mod) {
     return 0;
 }
 
-uint16_t button_bit(uint8_t sdl_button) {
+// The driver's button for an SDL button; false for the others.
+bool driver_button(uint8_t sdl_button, Mouse::Button& which) {
     switch (sdl_button) {
         case SDL_BUTTON_LEFT:
-            return 1;
+            which = Mouse::Button::Left;
+            return true;
         case SDL_BUTTON_RIGHT:
-            return 2;
+            which = Mouse::Button::Right;
+            return true;
         case SDL_BUTTON_MIDDLE:
-            return 4;
+            which = Mouse::Button::Middle;
+            return true;
         default:
-            return 0;
+            return false;
     }
 }
 
@@ -201,9 +206,7 @@ bool has_window_system() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetNumVideoDisplays() <= 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
-    for (const char* stand_in : {"offscreen", "dummy", "evdev"})
-        if (SDL_strcmp(driver, stand_in) == 0) return false;
-    return true;
+    return !is_stand_in_video_driver(driver);
 }
 
 }  // namespace
@@ -238,13 +241,14 @@ bool handle_event(const SDL_Event& event, Machine& m) {
             sync_capture(m);
             return true;
         case SDL_MOUSEBUTTONDOWN:
-            if (m.mouse.installed) m.mouse.buttons |= button_bit(event.button.button);
-            sync_capture(m);
+        case SDL_MOUSEBUTTONUP: {
+            const bool pressed = event.type == SDL_MOUSEBUTTONDOWN;
+            Mouse::Button which{};
+            if (m.mouse.installed && driver_button(event.button.button, which))
+                m.mouse.button(which, pressed);
+            if (pressed) sync_capture(m);
             return true;
-        case SDL_MOUSEBUTTONUP:
-            if (m.mouse.installed)
-                m.mouse.buttons &= static_cast<uint16_t>(~button_bit(event.button.button));
-            return true;
+        }
         case SDL_JOYDEVICEADDED:
             if (devices().subsystem) open_stick(event.jdevice.which);
             update_game_port(m);
@@ -269,11 +273,8 @@ void update_game_port(Machine& m) {
     sync_capture(m);
     const Devices& d = devices();
     GamePort& port = m.game_port;
-    port.connected = d.joystick != nullptr;
-    if (!port.connected) {
-        port.button_held = {};
-        return;
-    }
+    port.plug(d.joystick != nullptr);
+    if (!port.connected) return;
     int16_t axes[2];
     bool buttons[2];
     if (d.controller) {
@@ -290,8 +291,8 @@ void update_game_port(Machine& m) {
         }
     }
     for (int i = 0; i < 2; ++i) {
-        port.axis_reads[i] = GamePort::reads_for(axes[i] / 32768.0);
-        port.button_held[i] = buttons[i];
+        port.set_axis(i, axes[i] / 32768.0);
+        port.set_button(i, buttons[i]);
     }
 }
 

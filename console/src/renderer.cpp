@@ -3,6 +3,7 @@
 
 #include "console/cp437.h"
 #include "console/renderer.h"
+#include "escapes.h"
 
 namespace console {
 
@@ -30,16 +31,11 @@ constexpr std::array<uint8_t, 32> kControlStandIns = {
 constexpr uint8_t kDelStandIn = '^';  // ⌂
 constexpr uint8_t FULL_BLOCK = 0xDB;
 
-// The escape sequences the renderer sends, each named once. A CP437
-// terminal is spoken to in the subset that ANSI.SYS, BBS clients and the
-// art scene's renderers all share: CUP, the four relative moves, EL, SGR
-// (0, 1, 30-37, 40-47) and showing and hiding the cursor. The rest (BSU/ESU,
-// 90-97, 38;2/48;2) is for UTF-8 terminals only.
-constexpr std::string_view BSU = "\x1b[?2026h";  // begin synchronized update
-constexpr std::string_view ESU = "\x1b[?2026l";  // end synchronized update
-constexpr std::string_view CIVIS = "\x1b[?25l";  // hide the cursor
-constexpr std::string_view CNORM = "\x1b[?25h";  // show the cursor
-constexpr std::string_view EL = "\x1b[K";        // erase to the end of the line
+// The sequences sent are named in escapes.h. A CP437 terminal is spoken to
+// in the subset that ANSI.SYS, BBS clients and the art scene's renderers all
+// share: CUP, the four relative moves, EL, SGR (0, 1, 30-37, 40-47) and
+// showing and hiding the cursor. The rest (BSU/ESU, 90-97, 38;2/48;2) is for
+// UTF-8 terminals only.
 
 // An update of one or two runs of changed cells (a word recoloured by a
 // fade, the menu's old and new entry) goes out bare. It fits in one write
@@ -58,21 +54,21 @@ void append_number(std::string& out, int n) {
 
 // ESC [ n <letter>, with the count left out when it is 1.
 std::string relative(int n, char letter) {
-    std::string s = "\x1b[";
+    std::string s = esc::CSI;
     if (n != 1) append_number(s, n);
     s += letter;
     return s;
 }
 
 std::string absolute(int x, int y) {
-    std::string s = "\x1b[";
-    if (x == 1 && y == 1) return s + 'H';
+    std::string s = esc::CSI;
+    if (x == 1 && y == 1) return s + esc::CUP;
     append_number(s, y);
     if (x != 1) {
         s += ';';
         append_number(s, x);
     }
-    return s + 'H';
+    return s + esc::CUP;
 }
 
 std::string rgb_params(int lead, uint32_t rgb) {
@@ -169,9 +165,9 @@ void Renderer::set_attr(uint8_t attr, std::string& out) {
     const std::string bg = bg_params(attr_bg(attr), style_);
     if (reset || fg != fg_params(attr_fg(old), style_)) add(fg);
     if (reset || bg != bg_params(attr_bg(old), style_)) add(bg);
-    out += "\x1b[";
+    out += esc::CSI;
     out += params;
-    out += 'm';
+    out += esc::SGR;
     sgr_ = attr;
 }
 
@@ -186,18 +182,18 @@ void Renderer::move_to(int x, int y, const Screen& screen, std::string& out) {
         // clears it and lands in column 1 of the same row on every terminal
         // that defers the wrap, and on a wider one too. Relative moves from
         // there are left alone: terminals disagree on where they start.
-        if (y == y_) consider(x == 1 ? "\r" : "\r" + relative(x - 1, 'C'));
-        if (y == y_ + 1) consider(x == 1 ? "\r\n" : "\r\n" + relative(x - 1, 'C'));
+        if (y == y_) consider(x == 1 ? "\r" : "\r" + relative(x - 1, esc::CUF));
+        if (y == y_ + 1) consider(x == 1 ? "\r\n" : "\r\n" + relative(x - 1, esc::CUF));
     } else if (pos_known_) {
-        if (y == y_ && x > x_) consider(relative(x - x_, 'C'));
-        if (y == y_ && x < x_) consider(relative(x_ - x, 'D'));
-        if (x == x_ && y > y_) consider(relative(y - y_, 'B'));
-        if (x == x_ && y < y_) consider(relative(y_ - y, 'A'));
+        if (y == y_ && x > x_) consider(relative(x - x_, esc::CUF));
+        if (y == y_ && x < x_) consider(relative(x_ - x, esc::CUB));
+        if (x == x_ && y > y_) consider(relative(y - y_, esc::CUD));
+        if (x == x_ && y < y_) consider(relative(y_ - y, esc::CUU));
         // carriage return and line feed: safe whether or not the tty turns
         // "\n" into "\r\n"; never used on the bottom row, so never scrolls
         const std::string cr = "\r";
-        if (y == y_) consider(x == 1 ? cr : cr + relative(x - 1, 'C'));
-        if (y == y_ + 1) consider(x == 1 ? cr + "\n" : cr + "\n" + relative(x - 1, 'C'));
+        if (y == y_) consider(x == 1 ? cr : cr + relative(x - 1, esc::CUF));
+        if (y == y_ + 1) consider(x == 1 ? cr + "\n" : cr + "\n" + relative(x - 1, esc::CUF));
 
         // Writing the unchanged cells in between may be shorter still.
         if (y == y_ && x > x_ && shown_known_) {
@@ -236,7 +232,7 @@ void Renderer::put_cell(int x, int y, const Cell& cell, std::string& out) {
 void Renderer::put_bottom_right(const Screen& screen, std::string& out) {
     move_to(COLUMNS, ROWS, screen, out);
     set_attr(bottom_right_stand_in(screen.at(COLUMNS, ROWS)).attr, out);
-    out += EL;
+    out += esc::EL;
     shown_[idx(COLUMNS, ROWS)] = screen.at(COLUMNS, ROWS);
 }
 
@@ -261,8 +257,8 @@ void Renderer::render(const Screen& screen, std::string& out) {
     // again, whatever was drawn over the terminal before.
     const bool framed = !shown_known_ || runs > kMaxBareRuns;
     if (framed) {
-        if (!style_.cp437) out += BSU;
-        out += CIVIS;
+        if (!style_.cp437) out += esc::BSU;
+        out += esc::CIVIS;
     }
     for (int y = 1; y <= ROWS; ++y) {
         for (int x = 1; x <= COLUMNS; ++x) {
@@ -279,8 +275,8 @@ void Renderer::render(const Screen& screen, std::string& out) {
     shown_known_ = true;
     move_to(screen.cursor_x(), screen.cursor_y(), screen, out);
     if (framed) {
-        out += CNORM;
-        if (!style_.cp437) out += ESU;
+        out += esc::CNORM;
+        if (!style_.cp437) out += esc::ESU;
     }
 }
 

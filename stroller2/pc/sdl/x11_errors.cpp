@@ -1,4 +1,4 @@
-#include "stroller2/pc/x11_errors.h"
+#include "stroller2/pc/sdl/x11_errors.h"
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>

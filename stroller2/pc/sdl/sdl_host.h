@@ -46,10 +46,4 @@ class SdlHost : public Host {
     std::unique_ptr<Impl> impl_;
 };
 
-// Saves the machine's 320 x 200 picture, seen through the DAC as the window
-// shows it, as a PNG in the current directory under the first free name from
-// stroller2-000.png on; an existing file is never overwritten. Returns the
-// name, or an empty string with the reason in `error`.
-std::string save_screenshot(const Machine& m, std::string& error);
-
 }  // namespace pc

@@ -1,11 +1,9 @@
-#include "stroller2/pc/sdl_host.h"
+#include "stroller2/pc/sdl/sdl_host.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -14,72 +12,30 @@
 
 #include "console/tty_terminal.h"
 #include "stroller2/pc/machine.h"
-#include "stroller2/pc/sdl_input.h"
+#include "stroller2/pc/picture_maths.h"
+#include "stroller2/pc/sdl/pace.h"
+#include "stroller2/pc/sdl/screenshot.h"
+#include "stroller2/pc/sdl/sdl_input.h"
+#include "stroller2/pc/sdl/video_drivers.h"
+#include "stroller2/pc/sdl/window_titles.h"
 #include "stroller2/pc/window_keys.h"
-#include "stroller2/pc/x11_errors.h"
+#include "stroller2/pc/sdl/x11_errors.h"
 
 namespace pc {
 
 namespace {
 
-// The largest 4:3 rectangle centred in an output of w x h: the picture's
-// 320 x 200 pixels, each 1.2 times as tall as wide, with black bars beside
-// or above and below it.
-SDL_Rect picture_rect(int w, int h) {
-    SDL_Rect r{};
-    if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) {
-        r.h = h;
-        r.w = h * 4 / 3;
-    } else {
-        r.w = w;
-        r.h = w * 3 / 4;
-    }
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
-}
-
-// Which source pixel each output pixel of the picture shows: the one under
-// the output pixel's centre, floor((i + 0.5) * source / size), worked out in
-// integers so that no rounding can pick a neighbour.
-int source_at(int i, int size, int source) {
-    return static_cast<int>((2L * i + 1) * source / (2L * size));
-}
-
-// One window size's nearest-neighbour mapping from the window surface to the
-// 320 x 200 picture, worked out once per size.
-struct Scaling {
-    int width = 0;  // the surface's size and pixel format it was made for
+// The picture's mapping for one window surface: its size and pixel format.
+struct Scaling : PictureMap {
+    int width = 0;
     int height = 0;
     uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
-    SDL_Rect picture{};  // where the picture sits in the surface
-    // The source column of each of the picture's output columns.
-    std::vector<uint16_t> column;
-    // The source row of each output row, and for each source row the first
-    // output row showing it (first_row[VGA_HEIGHT] is the picture's height): the
-    // output rows of source rows a..b are first_row[a] up to first_row[b + 1].
-    std::vector<uint8_t> row;
-    std::array<int, VGA_HEIGHT + 1> first_row{};
 
     void fit(int w, int h, uint32_t pixel_format) {
         width = w;
         height = h;
         format = pixel_format;
-        picture = picture_rect(w, h);
-        column.resize(static_cast<std::size_t>(std::max(picture.w, 0)));
-        for (int x = 0; x < picture.w; ++x)
-            column[static_cast<std::size_t>(x)] =
-                static_cast<uint16_t>(source_at(x, picture.w, VGA_WIDTH));
-        row.resize(static_cast<std::size_t>(std::max(picture.h, 0)));
-        int next = 0;  // the first source row not yet reached
-        for (int y = 0; y < picture.h; ++y) {
-            const int source = source_at(y, picture.h, VGA_HEIGHT);
-            row[static_cast<std::size_t>(y)] = static_cast<uint8_t>(source);
-            while (next <= source) first_row[static_cast<std::size_t>(next++)] = y;
-        }
-        // Source rows below the last one shown (a picture under 200 rows
-        // tall skips some) start past the end.
-        while (next <= VGA_HEIGHT) first_row[static_cast<std::size_t>(next++)] = picture.h;
+        PictureMap::fit(w, h);
     }
 };
 
@@ -149,87 +105,7 @@ Modifiers modifiers(uint16_t mod) {
                      .gui = (mod & KMOD_GUI) != 0};
 }
 
-// Room for the picture's PNG: 320 x 200 RGB even stored without compression
-// takes less than a quarter of this.
-constexpr std::size_t PNG_ROOM = std::size_t{1} << 20;
-
-// Writes the picture to a file just created for it; false with the reason.
-// It is encoded in memory first, so that a file that cannot be written is
-// told by the system's reason ("No space left on device") rather than the
-// encoder's.
-bool write_png(SDL_Surface* picture, std::FILE* file, std::string& error) {
-    std::vector<uint8_t> png(PNG_ROOM);
-    SDL_RWops* memory = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
-    if (!memory) {
-        std::fclose(file);
-        error = SDL_GetError();
-        return false;
-    }
-    const bool encoded = IMG_SavePNG_RW(picture, memory, 0) == 0;
-    if (!encoded) error = IMG_GetError();
-    const Sint64 size = SDL_RWtell(memory);
-    SDL_RWclose(memory);
-    if (!encoded || size <= 0) {
-        std::fclose(file);
-        if (error.empty()) error = "the picture could not be encoded";
-        return false;
-    }
-    int why = 0;
-    if (std::fwrite(png.data(), 1, static_cast<std::size_t>(size), file) !=
-        static_cast<std::size_t>(size))
-        why = errno;
-    // Closing flushes: a full disk may show only here.
-    if (std::fclose(file) != 0 && why == 0) why = errno;
-    if (why != 0) {
-        error = std::strerror(why);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-std::string save_screenshot(const Machine& m, std::string& error) {
-    SDL_Surface* picture =
-        SDL_CreateRGBSurfaceWithFormat(0, VGA_WIDTH, VGA_HEIGHT, 24, SDL_PIXELFORMAT_RGB24);
-    if (!picture) {
-        error = SDL_GetError();
-        return {};
-    }
-    for (int y = 0; y < VGA_HEIGHT; ++y) {
-        auto* row = static_cast<uint8_t*>(picture->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * picture->pitch;
-        for (int x = 0; x < VGA_WIDTH; ++x) {
-            const DacEntry& d = m.dac[m.vram[static_cast<std::size_t>(y * VGA_WIDTH + x)]];
-            row[3 * x] = dac_to_8bit(d.r);
-            row[3 * x + 1] = dac_to_8bit(d.g);
-            row[3 * x + 2] = dac_to_8bit(d.b);
-        }
-    }
-    std::string name;
-    error.clear();
-    for (int n = 0; n < SCREENSHOT_NAMES && name.empty() && error.empty(); ++n) {
-        const std::string candidate = screenshot_name(n);
-        // Created only if it does not exist yet: no earlier picture is lost,
-        // not even to another program saving at the same moment.
-        std::FILE* file = std::fopen(candidate.c_str(), "wbx");
-        if (!file) {
-            if (errno != EEXIST) error = candidate + ": " + std::strerror(errno);
-            continue;
-        }
-        if (write_png(picture, file, error)) {
-            name = candidate;
-        } else {
-            error = candidate + ": " + error;
-            std::remove(candidate.c_str());
-        }
-    }
-    if (name.empty() && error.empty())
-        error =
-            screenshot_name(0) + " to " + screenshot_name(SCREENSHOT_NAMES - 1) + " are all taken";
-    SDL_FreeSurface(picture);
-    return name;
-}
 
 struct SdlHost::Impl {
     bool sdl_up = false;
@@ -302,7 +178,7 @@ void SdlHost::Impl::close_window() {
 // Converts source rows first..last into the output rows that show them.
 void SdlHost::Impl::draw_rows(SDL_Surface* surface, int first, int last) {
     const Machine& m = machine();
-    const SDL_Rect& p = scaling.picture;
+    const PictureRect& p = scaling.picture;
     const int bytes = surface->format->BytesPerPixel;
     const std::size_t row_bytes = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(bytes);
     const int from = scaling.first_row[static_cast<std::size_t>(first)];
@@ -336,7 +212,7 @@ void SdlHost::Impl::draw_rows(SDL_Surface* surface, int first, int last) {
 
 // Black beside, above and below the picture.
 void SdlHost::Impl::draw_bars(SDL_Surface* surface) {
-    const SDL_Rect& p = scaling.picture;
+    const PictureRect& p = scaling.picture;
     const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
     const SDL_Rect bars[] = {{0, 0, surface->w, p.y},
                              {0, p.y + p.h, surface->w, surface->h - p.y - p.h},
@@ -386,7 +262,7 @@ void SdlHost::Impl::show() {
         first = 0;
         last = VGA_HEIGHT - 1;
     }
-    const SDL_Rect& p = scaling.picture;
+    const PictureRect& p = scaling.picture;
     const int from = scaling.first_row[static_cast<std::size_t>(first)];
     const int to = scaling.first_row[static_cast<std::size_t>(last + 1)];
     if (!redraw_all && from >= to) return;  // rows this small a picture does not show
@@ -542,7 +418,7 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
     // window nobody can see is no window.
     if (impl_->sdl_up) {
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        if (driver.empty() || driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        if (driver.empty() || is_stand_in_video_driver(driver)) {
             SDL_Quit();
             impl_->sdl_up = false;
             impl_->error = "cannot reach a window system (no X11 or Wayland display)";

@@ -1,0 +1,55 @@
+#pragma once
+// The control sequences the console sends, each written once here and named
+// after its terminfo capability (ECMA-48's or DEC's name where terminfo has
+// none). Every one of them is understood alike by xterm, VTE, the Linux
+// console, rxvt, screen, tmux and the ANSI.SYS-style BBS terminals, except
+// BSU/ESU, which a terminal that lacks them ignores.
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace console::esc {
+
+// Control Sequence Introducer, ESC [: starts every sequence below.
+inline constexpr char CSI[] = "\x1b[";
+
+// Final bytes of the sequences sent with a count or a position between CSI
+// and them; a count left out means 1.
+inline constexpr char CUU = 'A';  // cursor up n rows (cuu)
+inline constexpr char CUD = 'B';  // cursor down n rows (cud)
+inline constexpr char CUF = 'C';  // cursor forward n columns (cuf)
+inline constexpr char CUB = 'D';  // cursor back n columns (cub)
+inline constexpr char CUP = 'H';  // cursor to row;column, counted from 1 (cup)
+inline constexpr char SGR = 'm';  // colours and bold, parameters split by ';' (sgr)
+
+inline constexpr char HOME[] = "\x1b[H";   // cursor to the top-left cell (home)
+inline constexpr char ED[] = "\x1b[2J";    // erase the whole display in the current colours (ED 2)
+inline constexpr char EL[] = "\x1b[K";     // erase to the end of the line in the current colours (el)
+inline constexpr char SGR0[] = "\x1b[0m";  // every attribute off: default colours, no bold (sgr0)
+inline constexpr char CUB1[] = "\x1b[D";   // cursor one column left (cub1 as CSI D)
+inline constexpr char CIVIS[] = "\x1b[?25l";  // cursor invisible (civis)
+inline constexpr char CNORM[] = "\x1b[?25h";  // cursor visible again (cnorm)
+// Synchronized output (private mode 2026): the terminal shows nothing of
+// what comes between BSU and ESU until ESU, so a frame never shows half drawn.
+inline constexpr char BSU[] = "\x1b[?2026h";  // begin synchronized update
+inline constexpr char ESU[] = "\x1b[?2026l";  // end synchronized update
+
+// Sequences (or any string literals) joined at compile time, for strings that
+// must exist before anything runs, such as the reset a signal handler writes.
+template <std::size_t N>
+struct Joined {
+    char text[N + 1]{};
+    constexpr const char* data() const { return text; }
+    constexpr std::size_t size() const { return N; }
+    constexpr operator std::string_view() const { return {text, N}; }
+};
+
+template <std::size_t... N>
+constexpr Joined<((N - 1) + ...)> join(const char (&... parts)[N]) {
+    Joined<((N - 1) + ...)> out;
+    std::size_t at = 0;
+    ((std::copy_n(parts, N - 1, out.text + at), at += N - 1), ...);
+    return out;
+}
+
+}  // namespace console::esc
