@@ -134,8 +134,8 @@ class XView {
     bool shows_a_picture(Window w) {
         XWindowAttributes a{};
         if (!XGetWindowAttributes(d_, w, &a) || a.width < 64 || a.height < 64) return false;
-        XImage* img = XGetImage(d_, w, a.width / 2 - 32, a.height / 2 - 32, 64, 64, AllPlanes,
-                                ZPixmap);
+        XImage* img =
+            XGetImage(d_, w, a.width / 2 - 32, a.height / 2 - 32, 64, 64, AllPlanes, ZPixmap);
         if (!img) return false;
         bool lit = false;
         for (int y = 0; y < 64 && !lit; ++y)
@@ -204,7 +204,8 @@ int main(int argc, char** argv) {
     int starts = 20;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--res=", 6) == 0) res = argv[i] + 6;
-        if (std::strncmp(argv[i], "--starts=", 9) == 0) starts = std::max(1, std::atoi(argv[i] + 9));
+        if (std::strncmp(argv[i], "--starts=", 9) == 0)
+            starts = std::max(1, std::atoi(argv[i] + 9));
     }
     std::vector<bench::Row> rows;
 
@@ -217,10 +218,9 @@ int main(int argc, char** argv) {
         std::printf("flintapp starts (ms):");
         for (double v : f.ms) std::printf(" %.2f", v);
         std::printf("\n");
-        rows.push_back({"flintapp start-up: exec to first screen (median of " +
-                            std::to_string(starts) + ")",
-                        ms(med), "-", "-", "slowest " + ms(worst), "< 20 ms",
-                        bench::yes_no(med < 20)});
+        rows.push_back(
+            {"flintapp start-up: exec to first screen (median of " + std::to_string(starts) + ")",
+             ms(med), "-", "-", "slowest " + ms(worst), "< 20 ms", bench::yes_no(med < 20)});
     }
     const std::optional<long> peak = flintapp_peak();
     rows.push_back({"flintapp peak resident memory, whole run", peak ? mib(*peak) : "failed", "-",
@@ -243,9 +243,10 @@ int main(int argc, char** argv) {
                 failure = r.failure;
                 break;
             }
-            std::printf("stroller2 run %d: dialogue %.2f ms, first frame %.2f ms, peak %ld KiB%s%s\n",
-                        i + 1, r.to_dialogue_ms, r.to_frame_ms, r.peak_kib,
-                        r.failure.empty() ? "" : "; ", r.failure.c_str());
+            std::printf(
+                "stroller2 run %d: dialogue %.2f ms, first frame %.2f ms, peak %ld KiB%s%s\n",
+                i + 1, r.to_dialogue_ms, r.to_frame_ms, r.peak_kib, r.failure.empty() ? "" : "; ",
+                r.failure.c_str());
             dialogue.push_back(r.to_dialogue_ms);
             frame.push_back(r.to_frame_ms);
             total.push_back(r.to_dialogue_ms + r.to_frame_ms);

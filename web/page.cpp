@@ -4,6 +4,8 @@
 
 #include <emscripten.h>
 
+// The bodies below are JavaScript, which the C++ formatter would mangle.
+// clang-format off
 EM_JS(void, page_terminal_write, (const uint8_t* bytes, int length), {
     Module.page.terminalWrite(HEAPU8.slice(bytes, bytes + length));
 });
@@ -57,3 +59,4 @@ void page_sleep(int ms) {
 EM_JS(void, page_program_ended, (int status), {
     Module.page.programEnded(status);
 });
+// clang-format on

@@ -38,10 +38,20 @@ void page_program_ended(int status);
 
 namespace web {
 
-enum PageEvent { PAGE_NO_EVENT = 0, PAGE_KEY_DOWN = 1, PAGE_MOTION = 2, PAGE_BUTTON_DOWN = 3,
-                 PAGE_BUTTON_UP = 4 };
+enum PageEvent {
+    PAGE_NO_EVENT = 0,
+    PAGE_KEY_DOWN = 1,
+    PAGE_MOTION = 2,
+    PAGE_BUTTON_DOWN = 3,
+    PAGE_BUTTON_UP = 4
+};
 
-enum PageShift { PAGE_SHIFT = 1, PAGE_CTRL = 2, PAGE_ALT = 4, PAGE_CAPS_LOCK = 8,
-                 PAGE_NUM_LOCK = 16 };
+enum PageShift {
+    PAGE_SHIFT = 1,
+    PAGE_CTRL = 2,
+    PAGE_ALT = 4,
+    PAGE_CAPS_LOCK = 8,
+    PAGE_NUM_LOCK = 16
+};
 
 }  // namespace web

@@ -100,10 +100,9 @@ struct CodeKeypad {
 };
 
 constexpr CodeKeypad KEYPAD_PLACES[] = {
-    {"Numpad7", 71, '7'}, {"Numpad8", 72, '8'}, {"Numpad9", 73, '9'},
-    {"Numpad4", 75, '4'}, {"Numpad5", 76, '5'}, {"Numpad6", 77, '6'},
-    {"Numpad1", 79, '1'}, {"Numpad2", 80, '2'}, {"Numpad3", 81, '3'},
-    {"Numpad0", 82, '0'}, {"NumpadDecimal", 83, '.'},
+    {"Numpad7", 71, '7'}, {"Numpad8", 72, '8'}, {"Numpad9", 73, '9'},       {"Numpad4", 75, '4'},
+    {"Numpad5", 76, '5'}, {"Numpad6", 77, '6'}, {"Numpad1", 79, '1'},       {"Numpad2", 80, '2'},
+    {"Numpad3", 81, '3'}, {"Numpad0", 82, '0'}, {"NumpadDecimal", 83, '.'},
 };
 
 }  // namespace

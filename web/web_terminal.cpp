@@ -28,8 +28,8 @@ bool WebTerminal::take_input() {
     uint8_t buf[256];
     bool any = false;
     for (int n; (n = page_take_input(buf, sizeof buf)) > 0;) {
-        decoder_.feed(std::string_view(reinterpret_cast<const char*>(buf),
-                                       static_cast<std::size_t>(n)));
+        decoder_.feed(
+            std::string_view(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n)));
         any = true;
     }
     return any;

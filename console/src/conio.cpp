@@ -45,7 +45,9 @@ PcKey next_key() {
 
 // Control keys (Tab, Esc, Ctrl+letters) are not text: a line keeps only
 // what shows on screen.
-bool is_control(uint8_t ch) { return ch < 0x20 || ch == 0x7F; }
+bool is_control(uint8_t ch) {
+    return ch < 0x20 || ch == 0x7F;
+}
 
 void erase_back() {
     // back, blank, back: the last character disappears and the cursor
@@ -69,19 +71,43 @@ void bind(Terminal& terminal) {
     con().terminal = &terminal;
 }
 
-Terminal& terminal() { return term(); }
-Screen& screen() { return con().screen; }
-void present() { term().present(con().screen); }
+Terminal& terminal() {
+    return term();
+}
+Screen& screen() {
+    return con().screen;
+}
+void present() {
+    term().present(con().screen);
+}
 
-void textcolor(int colour) { con().screen.textcolor(colour); }
-void textbackground(int colour) { con().screen.textbackground(colour); }
-void gotoxy(int x, int y) { con().screen.gotoxy(x, y); }
-int wherex() { return con().screen.cursor_x(); }
-int wherey() { return con().screen.cursor_y(); }
-void cputs(const char* text) { con().screen.write(text); }
-void cputs(const std::string& text) { con().screen.write(text); }
-void putch(int ch) { con().screen.put(static_cast<uint8_t>(ch)); }
-void clrscr() { con().screen.clrscr(); }
+void textcolor(int colour) {
+    con().screen.textcolor(colour);
+}
+void textbackground(int colour) {
+    con().screen.textbackground(colour);
+}
+void gotoxy(int x, int y) {
+    con().screen.gotoxy(x, y);
+}
+int wherex() {
+    return con().screen.cursor_x();
+}
+int wherey() {
+    return con().screen.cursor_y();
+}
+void cputs(const char* text) {
+    con().screen.write(text);
+}
+void cputs(const std::string& text) {
+    con().screen.write(text);
+}
+void putch(int ch) {
+    con().screen.put(static_cast<uint8_t>(ch));
+}
+void clrscr() {
+    con().screen.clrscr();
+}
 
 int cprintf(const char* format, ...) {
     va_list args;
@@ -145,8 +171,7 @@ char* cgets(char* buf) {
     for (;;) {
         PcKey k = next_key();
         if (k.ch == key::ENTER) break;
-        const bool erase =
-            k.ch == key::BACKSPACE || (k.ch == 0 && k.scan == scan::LEFT);
+        const bool erase = k.ch == key::BACKSPACE || (k.ch == 0 && k.scan == scan::LEFT);
         if (erase) {
             if (n > 0) {
                 --n;
@@ -155,7 +180,7 @@ char* cgets(char* buf) {
             continue;
         }
         if (k.ch == 0 || is_control(k.ch)) continue;  // other extended and control keys
-        if (n >= keep) continue;  // refused: the box is full
+        if (n >= keep) continue;                      // refused: the box is full
         buf[2 + n++] = static_cast<char>(k.ch);
         putch(k.ch);
     }
@@ -177,7 +202,7 @@ char* gets(char* buf, std::size_t width) {
             continue;
         }
         if (k.ch == 0 || is_control(k.ch)) continue;  // no line editing beyond Backspace
-        if (n >= width) continue;  // refused: the box is full
+        if (n >= width) continue;                     // refused: the box is full
         buf[n++] = static_cast<char>(k.ch);
         putch(k.ch);
     }

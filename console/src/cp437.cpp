@@ -9,7 +9,9 @@ namespace console {
 namespace {
 
 // What each CP437 byte shows on the PC's screen; the control range shows the
-// PC's glyphs (smileys, card suits, arrows), 0x00 a blank.
+// PC's glyphs (smileys, card suits, arrows), 0x00 a blank. Eight a row, as
+// code charts show them.
+// clang-format off
 constexpr std::array<char32_t, 256> kToUnicode = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -44,12 +46,12 @@ constexpr std::array<char32_t, 256> kToUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 struct Reverse {
     std::array<std::pair<char32_t, uint8_t>, 256> entries{};
     Reverse() {
-        for (int b = 0; b < 256; ++b)
-            entries[b] = {kToUnicode[b], static_cast<uint8_t>(b)};
+        for (int b = 0; b < 256; ++b) entries[b] = {kToUnicode[b], static_cast<uint8_t>(b)};
         std::sort(entries.begin(), entries.end());
     }
 };
@@ -61,7 +63,9 @@ const Reverse& reverse() {
 
 }  // namespace
 
-char32_t cp437_to_unicode(uint8_t byte) { return kToUnicode[byte]; }
+char32_t cp437_to_unicode(uint8_t byte) {
+    return kToUnicode[byte];
+}
 
 std::optional<uint8_t> unicode_to_cp437(char32_t c) {
     // Plain ASCII maps to itself; control characters have no glyph to type.

@@ -1,3 +1,5 @@
+#include "console/key_decoder.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -5,7 +7,6 @@
 #include <utility>
 
 #include "console/cp437.h"
-#include "console/key_decoder.h"
 
 namespace console {
 

@@ -1,7 +1,7 @@
+#include "console/options.h"
+
 #include <cstdio>
 #include <string_view>
-
-#include "console/options.h"
 
 namespace console {
 

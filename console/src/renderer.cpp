@@ -1,8 +1,9 @@
+#include "console/renderer.h"
+
 #include <array>
 #include <string_view>
 
 #include "console/cp437.h"
-#include "console/renderer.h"
 #include "escapes.h"
 
 namespace console {

@@ -4,7 +4,9 @@
 
 namespace console {
 
-Screen::Screen() { cells_.fill(Cell{' ', START_ATTR}); }
+Screen::Screen() {
+    cells_.fill(Cell{' ', START_ATTR});
+}
 
 void Screen::gotoxy(int x, int y) {
     if (x < 1 || x > COLUMNS || y < 1 || y > ROWS) return;

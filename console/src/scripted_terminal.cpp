@@ -13,8 +13,9 @@ void ScriptedTerminal::type(std::string_view text) {
 }
 
 std::size_t ScriptedTerminal::keys_left() const {
-    return static_cast<std::size_t>(std::count_if(
-        script_.begin(), script_.end(), [](const Step& s) { return s.silence == Clock::duration{}; }));
+    return static_cast<std::size_t>(
+        std::count_if(script_.begin(), script_.end(),
+                      [](const Step& s) { return s.silence == Clock::duration{}; }));
 }
 
 void ScriptedTerminal::present(const Screen& screen) {
@@ -61,6 +62,8 @@ void ScriptedTerminal::sleep_until(Clock::time_point deadline) {
     if (stops_.count(sleep)) ++continues_;
 }
 
-const Screen& ScriptedTerminal::last_screen() const { return last_; }
+const Screen& ScriptedTerminal::last_screen() const {
+    return last_;
+}
 
 }  // namespace console

@@ -29,7 +29,8 @@ const ArrowScans* arrow(uint8_t scan) {
 
 uint16_t key_word(const KeyPlace& place, const ShiftState& state) {
     if (state.alt || state.ctrl)
-        if (const ArrowScans* a = arrow(place.scan)) return key_word(state.alt ? a->alt : a->ctrl, 0);
+        if (const ArrowScans* a = arrow(place.scan))
+            return key_word(state.alt ? a->alt : a->ctrl, 0);
     bool shift = state.shift;
     if (is_letter(place.ch) && state.caps_lock) shift = !shift;
     uint8_t ch = shift ? place.shifted : place.ch;

@@ -23,7 +23,8 @@ void Mouse::move(int dx, int dy) {
 
 void Mouse::button(Button which, bool pressed) {
     const auto bit = static_cast<uint16_t>(which);
-    buttons = pressed ? static_cast<uint16_t>(buttons | bit) : static_cast<uint16_t>(buttons & ~bit);
+    buttons =
+        pressed ? static_cast<uint16_t>(buttons | bit) : static_cast<uint16_t>(buttons & ~bit);
 }
 
 uint32_t GamePort::reads_for(double position) {

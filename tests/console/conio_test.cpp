@@ -15,7 +15,7 @@ using console::ScriptedTerminal;
 namespace {
 
 class Conio : public testing::Test {
-protected:
+  protected:
     void SetUp() override { console::bind(term); }
     ScriptedTerminal term;
 };
@@ -120,11 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Backspace", {plain('a'), plain('b'), plain(8)}, "a", "a     "},
         EditCase{"LeftArrowErases", {plain('a'), plain('b'), extended(75)}, "a", "a     "},
         EditCase{"BackspaceOnEmptyDoesNothing", {plain(8), plain('q')}, "q", "q     "},
-        EditCase{"OtherExtendedKeysIgnored", {plain('a'), extended(77), extended(72)}, "a", "a     "},
+        EditCase{
+            "OtherExtendedKeysIgnored", {plain('a'), extended(77), extended(72)}, "a", "a     "},
         EditCase{"ControlKeysIgnored", {plain('a'), plain(9), plain(27), plain(1)}, "a", "a     "},
-        EditCase{"FullAtCapacityLessOne", {plain('1'), plain('2'), plain('3'), plain('4'),
-                                           plain('5'), plain('6'), plain('7')},
-                 "12345", "12345 "}),
+        EditCase{
+            "FullAtCapacityLessOne",
+            {plain('1'), plain('2'), plain('3'), plain('4'), plain('5'), plain('6'), plain('7')},
+            "12345",
+            "12345 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Conio, GetsKeepsAtMostWidthAndEndsOnNextRow) {

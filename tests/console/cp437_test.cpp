@@ -20,18 +20,17 @@ TEST_P(Cp437Glyphs, ShowsThePcGlyph) {
 }
 
 // The characters the screens are drawn with.
-INSTANTIATE_TEST_SUITE_P(
-    ScreenCharacters, Cp437Glyphs,
-    testing::Values(GlyphCase{0x41, U'A', "A"}, GlyphCase{0xB0, U'░', "░"},
-                    GlyphCase{0xB1, U'▒', "▒"}, GlyphCase{0xB2, U'▓', "▓"},
-                    GlyphCase{0xB3, U'│', "│"}, GlyphCase{0xBF, U'┐', "┐"},
-                    GlyphCase{0xC0, U'└', "└"}, GlyphCase{0xC4, U'─', "─"},
-                    GlyphCase{0xCD, U'═', "═"}, GlyphCase{0xD9, U'┘', "┘"},
-                    GlyphCase{0xDA, U'┌', "┌"}, GlyphCase{0xDB, U'█', "█"},
-                    GlyphCase{0xDC, U'▄', "▄"}, GlyphCase{0xDD, U'▌', "▌"},
-                    GlyphCase{0xDE, U'▐', "▐"}, GlyphCase{0xDF, U'▀', "▀"},
-                    GlyphCase{0xFA, U'·', "·"}, GlyphCase{0x82, U'é', "é"},
-                    GlyphCase{0x00, U' ', " "}, GlyphCase{0x01, U'☺', "☺"}));
+INSTANTIATE_TEST_SUITE_P(ScreenCharacters, Cp437Glyphs,
+                         testing::Values(GlyphCase{0x41, U'A', "A"}, GlyphCase{0xB0, U'░', "░"},
+                                         GlyphCase{0xB1, U'▒', "▒"}, GlyphCase{0xB2, U'▓', "▓"},
+                                         GlyphCase{0xB3, U'│', "│"}, GlyphCase{0xBF, U'┐', "┐"},
+                                         GlyphCase{0xC0, U'└', "└"}, GlyphCase{0xC4, U'─', "─"},
+                                         GlyphCase{0xCD, U'═', "═"}, GlyphCase{0xD9, U'┘', "┘"},
+                                         GlyphCase{0xDA, U'┌', "┌"}, GlyphCase{0xDB, U'█', "█"},
+                                         GlyphCase{0xDC, U'▄', "▄"}, GlyphCase{0xDD, U'▌', "▌"},
+                                         GlyphCase{0xDE, U'▐', "▐"}, GlyphCase{0xDF, U'▀', "▀"},
+                                         GlyphCase{0xFA, U'·', "·"}, GlyphCase{0x82, U'é', "é"},
+                                         GlyphCase{0x00, U' ', " "}, GlyphCase{0x01, U'☺', "☺"}));
 
 TEST(Cp437, EveryHighByteRoundTrips) {
     for (int b = 0x80; b <= 0xFF; ++b) {

@@ -242,7 +242,6 @@ TEST_P(FromScratch, UpdateIsOneBlockWithTheCursorHidden) {
     EXPECT_TRUE(out.ends_with(frame_close(style()))) << testing::PrintToString(out);
 }
 
-
 // After a reset everything is sent again, whatever the terminal showed.
 TEST_P(FromScratch, ResetRedrawsOverAnything) {
     Reader term(style());
@@ -741,13 +740,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StandInCase{"blank_is_itself", {' ', make_attr(14, 1)}, {' ', make_attr(14, 1)}},
         StandInCase{"nul_shows_as_a_blank", {0x00, make_attr(7, 0)}, {' ', make_attr(7, 0)}},
-        StandInCase{"letter_leaves_its_background", {'x', make_attr(15, 4)}, {' ', make_attr(15, 4)}},
-        StandInCase{"full_block_is_a_blank_of_its_colour", {0xDB, make_attr(2, 0)},
-                    {' ', make_attr(2, 2)}},
-        StandInCase{"bright_full_block_leaves_its_background", {0xDB, make_attr(12, 1)},
+        StandInCase{
+            "letter_leaves_its_background", {'x', make_attr(15, 4)}, {' ', make_attr(15, 4)}},
+        StandInCase{
+            "full_block_is_a_blank_of_its_colour", {0xDB, make_attr(2, 0)}, {' ', make_attr(2, 2)}},
+        StandInCase{"bright_full_block_leaves_its_background",
+                    {0xDB, make_attr(12, 1)},
                     {' ', make_attr(12, 1)}},
-        StandInCase{"half_block_leaves_its_background", {0xDC, make_attr(8, 7)},
-                    {' ', make_attr(8, 7)}}),
+        StandInCase{
+            "half_block_leaves_its_background", {0xDC, make_attr(8, 7)}, {' ', make_attr(8, 7)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The checker the CP437 streams are held to must catch what it is there for.
@@ -771,8 +772,9 @@ TEST_P(BbsSubsetChecker, TellsTheSubsetFromTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, BbsSubsetChecker,
     testing::Values(
-        SubsetCase{"typical", "\x1b[?25l\x1b[0;1;33;44m\x1b[H\x1b[2J\x1b[3;5HAB\x1b[C\xDB\xFA\x1b[2D"
-                              "x\r\n\x1b[4Cy\x1b[25;80H\x1b[K\x1b[?25h\x1b[5m\x1b[m",
+        SubsetCase{"typical",
+                   "\x1b[?25l\x1b[0;1;33;44m\x1b[H\x1b[2J\x1b[3;5HAB\x1b[C\xDB\xFA\x1b[2D"
+                   "x\r\n\x1b[4Cy\x1b[25;80H\x1b[K\x1b[?25h\x1b[5m\x1b[m",
                    true},
         SubsetCase{"row_end_then_absolute", "\x1b[1;79Hab\x1b[2;1Hc", true},
         SubsetCase{"insert_character", "\x1b[25;79Hx\x1b[D\x1b[@y", false},
@@ -789,7 +791,10 @@ INSTANTIATE_TEST_SUITE_P(
         SubsetCase{"erase_line_left", "\x1b[H\x1b[1K", false},
         SubsetCase{"move_off_the_screen", "\x1b[1;1H\x1b[A", false},
         SubsetCase{"tab", "\x1b[H\tx", false},
-        SubsetCase{"escape_not_csi", "\x1b" "7", false},
+        SubsetCase{"escape_not_csi",
+                   "\x1b"
+                   "7",
+                   false},
         SubsetCase{"cut_short", "\x1b[H\x1b[1;3", false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,11 +46,11 @@ using Clock = std::chrono::steady_clock;
 using e2e::Image;
 using e2e::on_path;
 using e2e::parse_xwd;
-using support::read_file;
 using e2e::Rgb;
 using e2e::run;
-using support::TempDir;
 using e2e::Xvfb;
+using support::read_file;
+using support::TempDir;
 
 constexpr auto kStep = 15s;
 constexpr auto kExit = 10s;

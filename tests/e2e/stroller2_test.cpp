@@ -30,8 +30,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::on_path;
 using e2e::Image;
+using e2e::on_path;
 using e2e::parse_ppm;
 using e2e::Rgb;
 using e2e::run;

@@ -175,7 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"io_error", [](int, const void*, std::size_t) { return fail_with(EIO); }, EIO}),
     [](const auto& info) { return std::string(info.param.name); });
 
-
 TEST(NumberedName, PutsTheNumberBeforeTheExtension) {
     EXPECT_EQ(flintapp::numbered_name("ZC-FLiNT.APP", 2), "ZC-FLiNT-2.APP");
     EXPECT_EQ(flintapp::numbered_name("..-SiTE.APP", 17), "..-SiTE-17.APP");

@@ -208,51 +208,48 @@ TEST_P(SdlKeys, APressBecomesThePcKeyWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SdlKeys,
-    ::testing::Values(SdlKeyCase{"enter", SDL_SCANCODE_RETURN, 0, 0x1C0D},
-                      SdlKeyCase{"keypad_enter", SDL_SCANCODE_KP_ENTER, 0, 0x1C0D},
-                      SdlKeyCase{"up", SDL_SCANCODE_UP, 0, 0x4800},
-                      SdlKeyCase{"keypad_up", SDL_SCANCODE_KP_8, 0, 0x4800},
-                      SdlKeyCase{"keypad_up_numlock", SDL_SCANCODE_KP_8, KMOD_NUM, 0x4838},
-                      SdlKeyCase{"left", SDL_SCANCODE_LEFT, 0, 0x4B00},
-                      SdlKeyCase{"keypad_left", SDL_SCANCODE_KP_4, KMOD_NUM, 0x4B34},
-                      SdlKeyCase{"right", SDL_SCANCODE_RIGHT, 0, 0x4D00},
-                      SdlKeyCase{"keypad_right", SDL_SCANCODE_KP_6, 0, 0x4D00},
-                      SdlKeyCase{"down", SDL_SCANCODE_DOWN, 0, 0x5000},
-                      SdlKeyCase{"keypad_down", SDL_SCANCODE_KP_2, KMOD_NUM, 0x5032},
-                      SdlKeyCase{"centre_numlock", SDL_SCANCODE_KP_5, KMOD_NUM, 0x4C35},
-                      SdlKeyCase{"centre", SDL_SCANCODE_KP_5, 0, 0x4C00},
-                      SdlKeyCase{"tab", SDL_SCANCODE_TAB, 0, 0x0F09},
-                      SdlKeyCase{"esc", SDL_SCANCODE_ESCAPE, 0, 0x011B},
-                      SdlKeyCase{"digit_1", SDL_SCANCODE_1, 0, 0x0231},
-                      SdlKeyCase{"digit_0", SDL_SCANCODE_0, 0, 0x0B30},
-                      SdlKeyCase{"q", SDL_SCANCODE_Q, 0, 0x1071},
-                      SdlKeyCase{"p_shifted", SDL_SCANCODE_P, KMOD_LSHIFT, 0x1950},
-                      SdlKeyCase{"a_caps", SDL_SCANCODE_A, KMOD_CAPS, 0x1E41},
-                      SdlKeyCase{"l", SDL_SCANCODE_L, 0, 0x266C},
-                      SdlKeyCase{"z", SDL_SCANCODE_Z, 0, 0x2C7A},
-                      SdlKeyCase{"m", SDL_SCANCODE_M, 0, 0x326D},
-                      SdlKeyCase{"space", SDL_SCANCODE_SPACE, 0, 0x3920},
-                      // the arrows with Shift stay arrows; with Ctrl or Alt they
-                      // are keys of their own, Alt going before Ctrl
-                      SdlKeyCase{"shift_up", SDL_SCANCODE_UP, KMOD_LSHIFT, 0x4800},
-                      SdlKeyCase{"shift_keypad_left", SDL_SCANCODE_KP_4, KMOD_RSHIFT, 0x4B00},
-                      SdlKeyCase{"ctrl_left", SDL_SCANCODE_LEFT, KMOD_LCTRL, 0x7300},
-                      SdlKeyCase{"ctrl_right", SDL_SCANCODE_RIGHT, KMOD_RCTRL, 0x7400},
-                      SdlKeyCase{"ctrl_up", SDL_SCANCODE_UP, KMOD_LCTRL, 0x8D00},
-                      SdlKeyCase{"ctrl_down", SDL_SCANCODE_DOWN, KMOD_LCTRL, 0x9100},
-                      SdlKeyCase{"ctrl_shift_left", SDL_SCANCODE_LEFT, KMOD_LCTRL | KMOD_LSHIFT,
-                                 0x7300},
-                      SdlKeyCase{"alt_up", SDL_SCANCODE_UP, KMOD_LALT, 0x9800},
-                      SdlKeyCase{"alt_left", SDL_SCANCODE_LEFT, KMOD_LALT, 0x9B00},
-                      SdlKeyCase{"alt_right", SDL_SCANCODE_RIGHT, KMOD_RALT, 0x9D00},
-                      SdlKeyCase{"alt_down", SDL_SCANCODE_DOWN, KMOD_LALT, 0xA000},
-                      SdlKeyCase{"ctrl_alt_down", SDL_SCANCODE_DOWN, KMOD_LCTRL | KMOD_LALT,
-                                 0xA000},
-                      SdlKeyCase{"ctrl_keypad_left", SDL_SCANCODE_KP_4, KMOD_LCTRL, 0x7300},
-                      SdlKeyCase{"ctrl_keypad_right_numlock", SDL_SCANCODE_KP_6,
-                                 KMOD_LCTRL | KMOD_NUM, 0x7400},
-                      SdlKeyCase{"ctrl_keypad_up", SDL_SCANCODE_KP_8, KMOD_LCTRL, 0x8D00},
-                      SdlKeyCase{"ctrl_keypad_down", SDL_SCANCODE_KP_2, KMOD_RCTRL, 0x9100}),
+    ::testing::Values(
+        SdlKeyCase{"enter", SDL_SCANCODE_RETURN, 0, 0x1C0D},
+        SdlKeyCase{"keypad_enter", SDL_SCANCODE_KP_ENTER, 0, 0x1C0D},
+        SdlKeyCase{"up", SDL_SCANCODE_UP, 0, 0x4800},
+        SdlKeyCase{"keypad_up", SDL_SCANCODE_KP_8, 0, 0x4800},
+        SdlKeyCase{"keypad_up_numlock", SDL_SCANCODE_KP_8, KMOD_NUM, 0x4838},
+        SdlKeyCase{"left", SDL_SCANCODE_LEFT, 0, 0x4B00},
+        SdlKeyCase{"keypad_left", SDL_SCANCODE_KP_4, KMOD_NUM, 0x4B34},
+        SdlKeyCase{"right", SDL_SCANCODE_RIGHT, 0, 0x4D00},
+        SdlKeyCase{"keypad_right", SDL_SCANCODE_KP_6, 0, 0x4D00},
+        SdlKeyCase{"down", SDL_SCANCODE_DOWN, 0, 0x5000},
+        SdlKeyCase{"keypad_down", SDL_SCANCODE_KP_2, KMOD_NUM, 0x5032},
+        SdlKeyCase{"centre_numlock", SDL_SCANCODE_KP_5, KMOD_NUM, 0x4C35},
+        SdlKeyCase{"centre", SDL_SCANCODE_KP_5, 0, 0x4C00},
+        SdlKeyCase{"tab", SDL_SCANCODE_TAB, 0, 0x0F09},
+        SdlKeyCase{"esc", SDL_SCANCODE_ESCAPE, 0, 0x011B},
+        SdlKeyCase{"digit_1", SDL_SCANCODE_1, 0, 0x0231},
+        SdlKeyCase{"digit_0", SDL_SCANCODE_0, 0, 0x0B30},
+        SdlKeyCase{"q", SDL_SCANCODE_Q, 0, 0x1071},
+        SdlKeyCase{"p_shifted", SDL_SCANCODE_P, KMOD_LSHIFT, 0x1950},
+        SdlKeyCase{"a_caps", SDL_SCANCODE_A, KMOD_CAPS, 0x1E41},
+        SdlKeyCase{"l", SDL_SCANCODE_L, 0, 0x266C}, SdlKeyCase{"z", SDL_SCANCODE_Z, 0, 0x2C7A},
+        SdlKeyCase{"m", SDL_SCANCODE_M, 0, 0x326D},
+        SdlKeyCase{"space", SDL_SCANCODE_SPACE, 0, 0x3920},
+        // the arrows with Shift stay arrows; with Ctrl or Alt they
+        // are keys of their own, Alt going before Ctrl
+        SdlKeyCase{"shift_up", SDL_SCANCODE_UP, KMOD_LSHIFT, 0x4800},
+        SdlKeyCase{"shift_keypad_left", SDL_SCANCODE_KP_4, KMOD_RSHIFT, 0x4B00},
+        SdlKeyCase{"ctrl_left", SDL_SCANCODE_LEFT, KMOD_LCTRL, 0x7300},
+        SdlKeyCase{"ctrl_right", SDL_SCANCODE_RIGHT, KMOD_RCTRL, 0x7400},
+        SdlKeyCase{"ctrl_up", SDL_SCANCODE_UP, KMOD_LCTRL, 0x8D00},
+        SdlKeyCase{"ctrl_down", SDL_SCANCODE_DOWN, KMOD_LCTRL, 0x9100},
+        SdlKeyCase{"ctrl_shift_left", SDL_SCANCODE_LEFT, KMOD_LCTRL | KMOD_LSHIFT, 0x7300},
+        SdlKeyCase{"alt_up", SDL_SCANCODE_UP, KMOD_LALT, 0x9800},
+        SdlKeyCase{"alt_left", SDL_SCANCODE_LEFT, KMOD_LALT, 0x9B00},
+        SdlKeyCase{"alt_right", SDL_SCANCODE_RIGHT, KMOD_RALT, 0x9D00},
+        SdlKeyCase{"alt_down", SDL_SCANCODE_DOWN, KMOD_LALT, 0xA000},
+        SdlKeyCase{"ctrl_alt_down", SDL_SCANCODE_DOWN, KMOD_LCTRL | KMOD_LALT, 0xA000},
+        SdlKeyCase{"ctrl_keypad_left", SDL_SCANCODE_KP_4, KMOD_LCTRL, 0x7300},
+        SdlKeyCase{"ctrl_keypad_right_numlock", SDL_SCANCODE_KP_6, KMOD_LCTRL | KMOD_NUM, 0x7400},
+        SdlKeyCase{"ctrl_keypad_up", SDL_SCANCODE_KP_8, KMOD_LCTRL, 0x8D00},
+        SdlKeyCase{"ctrl_keypad_down", SDL_SCANCODE_KP_2, KMOD_RCTRL, 0x9100}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Io, DesktopRepeatTypesTheKeyAgainAndReleaseTypesNothing) {
@@ -437,13 +434,11 @@ TEST_P(SdlStick, OnePluggedInLaterIsTakenAndOnePulledOutIsGone) {
     EXPECT_EQ(stroller2::readjbutton(stroller2::JBUTTON1), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SdlStick,
-                         ::testing::Values(SDL_JOYSTICK_TYPE_UNKNOWN,
-                                           SDL_JOYSTICK_TYPE_GAMECONTROLLER),
-                         [](const auto& info) {
-                             return std::string(info.param == SDL_JOYSTICK_TYPE_GAMECONTROLLER
-                                                    ? "game_controller"
-                                                    : "joystick");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SdlStick, ::testing::Values(SDL_JOYSTICK_TYPE_UNKNOWN, SDL_JOYSTICK_TYPE_GAMECONTROLLER),
+    [](const auto& info) {
+        return std::string(info.param == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? "game_controller"
+                                                                          : "joystick");
+    });
 
 }  // namespace

@@ -56,9 +56,9 @@ TEST(Mouse, ButtonsSetAndClearTheirOwnBitsOnly) {
         bool pressed;
         uint16_t buttons;
     };
-    const Step steps[] = {{B::Left, true, 1},    {B::Middle, true, 5}, {B::Right, true, 7},
-                          {B::Left, true, 7},    {B::Middle, false, 3}, {B::Left, false, 2},
-                          {B::Left, false, 2},   {B::Right, false, 0}};
+    const Step steps[] = {{B::Left, true, 1},  {B::Middle, true, 5},  {B::Right, true, 7},
+                          {B::Left, true, 7},  {B::Middle, false, 3}, {B::Left, false, 2},
+                          {B::Left, false, 2}, {B::Right, false, 0}};
     pc::Mouse mouse;
     int i = 0;
     for (const Step& s : steps) {

@@ -29,8 +29,9 @@ std::set<char32_t> font_charset(const std::string& font) {
         const auto dash = w.find('-');
         const char32_t first = static_cast<char32_t>(std::stoul(w.substr(0, dash), nullptr, 16));
         const char32_t last =
-            dash == std::string::npos ? first
-                                      : static_cast<char32_t>(std::stoul(w.substr(dash + 1), nullptr, 16));
+            dash == std::string::npos
+                ? first
+                : static_cast<char32_t>(std::stoul(w.substr(dash + 1), nullptr, 16));
         for (char32_t c = first; c <= last; ++c) set.insert(c);
     }
     return set;

@@ -1,10 +1,10 @@
 // Browser key presses, named by KeyboardEvent.code, as the PC key words the
 // BIOS puts in its buffer.
+#include "web_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "web_keys.h"
 
 namespace {
 
@@ -35,8 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CodeCase{"up", "ArrowUp", NONE, 0x4800}, CodeCase{"down", "ArrowDown", NONE, 0x5000},
         CodeCase{"left", "ArrowLeft", NONE, 0x4B00}, CodeCase{"right", "ArrowRight", NONE, 0x4D00},
-        CodeCase{"enter", "Enter", NONE, 0x1C0D}, CodeCase{"keypad_enter", "NumpadEnter", NONE, 0x1C0D},
-        CodeCase{"centre", "Numpad5", NONE, 0x4C00}, CodeCase{"centre_numlock", "Numpad5", NUM, 0x4C35},
+        CodeCase{"enter", "Enter", NONE, 0x1C0D},
+        CodeCase{"keypad_enter", "NumpadEnter", NONE, 0x1C0D},
+        CodeCase{"centre", "Numpad5", NONE, 0x4C00},
+        CodeCase{"centre_numlock", "Numpad5", NUM, 0x4C35},
         CodeCase{"keypad_up", "Numpad8", NONE, 0x4800},
         CodeCase{"keypad_right_numlock", "Numpad6", NUM, 0x4D36},
         CodeCase{"esc", "Escape", NONE, 0x011B}, CodeCase{"digit_1", "Digit1", NONE, 0x0231},

@@ -67,7 +67,7 @@ class KeyDecoder {
     std::string seq_;
     bool seq_overflow_ = false;
     bool alt_prefix_ = false;  // an ESC came before this sequence's ESC
-    int skip_ = 0;  // raw bytes of a mouse report still to drop
+    int skip_ = 0;             // raw bytes of a mouse report still to drop
     char32_t code_point_ = 0;
     int utf8_need_ = 0;
     int utf8_len_ = 0;

@@ -54,8 +54,12 @@ inline constexpr uint8_t ALT_RIGHT = 157;
 inline constexpr uint8_t ALT_DOWN = 160;
 }  // namespace scan
 
-inline constexpr PcKey extended(uint8_t scan_code) { return PcKey{0, scan_code}; }
-inline constexpr PcKey plain(uint8_t ch) { return PcKey{ch, 0}; }
+inline constexpr PcKey extended(uint8_t scan_code) {
+    return PcKey{0, scan_code};
+}
+inline constexpr PcKey plain(uint8_t ch) {
+    return PcKey{ch, 0};
+}
 
 // A key that shows as a character: neither an extended key nor a control
 // code (Enter, Tab, Esc, Backspace, Ctrl+letters, Delete).

@@ -99,7 +99,7 @@ class Renderer {
     std::array<Cell, COLUMNS * ROWS> shown_{};
     bool shown_known_ = false;
     bool corner_is_last_ = true;  // cell (80, 25) is the terminal's bottom-right
-    int x_ = 1, y_ = 1;  // the terminal's cursor; column 81: just past column 80
+    int x_ = 1, y_ = 1;           // the terminal's cursor; column 81: just past column 80
     bool pos_known_ = false;
     int sgr_ = -1;  // the attribute the terminal writes in; -1 unknown
 };

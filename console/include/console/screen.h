@@ -17,8 +17,12 @@ inline constexpr int ROWS = 25;
 inline constexpr uint8_t make_attr(int fg, int bg) {
     return static_cast<uint8_t>(((bg & 7) << 4) | (fg & 15));
 }
-inline constexpr int attr_fg(uint8_t attr) { return attr & 15; }
-inline constexpr int attr_bg(uint8_t attr) { return (attr >> 4) & 7; }
+inline constexpr int attr_fg(uint8_t attr) {
+    return attr & 15;
+}
+inline constexpr int attr_bg(uint8_t attr) {
+    return (attr >> 4) & 7;
+}
 
 struct Cell {
     uint8_t ch = ' ';
@@ -27,7 +31,7 @@ struct Cell {
 };
 
 class Screen {
-public:
+  public:
     // The console starts in light grey on black with a blank screen.
     static constexpr uint8_t START_ATTR = 7;
 
@@ -62,7 +66,7 @@ public:
 
     friend bool operator==(const Screen&, const Screen&) = default;
 
-private:
+  private:
     static int idx(int x, int y) { return (y - 1) * COLUMNS + (x - 1); }
     void line_feed();
 

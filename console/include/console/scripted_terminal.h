@@ -16,7 +16,7 @@
 namespace console {
 
 class ScriptedTerminal : public Terminal {
-public:
+  public:
     struct Frame {
         Clock::duration at;  // virtual time since the terminal was made
         Screen screen;
@@ -66,7 +66,7 @@ public:
     // still kept.
     void keep_log(bool keep) { keep_log_ = keep; }
 
-private:
+  private:
     // A key, or a silence before the next one.
     struct Step {
         PcKey key;

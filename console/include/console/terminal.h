@@ -23,7 +23,7 @@ struct Terminated : std::exception {
 };
 
 class Terminal {
-public:
+  public:
     virtual ~Terminal() = default;
     // Shows the screen (characters, colours and cursor).
     virtual void present(const Screen& screen) = 0;

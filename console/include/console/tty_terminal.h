@@ -18,8 +18,8 @@
 // the restore, which then gives back the modes and whatever bytes the
 // terminal still takes. Wherever else the program is held up, 400 ms after
 // the signal a timer gives the terminal back and ends the process with the
-// same status: a quit signal ends the program within half a second. A crash (abort, segmentation fault) restores the
-// terminal modes from its handler before the process dies.
+// same status: a quit signal ends the program within half a second. A crash (abort, segmentation
+// fault) restores the terminal modes from its handler before the process dies.
 //
 // Stopped (SIGTSTP) the terminal is given back as at exit, with the cursor
 // below the screen, and the process stops; continued (SIGCONT, also after

@@ -18,8 +18,8 @@
 #include "stroller2/pc/sdl/sdl_input.h"
 #include "stroller2/pc/sdl/video_drivers.h"
 #include "stroller2/pc/sdl/window_titles.h"
-#include "stroller2/pc/window_keys.h"
 #include "stroller2/pc/sdl/x11_errors.h"
+#include "stroller2/pc/window_keys.h"
 
 namespace pc {
 

@@ -198,8 +198,8 @@ std::optional<int> PtySession::wait_exit(Duration timeout) {
 
 std::string describe_modes(const ::termios& t) {
     std::string out = "iflag " + std::to_string(t.c_iflag) + " oflag " + std::to_string(t.c_oflag) +
-                      " cflag " + std::to_string(t.c_cflag) + " lflag " + std::to_string(t.c_lflag) +
-                      " cc";
+                      " cflag " + std::to_string(t.c_cflag) + " lflag " +
+                      std::to_string(t.c_lflag) + " cc";
     for (cc_t c : t.c_cc) out += " " + std::to_string(c);
     return out;
 }

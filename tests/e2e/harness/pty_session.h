@@ -102,7 +102,9 @@ class PtySession {
     std::optional<int> wait_exit(Duration timeout);
     bool running();
     // The program's peak resident memory in KiB, once it has ended.
-    std::optional<long> max_rss_kib() const { return status_ ? std::optional(max_rss_kib_) : std::nullopt; }
+    std::optional<long> max_rss_kib() const {
+        return status_ ? std::optional(max_rss_kib_) : std::nullopt;
+    }
 
     // The terminal's line discipline as the program left it: canonical mode
     // with echo, as a shell expects (false once the terminal is closed).
