@@ -20,6 +20,7 @@
 #include "stroller2/pc/headless_host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/stroller2.h"
+#include "support/pcx_writer.h"
 
 namespace {
 
@@ -37,30 +38,15 @@ uint8_t slot_pixel(int slot, int x, int y) {
 }
 
 // A 320 x 200 PCX of 256 colours: every pixel one count-1 run, then the
-// palette (8-bit values, grey ramp i / 4 * 4 so the 6-bit DAC gets i / 4).
+// palette (8-bit values: i, 255 - i, i / 2 for colour i).
 void write_pcx(const fs::path& file, const std::vector<uint8_t>& pixels) {
-    std::string data(128, '\0');
-    data[0] = 10;
-    data[1] = 5;
-    data[2] = 1;
-    data[3] = 8;
-    data[8] = static_cast<char>(319 & 0xFF);
-    data[9] = static_cast<char>(319 >> 8);
-    data[10] = static_cast<char>(199);
-    data[65] = 1;
-    data[66] = static_cast<char>(320 & 0xFF);
-    data[67] = static_cast<char>(320 >> 8);
-    for (uint8_t p : pixels) {
-        data += static_cast<char>(0xC1);
-        data += static_cast<char>(p);
-    }
-    data += static_cast<char>(0x0C);
+    support::pcx::Palette palette;
     for (int i = 0; i < 256; ++i) {
-        data += static_cast<char>(i);
-        data += static_cast<char>(255 - i);
-        data += static_cast<char>(i / 2);
+        palette[3 * i] = static_cast<uint8_t>(i);
+        palette[3 * i + 1] = static_cast<uint8_t>(255 - i);
+        palette[3 * i + 2] = static_cast<uint8_t>(i / 2);
     }
-    std::ofstream(file, std::ios::binary) << data;
+    support::pcx::write(file, support::pcx::encode(320, 200, pixels, palette));
 }
 
 std::vector<uint8_t> scene_picture(int scene) {
