@@ -20,6 +20,7 @@
 #include "stroller2/pc/headless_host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/stroller2.h"
+#include "support/demo_state.h"
 #include "support/pcx_writer.h"
 
 namespace {
@@ -99,20 +100,10 @@ class Walk : public ::testing::Test {
         old_cwd = fs::current_path();
         fs::current_path(dir);
 
-        pc::machine() = pc::Machine{};
+        support::reset_demo();
         pc::attach(host);
         console::bind(terminal);
-        xpos = 0;
-        ypos = 10;
-        cur_sequence = STAND_STILL;
-        cur_frame = 0;
         DELAY = 10000;
-        lastkey = keycount = 0;
-        pcx = pcx_struct{};
-        bg = pcx_struct{};
-        bg1 = pcx_struct{};
-        bg2 = pcx_struct{};
-        bg3 = pcx_struct{};
     }
     void TearDown() override {
         fs::current_path(old_cwd);
@@ -490,9 +481,9 @@ TEST_F(Program, AnUnreadableBackgroundShowsColourZeroAndIsNamedAtTheEnd) {
     const auto& whole = host.frames()[before];
     for (std::size_t i = 0; i < whole.vram.size(); ++i) ASSERT_EQ(whole.vram[i], 0) << i;
 
-    // The whole program names it after the closing message.
-    pc::machine() = pc::Machine{};
-    xpos = 0;
+    // The whole program, from the start, names it after the closing message.
+    support::reset_demo();
+    pc::attach(host);
     flag = 0;
     type_dialogue();
     host.on_pump = [first = host.pumps](pc::Machine& m, int n) {
