@@ -3,12 +3,10 @@
 // so the frame drawn and the scene shown can be read back from every frame
 // putbuffer sends.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -22,6 +20,7 @@
 #include "stroller2/stroller2.h"
 #include "support/demo_state.h"
 #include "support/pcx_writer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -90,24 +89,14 @@ std::vector<uint8_t> sheet_picture() {
 class Walk : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("stroller2_walk_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         write_pcx(dir / "ship.res", sheet_picture());
         for (int s = 0; s < 4; ++s)
             write_pcx(dir / ("b" + std::to_string(s) + ".res"), scene_picture(s));
-        old_cwd = fs::current_path();
-        fs::current_path(dir);
 
         support::reset_demo();
         pc::attach(host);
         console::bind(terminal);
         DELAY = 10000;
-    }
-    void TearDown() override {
-        fs::current_path(old_cwd);
-        fs::remove_all(dir);
     }
 
     void start() {
@@ -129,7 +118,9 @@ class Walk : public ::testing::Test {
     }
     const pc::HeadlessHost::Frame& last() const { return host.frames().back(); }
 
-    fs::path dir, old_cwd;
+    // The pictures' directory, the current one for the test's life.
+    support::TempDir temp{"stroller2-walk", support::TempDir::Enter};
+    const fs::path& dir = temp.path();
     pc::HeadlessHost host;
     console::ScriptedTerminal terminal;
     std::ostringstream errors;
