@@ -19,6 +19,7 @@ namespace stroller2 {
 int32_t DELAY = 0;
 pcx_struct pcx, bg, bg1, bg2, bg3;
 uint8_t* screenbuf = nullptr;
+
 namespace {
 
 // The fourth position is stored even where a sequence plays three: a change
