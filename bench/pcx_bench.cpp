@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "collect.h"
 #include "stroller2/pcx.h"
+#include "support/pcx_writer.h"
 #include "table.h"
 
 namespace {
@@ -38,32 +38,19 @@ struct Picture {
 // A 320 x 200 PCX whose every pixel lies in 0xC0..0xFF: 64000 runs of one,
 // the longest encoding a picture can have.
 void write_noise_picture(const fs::path& path) {
-    std::vector<uint8_t> data(128, 0);
-    data[0] = 10;
-    data[1] = 5;
-    data[2] = 1;
-    data[3] = 8;
-    data[8] = 319 & 0xFF;
-    data[9] = 319 >> 8;
-    data[10] = 199;
-    data[65] = 1;
-    data[66] = 320 & 0xFF;
-    data[67] = 320 >> 8;
+    support::pcx::Bytes pixels(PCX_IMAGE_BYTES);
     uint32_t seed = 12345;
-    for (std::size_t i = 0; i < PCX_IMAGE_BYTES; ++i) {
+    for (uint8_t& p : pixels) {
         seed = seed * 1103515245u + 12345u;
-        data.push_back(0xC1);
-        data.push_back(static_cast<uint8_t>(0xC0 | (seed >> 16 & 0x3F)));
+        p = static_cast<uint8_t>(0xC0 | (seed >> 16 & 0x3F));
     }
-    data.push_back(0x0C);
+    support::pcx::Palette palette;
     for (int i = 0; i < 256; ++i) {
-        data.push_back(static_cast<uint8_t>(i));
-        data.push_back(static_cast<uint8_t>(255 - i));
-        data.push_back(static_cast<uint8_t>(i * 7));
+        palette[3 * i] = static_cast<uint8_t>(i);
+        palette[3 * i + 1] = static_cast<uint8_t>(255 - i);
+        palette[3 * i + 2] = static_cast<uint8_t>(i * 7);
     }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data.data()),
-               static_cast<std::streamsize>(data.size()));
+    support::pcx::write(path, support::pcx::encode(320, 200, pixels, palette));
 }
 
 // The least a loader must do: read the file's bytes in one go, then one

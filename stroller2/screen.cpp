@@ -52,6 +52,10 @@ const std::string& setmode_error() {
     return last_error;
 }
 
+void reset_screen_state() {
+    last_error.clear();
+}
+
 void setpalette(const uint8_t* palette, int16_t first, int16_t count) {
     pc::Machine& m = pc::machine();
     for (int k = 0; k < count; ++k) {

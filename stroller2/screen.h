@@ -19,6 +19,8 @@ void setmode(int16_t mode);
 // Why the display could not show the mode of the last `setmode`; empty when
 // it could.
 const std::string& setmode_error();
+// The module's state as at start: no mode set, so no reason either.
+void reset_screen_state();
 // Loads `count` colour registers from `first` on: register first + k takes
 // red, green, blue (0-63) from bytes 3k, 3k + 1, 3k + 2 of `palette`.
 void setpalette(const uint8_t* palette, int16_t first, int16_t count);

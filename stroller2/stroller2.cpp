@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <new>
 
 #include "console/colours.h"
@@ -17,22 +19,49 @@ namespace stroller2 {
 int32_t DELAY = 0;
 pcx_struct pcx, bg, bg1, bg2, bg3;
 uint8_t* screenbuf = nullptr;
+
+namespace {
+
 // The fourth position is stored even where a sequence plays three: a change
 // of sequence at cur_frame 3 draws it once.
-animation_structure walkanim[NUM_SEQUENCES] = {
+constexpr animation_structure WALKANIM_AT_START[NUM_SEQUENCES] = {
     {3, {0, 0, 1, 0}},  // WALK_LEFT
     {3, {3, 3, 3, 3}},  // STAND_STILL
     {4, {6, 5, 6, 5}},  // WALK_RIGHT
     {3, {3, 3, 3, 3}},  // WALK_UP
     {3, {3, 3, 3, 3}},  // WALK_DOWN
 };
+constexpr int16_t XPOS_AT_START = 0;
+constexpr int16_t YPOS_AT_START = 10;
+
+}  // namespace
+
+animation_structure walkanim[NUM_SEQUENCES] = {
+    WALKANIM_AT_START[WALK_LEFT], WALKANIM_AT_START[STAND_STILL], WALKANIM_AT_START[WALK_RIGHT],
+    WALKANIM_AT_START[WALK_UP],   WALKANIM_AT_START[WALK_DOWN],
+};
 int16_t cur_sequence = STAND_STILL;
 int16_t cur_frame = 0;
-int16_t xpos = 0;
-int16_t ypos = 10;
+int16_t xpos = XPOS_AT_START;
+int16_t ypos = YPOS_AT_START;
 Pcx stroller;
 Pcx walkbg;
 Sprite walksprite(NUM_SPRITES, SPRITE_WIDTH, SPRITE_HEIGHT);
+
+void reset_demo_state() {
+    DELAY = 0;
+    for (pcx_struct* picture : {&pcx, &bg, &bg1, &bg2, &bg3}) *picture = pcx_struct{};
+    delete[] screenbuf;
+    screenbuf = nullptr;
+    std::copy(std::begin(WALKANIM_AT_START), std::end(WALKANIM_AT_START), walkanim);
+    cur_sequence = STAND_STILL;
+    cur_frame = 0;
+    xpos = XPOS_AT_START;
+    ypos = YPOS_AT_START;
+    stroller.infile.close();
+    walkbg.infile.close();
+    walksprite = Sprite(NUM_SPRITES, SPRITE_WIDTH, SPRITE_HEIGHT);
+}
 
 namespace {
 

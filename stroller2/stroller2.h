@@ -48,6 +48,10 @@ extern Pcx stroller;          // loads the sheet
 extern Pcx walkbg;            // loads each background in turn
 extern Sprite walksprite;     // the figure's frames and its save-under
 
+// Everything above, and DELAY, as at start: no picture loaded, no
+// off-screen buffer, the figure standing at (0, 10), no frame cut.
+void reset_demo_state();
+
 // The whole program: the set-up dialogue, loading, the walk and the end.
 // Returns the exit status: 0, or 1 when the demo could not start. Messages
 // for standard error go to `errors`.

@@ -27,4 +27,8 @@ Host& host() {
     return *current;
 }
 
+void detach() {
+    current = &no_host;
+}
+
 }  // namespace pc

@@ -49,5 +49,8 @@ class Host {
 // The host this process runs on; attached once at start.
 void attach(Host& host);
 Host& host();
+// Back to no host, as before the first attach: modes switch without a
+// display, nothing comes in, sleeps return at once.
+void detach();
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/stroller2.h"
+#include "support/demo_state.h"
 
 namespace {
 
@@ -94,12 +95,11 @@ struct DialogueCase {
 class Dialogue : public ::testing::TestWithParam<DialogueCase> {
   protected:
     void SetUp() override {
-        pc::machine() = pc::Machine{};
+        support::reset_demo();
         pc::machine().mouse.installed = true;
         pc::machine().mouse.move(5, 5);
         pc::attach(host);
         console::bind(terminal);
-        stroller2::DELAY = 0;
     }
     StillHost host;
     ProbeTerminal terminal;
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialogueEnd, InputEndingOnAMenuEndsTheProgram) {
-    pc::machine() = pc::Machine{};
+    support::reset_demo();
     StillHost host;
     pc::attach(host);
     console::ScriptedTerminal terminal{plain('x')};

@@ -10,6 +10,7 @@
 
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
+#include "support/demo_state.h"
 
 namespace {
 
@@ -31,9 +32,8 @@ struct ScriptHost : pc::Host {
 class Events : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc::machine() = pc::Machine{};
+        support::reset_demo();
         pc::attach(host);
-        x = y = xmin = ymin = xmax = ymax = xcent = ycent = lastkey = keycount = 0;
     }
     pc::Machine& m() { return pc::machine(); }
     // Game-port reads that make readstick count `count`.

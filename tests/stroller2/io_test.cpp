@@ -12,6 +12,7 @@
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl/sdl_input.h"
+#include "support/demo_state.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct StillHost : pc::Host {
 class Io : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc::machine() = pc::Machine{};
+        support::reset_demo();
         pc::attach(host);
     }
     pc::Machine& m() { return pc::machine(); }
@@ -286,8 +287,6 @@ class WalkKeys : public Io, public ::testing::WithParamInterface<ModifiedArrow> 
 
 TEST_P(WalkKeys, ModifiedArrowReplacesTheRepeatedArrow) {
     const ModifiedArrow& c = GetParam();
-    stroller2::lastkey = 0;
-    stroller2::keycount = 0;
     pc::sdl_input::handle_event(key_down(SDL_SCANCODE_KP_8, 0), m());  // Up, repeating
     ASSERT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), stroller2::UP);
     ASSERT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), stroller2::UP);

@@ -13,6 +13,7 @@
 #include "stroller2/pc/headless_host.h"
 #include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/stroller2.h"
+#include "support/demo_state.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST(HeadlessHost, RunsItsScriptAtEveryPumpWithThePumpNumber) {
         seen.push_back(n);
         if (n == 1) m.push_key(0x4D00);
     };
-    pc::machine() = pc::Machine{};
+    support::reset_demo();
     for (int i = 0; i < 3; ++i) host.pump();
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
     ASSERT_EQ(pc::machine().keyboard.size(), 1u);
@@ -119,8 +120,8 @@ TEST(HeadlessHost, RunsItsScriptAtEveryPumpWithThePumpNumber) {
 
 TEST(HeadlessHost, KeepsEveryFrameThatPutbufferSends) {
     pc::HeadlessHost host;
+    support::reset_demo();
     pc::attach(host);
-    pc::machine() = pc::Machine{};
     std::vector<uint8_t> buf(64000, 5);
     stroller2::putbuffer(buf.data(), 0, 200);
     host.sleep_until(host.now() + std::chrono::milliseconds(10));
@@ -154,7 +155,7 @@ TEST(SdlHost, WithoutAWindowSystemRefusesTheGraphicsModeWithAReason) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    pc::machine() = pc::Machine{};
+    support::reset_demo();
     pc::SdlHost host;
     EXPECT_FALSE(pc::machine().mouse.installed);
     EXPECT_FALSE(host.video_mode_changed(0x13));

@@ -13,46 +13,25 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <string>
 #include <vector>
 
+#include "support/pcx_writer.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+namespace pcx = support::pcx;
+using pcx::Bytes;
+using pcx::concat;
 using stroller2::PCX_IMAGE_BYTES;
 using stroller2::PCX_PALETTE_BYTES;
 
-// A 320 x 200 header as an encoder writes it.
-Bytes standard_header() {
-    Bytes h(128, 0);
-    h[0] = 10;
-    h[1] = 5;
-    h[2] = 1;
-    h[3] = 8;
-    h[8] = 319 & 0xFF;
-    h[9] = 319 >> 8;
-    h[10] = 199;
-    h[65] = 1;
-    h[66] = 320 & 0xFF;
-    h[67] = 320 >> 8;
-    return h;
-}
-
 std::string write_file(const std::string& name, const Bytes& bytes) {
     const std::string path = ::testing::TempDir() + "pcx_test_" + name;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+    pcx::write(path, bytes);
     return path;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 // ---- the encoded bytes after the header -------------------------------------
@@ -69,8 +48,7 @@ TEST_P(Decode, GivesThePixelsThenTwoFiftyFiveWhereTheFileEnds) {
     const DecodeCase& c = GetParam();
     stroller2::Pcx loader;
     stroller2::pcx_struct pic;
-    ASSERT_EQ(loader.load(write_file(c.name, concat({standard_header(), c.data})).c_str(), &pic),
-              0);
+    ASSERT_EQ(loader.load(write_file(c.name, concat({pcx::header(), c.data})).c_str(), &pic), 0);
     ASSERT_NE(pic.image, nullptr);
     for (std::size_t i = 0; i < c.expected.size(); ++i)
         ASSERT_EQ(pic.image[i], c.expected[i]) << "pixel " << i;
@@ -137,7 +115,7 @@ TEST(Pcx, ARunByteAtTheEndOfABlockTakesItsValueFromTheNext) {
     ASSERT_EQ(data[block - 1], 0xC3);
     stroller2::Pcx loader;
     stroller2::pcx_struct pic;
-    const auto path = write_file("block_edge", concat({standard_header(), data}));
+    const auto path = write_file("block_edge", concat({pcx::header(), data}));
     ASSERT_EQ(loader.load(path.c_str(), &pic), 0);
     const Bytes expected = {5, 7, 7, 7, 255};
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(pic.image[i], expected[i]) << i;
@@ -152,7 +130,7 @@ TEST(Pcx, ARunPastTheLastPixelIsCutAndTheSurplusIgnored) {
     for (std::size_t k = 0; k < palette.size(); ++k) palette[k] = static_cast<uint8_t>(k * 7);
     stroller2::Pcx loader;
     stroller2::pcx_struct pic;
-    const auto path = write_file("cut", concat({standard_header(), data, {0x0C}, palette}));
+    const auto path = write_file("cut", concat({pcx::header(), data, {0x0C}, palette}));
     ASSERT_EQ(loader.load(path.c_str(), &pic), 0);
     EXPECT_EQ(pic.image[63944], 7);
     for (std::size_t i = 63945; i < PCX_IMAGE_BYTES; ++i) ASSERT_EQ(pic.image[i], 9) << i;
@@ -163,7 +141,7 @@ TEST(Pcx, ARunPastTheLastPixelIsCutAndTheSurplusIgnored) {
 TEST(Pcx, TheHeaderIsKeptAsReadAndDescribesNothingToTheDecoder) {
     Bytes data = {0xC5, 0x07, 0x03};
     data.resize(800, 0x01);
-    Bytes odd = standard_header();
+    Bytes odd = pcx::header();
     odd[3] = 4;           // 16 colours
     odd[8] = 639 & 0xFF;  // 640 x 480
     odd[9] = 639 >> 8;
@@ -175,8 +153,7 @@ TEST(Pcx, TheHeaderIsKeptAsReadAndDescribesNothingToTheDecoder) {
     odd[0] = 0x42;  // not even ZSoft
     stroller2::Pcx loader;
     stroller2::pcx_struct plain, described;
-    ASSERT_EQ(loader.load(write_file("plain", concat({standard_header(), data})).c_str(), &plain),
-              0);
+    ASSERT_EQ(loader.load(write_file("plain", concat({pcx::header(), data})).c_str(), &plain), 0);
     ASSERT_EQ(loader.load(write_file("640", concat({odd, data})).c_str(), &described), 0);
     EXPECT_EQ(described.header.manufacturer, 0x42);
     EXPECT_EQ(described.header.bits_per_pixel, 4);
@@ -207,7 +184,7 @@ TEST_P(PaletteScale, EveryStoredByteIsShiftedRightByTwo) {
     stroller2::Pcx loader;
     stroller2::pcx_struct pic;
     const auto name = "palette_" + std::to_string(c.stored);
-    const auto path = write_file(name, concat({standard_header(), {0xC1, 0x00}, {0x0C}, palette}));
+    const auto path = write_file(name, concat({pcx::header(), {0xC1, 0x00}, {0x0C}, palette}));
     ASSERT_EQ(loader.load(path.c_str(), &pic), 0);
     EXPECT_EQ(pic.palette[0], c.dac);
     EXPECT_EQ(pic.palette[767], c.dac);
@@ -220,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Values, PaletteScale,
 
 // A file shorter than a palette gives what it has from its first byte on.
 TEST(Pcx, AFileShorterThanAPaletteNeverReadsBeforeItsStart) {
-    Bytes file = concat({standard_header(), {0xC4, 0x05}});  // 130 bytes
+    Bytes file = concat({pcx::header(), {0xC4, 0x05}});  // 130 bytes
     stroller2::Pcx loader;
     stroller2::pcx_struct pic;
     ASSERT_EQ(loader.load(write_file("short_palette", file).c_str(), &pic), 0);
@@ -271,12 +248,11 @@ TEST(Pcx, AMissingFileGivesMinusOneAndLeavesThePictureAlone) {
 TEST(Pcx, OneLoaderReadsOneFileAfterAnother) {
     stroller2::Pcx loader;
     stroller2::pcx_struct a, b;
-    ASSERT_EQ(
-        loader.load(write_file("first", concat({standard_header(), {0xC2, 0x01}})).c_str(), &a), 0);
+    ASSERT_EQ(loader.load(write_file("first", concat({pcx::header(), {0xC2, 0x01}})).c_str(), &a),
+              0);
     ASSERT_EQ(loader.load("/nonexistent/pcx_test", &b), -1);
-    ASSERT_EQ(
-        loader.load(write_file("second", concat({standard_header(), {0xC2, 0x02}})).c_str(), &b),
-        0);
+    ASSERT_EQ(loader.load(write_file("second", concat({pcx::header(), {0xC2, 0x02}})).c_str(), &b),
+              0);
     EXPECT_EQ(a.image[1], 1);
     EXPECT_EQ(b.image[1], 2);
     EXPECT_FALSE(loader.infile.is_open());

@@ -3,7 +3,6 @@
 // generator, a sheet of figures over transparent index 0, and scenes whose
 // edges meet.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "stroller2/pcx.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST(Pictures, ShareOnePalette) {
 
 TEST(Pictures, EveryRunOfTheGeneratorWritesTheSameBytes) {
     ASSERT_FALSE(res_dir().empty());
-    const fs::path base =
-        fs::temp_directory_path() / ("stroller2_pictures_" + std::to_string(::getpid()));
+    const support::TempDir temp("stroller2-pictures");
+    const fs::path& base = temp.path();
     for (const char* run : {"a", "b"}) {
         fs::create_directories(base / run);
         const std::string command =
@@ -111,7 +111,6 @@ TEST(Pictures, EveryRunOfTheGeneratorWritesTheSameBytes) {
         EXPECT_EQ(read_file(base / "a" / p), built) << p;
         EXPECT_EQ(read_file(base / "b" / p), built) << p;
     }
-    fs::remove_all(base);
 }
 
 // ---- what the pictures show -------------------------------------------------

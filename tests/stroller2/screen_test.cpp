@@ -9,13 +9,14 @@
 #include "stroller2/pc/headless_host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/stroller2.h"
+#include "support/demo_state.h"
 
 namespace {
 
 class Screen : public ::testing::Test {
   protected:
     void SetUp() override {
-        pc::machine() = pc::Machine{};
+        support::reset_demo();
         pc::attach(host);
     }
     pc::Machine& m() { return pc::machine(); }

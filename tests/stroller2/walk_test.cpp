@@ -3,12 +3,10 @@
 // so the frame drawn and the scene shown can be read back from every frame
 // putbuffer sends.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,6 +18,9 @@
 #include "stroller2/pc/headless_host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/stroller2.h"
+#include "support/demo_state.h"
+#include "support/pcx_writer.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -37,30 +38,15 @@ uint8_t slot_pixel(int slot, int x, int y) {
 }
 
 // A 320 x 200 PCX of 256 colours: every pixel one count-1 run, then the
-// palette (8-bit values, grey ramp i / 4 * 4 so the 6-bit DAC gets i / 4).
+// palette (8-bit values: i, 255 - i, i / 2 for colour i).
 void write_pcx(const fs::path& file, const std::vector<uint8_t>& pixels) {
-    std::string data(128, '\0');
-    data[0] = 10;
-    data[1] = 5;
-    data[2] = 1;
-    data[3] = 8;
-    data[8] = static_cast<char>(319 & 0xFF);
-    data[9] = static_cast<char>(319 >> 8);
-    data[10] = static_cast<char>(199);
-    data[65] = 1;
-    data[66] = static_cast<char>(320 & 0xFF);
-    data[67] = static_cast<char>(320 >> 8);
-    for (uint8_t p : pixels) {
-        data += static_cast<char>(0xC1);
-        data += static_cast<char>(p);
-    }
-    data += static_cast<char>(0x0C);
+    support::pcx::Palette palette;
     for (int i = 0; i < 256; ++i) {
-        data += static_cast<char>(i);
-        data += static_cast<char>(255 - i);
-        data += static_cast<char>(i / 2);
+        palette[3 * i] = static_cast<uint8_t>(i);
+        palette[3 * i + 1] = static_cast<uint8_t>(255 - i);
+        palette[3 * i + 2] = static_cast<uint8_t>(i / 2);
     }
-    std::ofstream(file, std::ios::binary) << data;
+    support::pcx::write(file, support::pcx::encode(320, 200, pixels, palette));
 }
 
 std::vector<uint8_t> scene_picture(int scene) {
@@ -103,34 +89,14 @@ std::vector<uint8_t> sheet_picture() {
 class Walk : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("stroller2_walk_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
         write_pcx(dir / "ship.res", sheet_picture());
         for (int s = 0; s < 4; ++s)
             write_pcx(dir / ("b" + std::to_string(s) + ".res"), scene_picture(s));
-        old_cwd = fs::current_path();
-        fs::current_path(dir);
 
-        pc::machine() = pc::Machine{};
+        support::reset_demo();
         pc::attach(host);
         console::bind(terminal);
-        xpos = 0;
-        ypos = 10;
-        cur_sequence = STAND_STILL;
-        cur_frame = 0;
         DELAY = 10000;
-        lastkey = keycount = 0;
-        pcx = pcx_struct{};
-        bg = pcx_struct{};
-        bg1 = pcx_struct{};
-        bg2 = pcx_struct{};
-        bg3 = pcx_struct{};
-    }
-    void TearDown() override {
-        fs::current_path(old_cwd);
-        fs::remove_all(dir);
     }
 
     void start() {
@@ -152,7 +118,9 @@ class Walk : public ::testing::Test {
     }
     const pc::HeadlessHost::Frame& last() const { return host.frames().back(); }
 
-    fs::path dir, old_cwd;
+    // The pictures' directory, the current one for the test's life.
+    support::TempDir temp{"stroller2-walk", support::TempDir::Enter};
+    const fs::path& dir = temp.path();
     pc::HeadlessHost host;
     console::ScriptedTerminal terminal;
     std::ostringstream errors;
@@ -504,9 +472,9 @@ TEST_F(Program, AnUnreadableBackgroundShowsColourZeroAndIsNamedAtTheEnd) {
     const auto& whole = host.frames()[before];
     for (std::size_t i = 0; i < whole.vram.size(); ++i) ASSERT_EQ(whole.vram[i], 0) << i;
 
-    // The whole program names it after the closing message.
-    pc::machine() = pc::Machine{};
-    xpos = 0;
+    // The whole program, from the start, names it after the closing message.
+    support::reset_demo();
+    pc::attach(host);
     flag = 0;
     type_dialogue();
     host.on_pump = [first = host.pumps](pc::Machine& m, int n) {
