@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "support/temp_dir.h"
 #include "table.h"
-#include "temp_dir.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ struct Figures {
 
 Figures measure(int n, int quiet_s, int rounds) {
     Figures fig;
-    e2e::TempDir dir("bench-door");
+    support::TempDir dir("bench-door");
     {
         std::ofstream(dir.path() / "DOOR32.SYS")
             << "0\r\n0\r\n38400\r\nBench BBS\r\n1\r\nA Caller\r\nCaller\r\n20\r\n60\r\n1\r\n1\r\n";

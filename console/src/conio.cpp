@@ -131,9 +131,9 @@ void delay(unsigned ms) {
     Console& c = con();
     const Clock::time_point called = term().now();
     present();
-    // A stop from outside since the last pause began breaks the schedule as
-    // a key read does: the steps still to come are not hurried to make up
-    // for the time stopped.
+    // A suspension by job control since the last pause began breaks the
+    // schedule as a key read does: the steps still to come are not hurried
+    // to make up for the time suspended.
     const unsigned long continues = term().continues();
     const bool chained = c.last_deadline && continues == c.continues;
     const Clock::time_point deadline =

@@ -327,7 +327,7 @@ struct TtyTerminal::Impl {
     Screen last;
     bool have_last = false;
     bool too_small = false;
-    unsigned long continues = 0;  // stops from outside, each taken back
+    unsigned long continues = 0;  // suspensions by job control, each taken back
     // A frame was cut short by a signal: the terminal may be inside a
     // synchronized update.
     bool frame_cut = false;
@@ -529,6 +529,10 @@ void TtyTerminal::Impl::suspend() {
     ::sigaction(SIGTSTP, &dfl, &ours);
     ::raise(SIGTSTP);  // returns when continued (at once in an orphaned process group)
     ::sigaction(SIGTSTP, &ours, nullptr);
+    // Only a stop that gave the terminal back counts: the user had the shell
+    // meanwhile. A SIGSTOP the program never saw is a late wake-up like any
+    // other, and the pauses keep their schedule across it.
+    ++continues;
     g_continued = 1;
 }
 
@@ -543,7 +547,6 @@ void TtyTerminal::Impl::check_signals() {
             // own, and lines over the screen.
             g_continued = 0;
             g_resized = 0;
-            ++continues;
             take_raw();
             redraw_all();
         } else if (g_resized) {

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DelayCase{"OneStepWokenLate", 0us, 0us, false, 9, 1350ms, 3, 20ms},
                     // Only the last wake-up shows.
                     DelayCase{"LastStepWokenLate", 0us, 0us, false, 9, 1370ms, 8, 20ms},
-                    // Stopped for ten seconds in the fourth step and continued: the
+                    // Suspended for ten seconds in the fourth step and continued: the
                     // steps after it keep their lengths instead of passing at once.
                     DelayCase{"StoppedInAStep", 0us, 0us, false, 9, 1350ms + 10s, 3, 10s, true},
                     // After a key read the next pause starts afresh from its call,

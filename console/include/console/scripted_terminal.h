@@ -47,8 +47,8 @@ class ScriptedTerminal : public Terminal {
     // Sleep number `sleep` (0 the first) wakes `late` after its deadline, as
     // a loaded machine wakes a program late.
     void wake_late(std::size_t sleep, Clock::duration late) { late_[sleep] = late; }
-    // Sleep number `sleep` is stopped from outside for `stopped` and then
-    // continued, as job control stops a program.
+    // Sleep number `sleep` is suspended by job control for `stopped` and
+    // then continued.
     void stop_during(std::size_t sleep, Clock::duration stopped) {
         late_[sleep] = stopped;
         stops_.insert(sleep);

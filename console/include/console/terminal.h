@@ -40,9 +40,10 @@ class Terminal {
     virtual Clock::time_point now() = 0;
     // Sleeps until the deadline (returns at once if it has passed).
     virtual void sleep_until(Clock::time_point deadline) = 0;
-    // How many times the program was stopped from outside and continued
-    // since the terminal was made. The time spent stopped was the user's, as
-    // a wait for a key is: the pauses after it keep their own lengths.
+    // How many times the program was suspended by job control (the terminal
+    // given back to the shell) and continued since the terminal was made. The
+    // time suspended was the user's, as a wait for a key is: the pauses after
+    // it keep their own lengths.
     virtual unsigned long continues() const { return 0; }
     void sleep_for(std::chrono::milliseconds ms) { sleep_until(now() + ms); }
 };
