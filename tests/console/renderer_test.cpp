@@ -46,17 +46,7 @@ struct Reader {
         vt.set_bold_is_bright(s.cp437);
     }
     void write(std::string_view bytes) {
-        if (!style.cp437) return vt.write(bytes);
-        std::string utf8;
-        for (char c : bytes) {
-            const auto b = static_cast<uint8_t>(c);
-            if (b < 0x80) {
-                utf8 += c;
-            } else {
-                console::append_utf8(utf8, console::cp437_to_unicode(b));
-            }
-        }
-        vt.write(utf8);
+        vt.write(style.cp437 ? e2e::cp437_stream_as_utf8(bytes) : std::string(bytes));
     }
     Style style;
     e2e::VtermScreen vt;

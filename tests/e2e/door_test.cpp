@@ -30,19 +30,6 @@ namespace {
 
 constexpr auto kWait = 30s;  // the title and the menu's fades take about 9 s
 
-std::string as_utf8(std::string_view cp437) {
-    std::string out;
-    for (char c : cp437) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            console::append_utf8(out, console::cp437_to_unicode(b));
-        }
-    }
-    return out;
-}
-
 std::string typed(const formtest::Answers& answers) {
     std::string out;
     for (const auto& keys : answers)
@@ -100,7 +87,8 @@ class Caller {
     }
     void sync() {
         const std::string& out = app_.output();
-        if (out.size() > fed_) screen_.write(as_utf8(std::string_view(out).substr(fed_)));
+        if (out.size() > fed_)
+            screen_.write(e2e::cp437_stream_as_utf8(std::string_view(out).substr(fed_)));
         fed_ = out.size();
     }
     e2e::PtySession app_;

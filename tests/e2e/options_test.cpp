@@ -184,17 +184,8 @@ class PipeSession {
         const ssize_t n = ::read(from_, buf, sizeof buf);
         if (n <= 0) return false;
         output_.append(buf, static_cast<std::size_t>(n));
-        // Escape sequences are ASCII: every byte from 0x80 up is a character.
-        std::string utf8;
-        for (ssize_t i = 0; i < n; ++i) {
-            const auto b = static_cast<uint8_t>(buf[i]);
-            if (b < 0x80) {
-                utf8 += buf[i];
-            } else {
-                console::append_utf8(utf8, console::cp437_to_unicode(b));
-            }
-        }
-        screen_.write(utf8);
+        screen_.write(
+            e2e::cp437_stream_as_utf8(std::string_view(buf, static_cast<std::size_t>(n))));
         return true;
     }
 

@@ -64,21 +64,6 @@ std::vector<ScriptedTerminal::Frame> whole_session() {
     return frames;
 }
 
-// The CP437 stream as UTF-8 for libvterm: escape sequences are ASCII, every
-// byte from 0x80 up is a character.
-std::string as_utf8(std::string_view cp437) {
-    std::string out;
-    for (char c : cp437) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b < 0x80) {
-            out += c;
-        } else {
-            console::append_utf8(out, console::cp437_to_unicode(b));
-        }
-    }
-    return out;
-}
-
 int palette(int pc) {
     static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     return ansi[pc & 7] + (pc & 8);
@@ -114,7 +99,7 @@ TEST(DoorStream, EveryScreenOfASessionArrivesAsItsCells) {
         ASSERT_EQ(s.at(COLUMNS, ROWS).ch, ' ') << "frame " << i;
         ASSERT_EQ(console::attr_bg(s.at(COLUMNS, ROWS).attr), 0) << "frame " << i;
         const std::string out = r.render(s);
-        vt.write(as_utf8(out));
+        vt.write(e2e::cp437_stream_as_utf8(out));
         ASSERT_TRUE(shows(vt, s)) << "frame " << i << " at " << frames[i].at.count();
         stream += out;
     }

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include "console/cp437.h"
+
 namespace e2e {
 
 struct VtermScreen::Impl {
@@ -124,6 +126,19 @@ std::string VtermScreen::dump() const {
     for (int y = 1; y <= rows_; ++y) {
         out += row_text(y);
         out += '\n';
+    }
+    return out;
+}
+
+std::string cp437_stream_as_utf8(std::string_view cp437) {
+    std::string out;
+    for (char c : cp437) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b < 0x80) {
+            out += c;
+        } else {
+            console::append_utf8(out, console::cp437_to_unicode(b));
+        }
     }
     return out;
 }

@@ -68,4 +68,9 @@ class VtermScreen {
 // UTF-8 encoding of one character.
 std::string utf8(char32_t c);
 
+// A CP437 stream as a UTF-8 terminal must be given it to show the same:
+// escape sequences and control bytes are ASCII and pass as they are; every
+// byte from 0x80 up is a character of the PC's screen.
+std::string cp437_stream_as_utf8(std::string_view cp437);
+
 }  // namespace e2e
