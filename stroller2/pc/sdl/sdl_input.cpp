@@ -9,112 +9,106 @@ namespace pc::sdl_input {
 
 namespace {
 
-// A key by its physical position: the scan code of set 1 the PC keyboard
-// gives for the key in that place, and the character codes the BIOS puts
-// beside it, unshifted and shifted (0 for a key without a character).
-struct SdlKeyPlace {
+// Each key by its physical place: the PC key in that place.
+struct SdlKey {
     SDL_Scancode where;
-    uint8_t scan;
-    uint8_t ch;
-    uint8_t shifted;
+    PhysicalKey key;
 };
 
-constexpr SdlKeyPlace KEY_PLACES[] = {
-    {SDL_SCANCODE_ESCAPE, 1, 27, 27},
-    {SDL_SCANCODE_1, 2, '1', '!'},
-    {SDL_SCANCODE_2, 3, '2', '@'},
-    {SDL_SCANCODE_3, 4, '3', '#'},
-    {SDL_SCANCODE_4, 5, '4', '$'},
-    {SDL_SCANCODE_5, 6, '5', '%'},
-    {SDL_SCANCODE_6, 7, '6', '^'},
-    {SDL_SCANCODE_7, 8, '7', '&'},
-    {SDL_SCANCODE_8, 9, '8', '*'},
-    {SDL_SCANCODE_9, 10, '9', '('},
-    {SDL_SCANCODE_0, 11, '0', ')'},
-    {SDL_SCANCODE_MINUS, 12, '-', '_'},
-    {SDL_SCANCODE_EQUALS, 13, '=', '+'},
-    {SDL_SCANCODE_BACKSPACE, 14, 8, 8},
-    {SDL_SCANCODE_TAB, 15, 9, 0},
-    {SDL_SCANCODE_Q, 16, 'q', 'Q'},
-    {SDL_SCANCODE_W, 17, 'w', 'W'},
-    {SDL_SCANCODE_E, 18, 'e', 'E'},
-    {SDL_SCANCODE_R, 19, 'r', 'R'},
-    {SDL_SCANCODE_T, 20, 't', 'T'},
-    {SDL_SCANCODE_Y, 21, 'y', 'Y'},
-    {SDL_SCANCODE_U, 22, 'u', 'U'},
-    {SDL_SCANCODE_I, 23, 'i', 'I'},
-    {SDL_SCANCODE_O, 24, 'o', 'O'},
-    {SDL_SCANCODE_P, 25, 'p', 'P'},
-    {SDL_SCANCODE_LEFTBRACKET, 26, '[', '{'},
-    {SDL_SCANCODE_RIGHTBRACKET, 27, ']', '}'},
-    {SDL_SCANCODE_RETURN, 28, 13, 13},
-    {SDL_SCANCODE_A, 30, 'a', 'A'},
-    {SDL_SCANCODE_S, 31, 's', 'S'},
-    {SDL_SCANCODE_D, 32, 'd', 'D'},
-    {SDL_SCANCODE_F, 33, 'f', 'F'},
-    {SDL_SCANCODE_G, 34, 'g', 'G'},
-    {SDL_SCANCODE_H, 35, 'h', 'H'},
-    {SDL_SCANCODE_J, 36, 'j', 'J'},
-    {SDL_SCANCODE_K, 37, 'k', 'K'},
-    {SDL_SCANCODE_L, 38, 'l', 'L'},
-    {SDL_SCANCODE_SEMICOLON, 39, ';', ':'},
-    {SDL_SCANCODE_APOSTROPHE, 40, '\'', '"'},
-    {SDL_SCANCODE_GRAVE, 41, '`', '~'},
-    {SDL_SCANCODE_BACKSLASH, 43, '\\', '|'},
-    {SDL_SCANCODE_NONUSBACKSLASH, 43, '\\', '|'},
-    {SDL_SCANCODE_Z, 44, 'z', 'Z'},
-    {SDL_SCANCODE_X, 45, 'x', 'X'},
-    {SDL_SCANCODE_C, 46, 'c', 'C'},
-    {SDL_SCANCODE_V, 47, 'v', 'V'},
-    {SDL_SCANCODE_B, 48, 'b', 'B'},
-    {SDL_SCANCODE_N, 49, 'n', 'N'},
-    {SDL_SCANCODE_M, 50, 'm', 'M'},
-    {SDL_SCANCODE_COMMA, 51, ',', '<'},
-    {SDL_SCANCODE_PERIOD, 52, '.', '>'},
-    {SDL_SCANCODE_SLASH, 53, '/', '?'},
-    {SDL_SCANCODE_KP_MULTIPLY, 55, '*', '*'},
-    {SDL_SCANCODE_SPACE, 57, ' ', ' '},
-    {SDL_SCANCODE_F1, 59, 0, 0},
-    {SDL_SCANCODE_F2, 60, 0, 0},
-    {SDL_SCANCODE_F3, 61, 0, 0},
-    {SDL_SCANCODE_F4, 62, 0, 0},
-    {SDL_SCANCODE_F5, 63, 0, 0},
-    {SDL_SCANCODE_F6, 64, 0, 0},
-    {SDL_SCANCODE_F7, 65, 0, 0},
-    {SDL_SCANCODE_F8, 66, 0, 0},
-    {SDL_SCANCODE_F9, 67, 0, 0},
-    {SDL_SCANCODE_F10, 68, 0, 0},
-    {SDL_SCANCODE_F11, 133, 0, 0},
-    {SDL_SCANCODE_F12, 134, 0, 0},
+constexpr SdlKey KEYS[] = {
+    {SDL_SCANCODE_ESCAPE, {1}},
+    {SDL_SCANCODE_1, {2}},
+    {SDL_SCANCODE_2, {3}},
+    {SDL_SCANCODE_3, {4}},
+    {SDL_SCANCODE_4, {5}},
+    {SDL_SCANCODE_5, {6}},
+    {SDL_SCANCODE_6, {7}},
+    {SDL_SCANCODE_7, {8}},
+    {SDL_SCANCODE_8, {9}},
+    {SDL_SCANCODE_9, {10}},
+    {SDL_SCANCODE_0, {11}},
+    {SDL_SCANCODE_MINUS, {12}},
+    {SDL_SCANCODE_EQUALS, {13}},
+    {SDL_SCANCODE_BACKSPACE, {14}},
+    {SDL_SCANCODE_TAB, {15}},
+    {SDL_SCANCODE_Q, {16}},
+    {SDL_SCANCODE_W, {17}},
+    {SDL_SCANCODE_E, {18}},
+    {SDL_SCANCODE_R, {19}},
+    {SDL_SCANCODE_T, {20}},
+    {SDL_SCANCODE_Y, {21}},
+    {SDL_SCANCODE_U, {22}},
+    {SDL_SCANCODE_I, {23}},
+    {SDL_SCANCODE_O, {24}},
+    {SDL_SCANCODE_P, {25}},
+    {SDL_SCANCODE_LEFTBRACKET, {26}},
+    {SDL_SCANCODE_RIGHTBRACKET, {27}},
+    {SDL_SCANCODE_RETURN, {28}},
+    {SDL_SCANCODE_A, {30}},
+    {SDL_SCANCODE_S, {31}},
+    {SDL_SCANCODE_D, {32}},
+    {SDL_SCANCODE_F, {33}},
+    {SDL_SCANCODE_G, {34}},
+    {SDL_SCANCODE_H, {35}},
+    {SDL_SCANCODE_J, {36}},
+    {SDL_SCANCODE_K, {37}},
+    {SDL_SCANCODE_L, {38}},
+    {SDL_SCANCODE_SEMICOLON, {39}},
+    {SDL_SCANCODE_APOSTROPHE, {40}},
+    {SDL_SCANCODE_GRAVE, {41}},
+    {SDL_SCANCODE_BACKSLASH, {43}},
+    {SDL_SCANCODE_NONUSBACKSLASH, {43}},
+    {SDL_SCANCODE_Z, {44}},
+    {SDL_SCANCODE_X, {45}},
+    {SDL_SCANCODE_C, {46}},
+    {SDL_SCANCODE_V, {47}},
+    {SDL_SCANCODE_B, {48}},
+    {SDL_SCANCODE_N, {49}},
+    {SDL_SCANCODE_M, {50}},
+    {SDL_SCANCODE_COMMA, {51}},
+    {SDL_SCANCODE_PERIOD, {52}},
+    {SDL_SCANCODE_SLASH, {53}},
+    {SDL_SCANCODE_SPACE, {57}},
+    {SDL_SCANCODE_F1, {59}},
+    {SDL_SCANCODE_F2, {60}},
+    {SDL_SCANCODE_F3, {61}},
+    {SDL_SCANCODE_F4, {62}},
+    {SDL_SCANCODE_F5, {63}},
+    {SDL_SCANCODE_F6, {64}},
+    {SDL_SCANCODE_F7, {65}},
+    {SDL_SCANCODE_F8, {66}},
+    {SDL_SCANCODE_F9, {67}},
+    {SDL_SCANCODE_F10, {68}},
+    {SDL_SCANCODE_F11, {133}},
+    {SDL_SCANCODE_F12, {134}},
     // The grey block beside the keypad gives the keypad's scan codes.
-    {SDL_SCANCODE_HOME, 71, 0, 0},
-    {SDL_SCANCODE_UP, 72, 0, 0},
-    {SDL_SCANCODE_PAGEUP, 73, 0, 0},
-    {SDL_SCANCODE_LEFT, 75, 0, 0},
-    {SDL_SCANCODE_RIGHT, 77, 0, 0},
-    {SDL_SCANCODE_END, 79, 0, 0},
-    {SDL_SCANCODE_DOWN, 80, 0, 0},
-    {SDL_SCANCODE_PAGEDOWN, 81, 0, 0},
-    {SDL_SCANCODE_INSERT, 82, 0, 0},
-    {SDL_SCANCODE_DELETE, 83, 0, 0},
-    {SDL_SCANCODE_KP_ENTER, 28, 13, 13},
-    {SDL_SCANCODE_KP_DIVIDE, 53, '/', '/'},
-    {SDL_SCANCODE_KP_MINUS, 74, '-', '-'},
-    {SDL_SCANCODE_KP_PLUS, 78, '+', '+'},
-};
-
-// The keypad's digit keys.
-struct KeypadPlace {
-    SDL_Scancode where;
-    uint8_t scan;
-    uint8_t digit;
-};
-
-constexpr KeypadPlace KEYPAD_PLACES[] = {
-    {SDL_SCANCODE_KP_7, 71, '7'}, {SDL_SCANCODE_KP_8, 72, '8'},      {SDL_SCANCODE_KP_9, 73, '9'},
-    {SDL_SCANCODE_KP_4, 75, '4'}, {SDL_SCANCODE_KP_5, 76, '5'},      {SDL_SCANCODE_KP_6, 77, '6'},
-    {SDL_SCANCODE_KP_1, 79, '1'}, {SDL_SCANCODE_KP_2, 80, '2'},      {SDL_SCANCODE_KP_3, 81, '3'},
-    {SDL_SCANCODE_KP_0, 82, '0'}, {SDL_SCANCODE_KP_PERIOD, 83, '.'},
+    {SDL_SCANCODE_HOME, {71}},
+    {SDL_SCANCODE_UP, {72}},
+    {SDL_SCANCODE_PAGEUP, {73}},
+    {SDL_SCANCODE_LEFT, {75}},
+    {SDL_SCANCODE_RIGHT, {77}},
+    {SDL_SCANCODE_END, {79}},
+    {SDL_SCANCODE_DOWN, {80}},
+    {SDL_SCANCODE_PAGEDOWN, {81}},
+    {SDL_SCANCODE_INSERT, {82}},
+    {SDL_SCANCODE_DELETE, {83}},
+    // The keypad.
+    {SDL_SCANCODE_KP_7, {71, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_8, {72, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_9, {73, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_4, {75, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_5, {76, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_6, {77, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_1, {79, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_2, {80, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_3, {81, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_0, {82, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_PERIOD, {83, KeyBlock::KeypadDigit}},
+    {SDL_SCANCODE_KP_MULTIPLY, {55, KeyBlock::KeypadOperator}},
+    {SDL_SCANCODE_KP_ENTER, {28, KeyBlock::KeypadOperator}},
+    {SDL_SCANCODE_KP_DIVIDE, {53, KeyBlock::KeypadOperator}},
+    {SDL_SCANCODE_KP_MINUS, {74, KeyBlock::KeypadOperator}},
+    {SDL_SCANCODE_KP_PLUS, {78, KeyBlock::KeypadOperator}},
 };
 
 // The key word for a key press, or 0 for keys that put nothing in the
@@ -125,10 +119,8 @@ uint16_t key_word_for(SDL_Scancode where, uint16_t mod) {
                            .alt = (mod & KMOD_ALT) != 0,
                            .caps_lock = (mod & KMOD_CAPS) != 0,
                            .num_lock = (mod & KMOD_NUM) != 0};
-    for (const KeypadPlace& k : KEYPAD_PLACES)
-        if (k.where == where) return keypad_word(k.scan, k.digit, state);
-    for (const SdlKeyPlace& k : KEY_PLACES)
-        if (k.where == where) return key_word(KeyPlace{k.scan, k.ch, k.shifted}, state);
+    for (const SdlKey& k : KEYS)
+        if (k.where == where) return key_word(k.key, state);
     return 0;
 }
 
