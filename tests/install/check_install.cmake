@@ -10,7 +10,9 @@ endif()
 foreach(f bin/flintapp bin/stroller2
           share/stroller2/ship.res share/stroller2/b0.res share/stroller2/b1.res
           share/stroller2/b2.res share/stroller2/b3.res
-          share/man/man6/flintapp.6 share/man/man6/stroller2.6)
+          share/man/man6/flintapp.6.gz share/man/man6/stroller2.6.gz
+          share/doc/flintapp/copyright share/doc/stroller2/changelog.Debian.gz
+          share/applications/stroller2.desktop share/icons/hicolor/128x128/apps/stroller2.png)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
