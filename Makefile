@@ -1,6 +1,8 @@
-# Every target does the whole set-up on a fresh Debian machine.
-#   make flintapp           builds (Release, in build/) and runs FLiNTAPP here
-#   make stroller2          the same, then runs STROLLER2 among its pictures
+# Every target does the whole set-up on a fresh Debian machine, installing
+# only the packages it needs (scripts/deps lists them by set).
+#   make flintapp           builds FLiNTAPP alone (Release, in build/; no SDL2
+#                           unless the tree already has it) and runs it here
+#   make stroller2          builds STROLLER2 alone, then runs it among its pictures
 #   make test               the normal build and its tests
 #   make test SANITIZE=1    the tests built with clang under AddressSanitizer and
 #                           UBSan, with the fuzz targets replaying their corpora
@@ -9,6 +11,8 @@
 #   make bench              the benchmarks, built into build/, one table
 #   make web                both programs as WebAssembly in build-web/, served on
 #                           http://127.0.0.1:8000/ (make web-build: build only)
+#   make package            the Debian packages flintapp and stroller2, in
+#                           build-package/packages/, checked by lintian
 # WERROR=ON makes every warning an error (CI does), WERROR=OFF makes them
 # warnings again; a tree keeps the last choice. The builds are configured from
 # the presets in CMakePresets.json.
@@ -21,6 +25,9 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 # ccache, when the machine has it, compiles an unchanged file only once. Left
 # recursive so that it is looked for after scripts/deps; CCACHE= turns it off.
 CCACHE ?= $(shell command -v ccache 2>/dev/null)
+
+# The build's own lines only: no "Entering directory" from CMake's makes.
+MAKEFLAGS += --no-print-directory
 
 ifeq ($(SANITIZE),1)
 PRESET = sanitize
@@ -39,42 +46,72 @@ WEB_PORT ?= 8000
 configure_tree = cmake --preset $(1) -B $(2) $(if $(WERROR),-DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)) \
     -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) >/dev/null
 
-.PHONY: all deps configure build flintapp stroller2 test fuzz clang bench web web-build clean
+# A cache setting of the tree in DIR, or DEFAULT when it has none yet: the
+# program targets build what they need without undoing what the tree has.
+cached = $(or $(shell sed -n 's/^$(1):BOOL=//p' $(2)/CMakeCache.txt 2>/dev/null),$(3))
+PACKAGE_BUILD ?= build-package
+
+.PHONY: all deps configure build flintapp stroller2 test fuzz clang bench web web-build package clean
 
 all: build
 
 deps:
-	@scripts/deps
+	@scripts/deps test $(if $(filter 1,$(SANITIZE)),clang)
 
 configure: deps
-	@$(call configure_tree,$(PRESET),$(BUILD))
+	@$(call configure_tree,$(PRESET),$(BUILD)) -DBUILD_TESTING=ON -DFLINT_STROLLER2=ON
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Runs in the current directory: the application file lands here.
-flintapp: build
+flintapp:
+	@scripts/deps flintapp
+	@$(call configure_tree,$(PRESET),$(BUILD)) \
+	    -DBUILD_TESTING=$(call cached,BUILD_TESTING,$(BUILD),OFF) \
+	    -DFLINT_STROLLER2=$(call cached,FLINT_STROLLER2,$(BUILD),OFF)
+	@cmake --build $(BUILD) -j $(JOBS) --target flintapp
 	@$(BUILD)/bin/flintapp
 
-stroller2: build
+stroller2:
+	@scripts/deps stroller2
+	@$(call configure_tree,$(PRESET),$(BUILD)) \
+	    -DBUILD_TESTING=$(call cached,BUILD_TESTING,$(BUILD),OFF) -DFLINT_STROLLER2=ON
+	@cmake --build $(BUILD) -j $(JOBS) --target stroller2 pictures
 	@cd $(BUILD)/res && ../bin/stroller2
+
+# Release with Debian's build flags (dpkg-buildflags, all its hardening; CMake
+# reads no CPPFLAGS, so they join the compiler's flags), installed under /usr
+# with the programs in /usr/games; CPack makes one package per program.
+package:
+	@scripts/deps package
+	@eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	    CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" CFLAGS="$$CFLAGS $$CPPFLAGS" \
+	    $(call configure_tree,package,$(PACKAGE_BUILD))
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@rm -rf $(PACKAGE_BUILD)/packages
+	@cd $(PACKAGE_BUILD) && cpack -B packages >/dev/null
+	@ls $(PACKAGE_BUILD)/packages/*.deb
 
 test: build
 	@ctest --preset $(PRESET) --test-dir $(BUILD) -j $(TEST_JOBS)
 
 # The fuzzers side by side, one per core, each for FUZZ_SECONDS.
-fuzz: deps
+fuzz:
+	@scripts/deps test clang
 	@$(call configure_tree,sanitize,$(SANITIZE_BUILD))
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzzers
 	@scripts/run-fuzzers $(SANITIZE_BUILD)/bin $(FUZZ_SECONDS) $(JOBS)
 
-clang: deps
+clang:
+	@scripts/deps clang
 	@$(call configure_tree,clang,$(CLANG_BUILD))
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 # Always the optimised build (in build/), whatever SANITIZE says: figures of
 # a sanitizer build mean nothing. Takes a few minutes; never fails on a figure.
-bench: deps
+bench:
+	@scripts/deps bench web browser
 	@$(call configure_tree,bench,build)
 	@cmake --build build -j $(JOBS) --target benchmarks
 	@scripts/web-build $(WEB_BUILD) $(JOBS)
@@ -82,7 +119,8 @@ bench: deps
 
 # The site is everything in $(WEB_BUILD) but its .cmake tree: any static web
 # server can serve it.
-web-build: deps
+web-build:
+	@scripts/deps web
 	@scripts/web-build $(WEB_BUILD) $(JOBS)
 
 web: web-build
@@ -90,4 +128,4 @@ web: web-build
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
 clean:
-	rm -rf build build-sanitize build-clang $(WEB_BUILD)
+	rm -rf build build-sanitize build-clang $(WEB_BUILD) $(PACKAGE_BUILD)

@@ -22,10 +22,12 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: flintapp [--colors=16|truecolor] [--cp437] [--dir DIR]\n"
+    "Usage: flintapp [--colors=16|--colors=truecolor] [--cp437] [--dir DIR]\n"
     "       flintapp --door DROPFILE [--dir DIR] [--idle MINUTES]\n"
+    "       flintapp --help | --version\n"
     "FLiNT's application generator: choose a role, answer its questionnaire, and\n"
-    "the application file is written to the current directory.\n"
+    "the application file (CP437 text, CR LF line breaks) is written into the\n"
+    "directory --dir names, or the current directory without it.\n"
     "\n"
     "Options:\n"
     "  --colors=16         the terminal's 16 colours, as its theme shades them\n"
@@ -35,15 +37,18 @@ constexpr char kUsage[] =
     "  --door DROPFILE     run as a BBS door with the BBS's DOOR32.SYS, DOOR.SYS\n"
     "                      or DORINFO1.DEF (implies --cp437; a telnet socket named\n"
     "                      in DOOR32.SYS is used instead of standard I/O)\n"
-    "  --dir DIR           where application files go (default: here); as a door\n"
-    "                      an earlier one is kept and the new one numbered\n"
-    "  --idle MINUTES      end the call after this long without a key (default 5\n"
-    "                      as a door; 0: never)\n"
+    "  --dir DIR           where application files go (default: the current\n"
+    "                      directory); as a door an earlier one is kept and the\n"
+    "                      new one numbered\n"
+    "  --idle MINUTES      end the call after this many minutes without a key,\n"
+    "                      0 to 1440 (default 5 as a door, never otherwise; 0: never)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
+    "Other arguments are ignored; an unknown --option is refused with status 2.\n"
     "\n"
-    "Keys: Up and Down choose a menu entry, Enter takes it, Esc leaves.\n"
-    "In the questionnaires type each answer and press Enter.\n";
+    "Keys: Up and Down (or H and P) choose a menu entry, Enter takes it, Esc\n"
+    "leaves. In the questionnaires type each answer and press Enter; Backspace\n"
+    "erases.\n";
 
 constexpr char kVersion[] = "flintapp " FLINT_VERSION "\n";
 
@@ -63,6 +68,8 @@ int main(int argc, char** argv) {
     const flintapp::CommandLine line = flintapp::parse_command_line(
         std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
     if (!line.error.empty()) return refuse(line.error);
+    if (!line.console.unknown.empty())
+        return refuse("unknown option " + line.console.unknown + " (flintapp --help lists them)");
     // Answered before the terminal is touched: no raw mode, no clearing.
     if (const std::optional<int> status = console::print_info(line.console, kUsage, kVersion))
         return *status;

@@ -1,7 +1,10 @@
 // STROLLER2 on a real terminal and an SDL window.
+#include <filesystem>
 #include <new>
 #include <span>
 #include <sstream>
+#include <string>
+#include <system_error>
 
 #include "console/conio.h"
 #include "console/options.h"
@@ -9,34 +12,57 @@
 #include "console/version.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/sdl/sdl_host.h"
+#include "stroller2/picture_search.h"
 #include "stroller2/stroller2.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "Usage: stroller2\n"
+    "       stroller2 --help | --version\n"
     "A figure walks across four scenes in a window. A short dialogue in the\n"
     "terminal first asks for the input device (1 keyboard, 2 mouse) and the\n"
-    "speed (1 super, 2 normal, 3 turtle). The pictures ship.res and b0.res to\n"
-    "b3.res are read from the current directory.\n"
+    "speed (1 super, 2 normal, 3 turtle).\n"
+    "The pictures ship.res and b0.res to b3.res are read from the current\n"
+    "directory, else from ../share/stroller2 beside the program, else from\n"
+    "" STROLLER2_DATA_DIR
+    ".\n"
     "\n"
     "Options:\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
+    "Other arguments are ignored; an unknown --option is refused with status 2.\n"
     "\n"
     "Keys: the arrow keys walk, the keypad's centre key stops, Enter ends the demo;\n"
-    "with the mouse, moving walks, the right button stops, the left button ends.\n";
+    "with the mouse, moving walks, the right button stops, the left button ends.\n"
+    "In the window:\n"
+    "  Alt+Enter            full screen and back\n"
+    "  Ctrl+F5              save the picture as stroller2-NNN.png in the current\n"
+    "                       directory (else in $XDG_PICTURES_DIR or $HOME)\n"
+    "  Ctrl+F10             release the mouse, and take it back\n"
+    "  Ctrl+F11, Ctrl+F12   a slower, a faster pause\n";
 
 constexpr char kVersion[] = "stroller2 " FLINT_VERSION "\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const console::Options options =
-        console::parse_options(std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    const console::Options options = console::parse_options(
+        std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), false);
+    if (!options.unknown.empty()) {
+        console::report("stroller2: unknown option " + options.unknown +
+                        " (stroller2 --help lists them)\n");
+        return 2;
+    }
     // Answered before the terminal or a window is touched.
     if (const std::optional<int> status = console::print_info(options, kUsage, kVersion))
         return *status;
+    // The pictures beside the program first, wherever it was installed or
+    // moved to, then where it was installed for.
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    stroller2::set_picture_folders(stroller2::installed_picture_folders(
+        ec ? std::string() : self.string(), STROLLER2_DATA_DIR));
     std::ostringstream errors;
     int status = 1;
     try {

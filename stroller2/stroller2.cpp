@@ -13,6 +13,7 @@
 #include "stroller2/evntmngr.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
+#include "stroller2/picture_search.h"
 
 namespace stroller2 {
 
@@ -215,7 +216,9 @@ int16_t setup_dialogue() {
 }
 
 bool start_graphics(uint16_t& oldmode, std::vector<std::string>& unreadable, std::ostream& errors) {
-    if (stroller.load("ship.res", &pcx) != 0) {
+    const std::string sheet = find_picture("ship.res");
+    if (sheet.empty()) errors << not_found_message("ship.res");
+    if (sheet.empty() || stroller.load(sheet.c_str(), &pcx) != 0) {
         // As puts prints it, with its own line break after the message's.
         console::cputs("Cannot load PCX file.\r\n\r\n");
         console::present();
@@ -235,8 +238,14 @@ bool start_graphics(uint16_t& oldmode, std::vector<std::string>& unreadable, std
         return false;
     }
     setpalette(pcx.palette.data(), 0, 256);  // the sheet's palette serves every scene
-    for (const Background& b : BACKGROUNDS)
-        if (walkbg.load(b.file, b.picture) != 0) unreadable.emplace_back(b.file);
+    for (const Background& b : BACKGROUNDS) {
+        const std::string path = find_picture(b.file);
+        if (path.empty()) {
+            errors << not_found_message(b.file);
+        } else if (walkbg.load(path.c_str(), b.picture) != 0) {
+            unreadable.push_back(path);
+        }
+    }
     if (!screenbuf) screenbuf = new (std::nothrow) uint8_t[PICTURE_BYTES];
     if (!screenbuf) {
         setmode(static_cast<int16_t>(oldmode));

@@ -66,11 +66,13 @@ extern int32_t DELAY;
 // and returns the device mask, KEYBOARD_EVENTS or MOUSE_EVENTS.
 int16_t setup_dialogue();
 
-// Loads the pictures and enters mode 0x13 with the first scene shown and the
-// frames cut. The backgrounds that could not be read are added to
-// `unreadable` (they show colour 0). False when the demo cannot go on: the
-// sheet's message is then on the text screen, or the reason the display
-// failed has gone to `errors` and the text mode is back.
+// Loads the pictures, each from the first of the picture folders that has
+// it (picture_search.h), and enters mode 0x13 with the first scene shown and
+// the frames cut. The backgrounds found but unreadable are added to
+// `unreadable` by their paths; a picture no folder has is named with the
+// folders tried in `errors`; both show colour 0. False when the demo cannot
+// go on: the sheet's message is then on the text screen, or the reason the
+// display failed has gone to `errors` and the text mode is back.
 bool start_graphics(uint16_t& oldmode, std::vector<std::string>& unreadable, std::ostream& errors);
 
 // One pass of the walk loop in scene `flag`; false once the exit event came

@@ -5,7 +5,7 @@
 
 namespace console {
 
-Options parse_options(std::span<const char* const> args) {
+Options parse_options(std::span<const char* const> args, bool terminal_options) {
     Options o;
     for (const char* arg : args) {
         if (arg == nullptr) continue;
@@ -14,12 +14,16 @@ Options parse_options(std::span<const char* const> args) {
             o.help = true;
         } else if (a == "--version") {
             o.version = true;
-        } else if (a == "--colors=16") {
+        } else if (terminal_options && a == "--colors=16") {
             o.colours = Colours::ansi16;
-        } else if (a == "--colors=truecolor") {
+        } else if (terminal_options && a == "--colors=truecolor") {
             o.colours = Colours::truecolor;
-        } else if (a == "--cp437") {
+        } else if (terminal_options && a == "--cp437") {
             o.cp437 = true;
+        } else if (terminal_options && a.starts_with("--colors=")) {
+            // A value it does not know: ignored, the colours stay automatic.
+        } else if (a.starts_with("--") && a.size() > 2 && o.unknown.empty()) {
+            o.unknown = a;
         }
     }
     return o;

@@ -22,12 +22,13 @@ void PrintTo(const ParseCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-Options with(bool help, bool version, Colours colours, bool cp437) {
+Options with(bool help, bool version, Colours colours, bool cp437, const char* unknown = "") {
     Options o;
     o.help = help;
     o.version = version;
     o.colours = colours;
     o.cp437 = cp437;
+    o.unknown = unknown;
     return o;
 }
 
@@ -55,17 +56,34 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"colors_bogus_keeps_earlier",
                   {"--colors=16", "--colors=256"},
                   with(false, false, Colours::ansi16, false)},
-        ParseCase{"colors_without_value", {"--colors", "--colors="}, Options{}},
+        ParseCase{"colors_without_value",
+                  {"--colors=", "--colors"},
+                  with(false, false, kAuto, false, "--colors")},
         ParseCase{"last_colors_counts",
                   {"--colors=truecolor", "--colors=16"},
                   with(false, false, Colours::ansi16, false)},
-        ParseCase{"unknown_ignored", {"-h", "help", "--cp", "--CP437", "/x", ""}, Options{}},
+        // Arguments that are no "--" option are ignored, as in DOS.
+        ParseCase{"others_ignored", {"-h", "help", "-", "--", "/x", ""}, Options{}},
+        // The first unknown long option is kept for the refusal.
+        ParseCase{"unknown_long_option",
+                  {"--cp437", "--CP437", "--frobnicate=1"},
+                  with(false, false, kAuto, true, "--CP437")},
+        ParseCase{
+            "unknown_beside_help", {"--help", "--cp"}, with(true, false, kAuto, false, "--cp")},
         ParseCase{"mixed",
                   {"foo", "--cp437", "--colors=truecolor", "bar"},
                   with(false, false, Colours::truecolor, true)},
         ParseCase{"help_and_version", {"--version", "--help"}, with(true, true, kAuto, false)},
         ParseCase{"null_entry_skipped", {nullptr, "--cp437"}, with(false, false, kAuto, true)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A program without terminal styles knows only --help and --version.
+TEST(ParseWithoutTerminalOptions, TakesTheStylesForUnknownOptions) {
+    const std::vector<const char*> args{"--help", "--cp437", "--colors=16"};
+    EXPECT_EQ(console::parse_options(args, false), with(true, false, kAuto, false, "--cp437"));
+    const std::vector<const char*> plain{"--version", "1", "x"};
+    EXPECT_EQ(console::parse_options(plain, false), with(false, true, kAuto, false));
+}
 
 struct StyleCase {
     const char* name;

@@ -148,6 +148,10 @@ class DoorOverTelnet : public testing::TestWithParam<Path> {
     void SetUp() override {
         const fs::path drop = door.dir.path() / "DOOR32.SYS";
         if (GetParam() == Path::telnetd) {
+            // Debian's telnetd brings an inetd along: only CI and
+            // `scripts/deps telnetd` install it.
+            if (!fs::exists("/usr/sbin/telnetd"))
+                GTEST_SKIP() << "/usr/sbin/telnetd is not installed (scripts/deps telnetd)";
             write_door32(drop, 0, 0);
             door.start(through_telnetd(drop, door.apps));
         } else {

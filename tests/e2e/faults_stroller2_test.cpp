@@ -135,10 +135,12 @@ struct Start {
     bool from_shell = false;
 };
 
-// The demo in a pseudo-terminal, working among the given pictures.
+// The demo in a pseudo-terminal, working among the given pictures; the
+// build's own program unless another copy is named.
 class Stroller2 {
   public:
-    Stroller2(const fs::path& cwd, std::vector<std::string> env, const Start& how = {}) {
+    Stroller2(const fs::path& cwd, std::vector<std::string> env, const Start& how = {},
+              const std::string& program = STROLLER2_BIN) {
         e2e::PtyOptions o;
         if (how.from_shell) {
             o = e2e::interactive_shell(cwd.string(), std::move(env));
@@ -146,7 +148,7 @@ class Stroller2 {
             o.program = "/bin/sh";
             o.args = {"-c", how.shell_command, STROLLER2_BIN};
         } else {
-            o.program = STROLLER2_BIN;
+            o.program = program;
         }
         o.cwd = cwd.string();
         o.modes = &modes;
@@ -240,6 +242,14 @@ bool unreadable(Damage d) {
            d == Damage::fifo;
 }
 
+// The line after the end for a picture that cannot be read: one that is
+// there is named as it was opened; for a missing one, the folders tried.
+std::string named_after_the_end(const std::string& file, Damage d, const fs::path& dir) {
+    if (d != Damage::missing) return "stroller2: cannot read " + file;
+    return "stroller2: no folder has " + file + "; looked in " + dir.string() + ", " +
+           (dir / "share/stroller2").string() + ", " + STROLLER2_DATA_DIR;
+}
+
 const char* name_of(Damage d) {
     switch (d) {
         case Damage::missing:
@@ -309,14 +319,22 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     if (!have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
     const auto [picture, harm] = GetParam();
     const std::string file = kPictures[picture];
+    if (harm == Damage::missing && fs::exists(fs::path(STROLLER2_DATA_DIR) / file))
+        GTEST_SKIP() << "an installed " << STROLLER2_DATA_DIR << "/" << file
+                     << " would stand in for the missing one";
     TempDir dir("stroller2-faults");
     for (const char* p : kPictures) fs::copy_file(fs::path(STROLLER2_RES) / p, dir.path() / p);
     ASSERT_NO_FATAL_FAILURE(damage(dir.path() / file, harm,
                                    static_cast<unsigned>(picture * 10 + static_cast<int>(harm))));
+    // A copy of the program with nothing beside it: the build's own
+    // pictures, which it would find next, are not to stand in.
+    fs::create_directory(dir.path() / "bin");
+    fs::copy_file(STROLLER2_BIN, dir.path() / "bin/stroller2");
 
     Xvfb x;
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    Stroller2 demo(dir.path(), {"DISPLAY=" + x.display()});
+    Stroller2 demo(dir.path(), {"DISPLAY=" + x.display()}, {},
+                   (dir.path() / "bin/stroller2").string());
     ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
 
     if (file == "ship.res" && unreadable(harm)) {
@@ -330,6 +348,11 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
             << demo.app->screen().dump();
         EXPECT_EQ(demo.app->wait_exit(kExit), 1);
         EXPECT_TRUE(demo.restored());
+        // Only a sheet that is nowhere gets a line of its own: the folders tried.
+        EXPECT_EQ(all_text(demo.app->screen()).find(named_after_the_end(file, harm, dir.path())) !=
+                      std::string::npos,
+                  harm == Damage::missing)
+            << demo.app->screen().dump();
         return;
     }
 
@@ -394,7 +417,9 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     EXPECT_EQ(demo.app->wait_exit(kExit), 0) << demo.app->screen().dump();
     EXPECT_TRUE(demo.restored());
     // Only a file that cannot be read is named; a damaged one is read as it is.
-    EXPECT_EQ(demo.app->screen().shows("stroller2: cannot read " + file), unreadable(harm))
+    EXPECT_EQ(all_text(demo.app->screen()).find(named_after_the_end(file, harm, dir.path())) !=
+                  std::string::npos,
+              unreadable(harm))
         << demo.app->screen().dump();
 }
 

@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -334,6 +338,114 @@ std::vector<InfoCase> info_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Info, testing::ValuesIn(info_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- --help against the man page and the README ----------------------------
+
+std::string read_text(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The long options a text names ("--dir", "--colors=16"), and the window
+// keys ("Ctrl+F5", "Alt+Enter"); roff's "\-" reads as "-".
+std::set<std::string> named(std::string text, const std::regex& pattern) {
+    for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.replace(at, 2, "-");
+    std::set<std::string> found;
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), pattern);
+         i != std::sregex_iterator(); ++i)
+        found.insert(i->str());
+    return found;
+}
+
+const std::regex kOption("--[a-z][a-z0-9]*(=[a-z0-9]+)?");
+const std::regex kWindowKey("(Alt|Ctrl)\\+(Enter|F[0-9]+)");
+
+struct ManCase {
+    const char* name;
+    const char* program;
+    const char* man_page;
+};
+
+class HelpAndMan : public testing::TestWithParam<ManCase> {};
+
+TEST_P(HelpAndMan, NameTheSameOptionsAndKeys) {
+    PipeSession app(GetParam().program, {"--help"});
+    ASSERT_EQ(app.wait_exit(10s), 0);
+    const std::string man = read_text(GetParam().man_page);
+    ASSERT_FALSE(man.empty()) << GetParam().man_page;
+    // "--option" stands for any option in the text on unknown ones.
+    std::set<std::string> in_man = named(man, kOption);
+    in_man.erase("--option");
+    std::set<std::string> in_help = named(app.output(), kOption);
+    in_help.erase("--option");
+    EXPECT_EQ(in_help, in_man) << app.output();
+    EXPECT_EQ(named(app.output(), kWindowKey), named(man, kWindowKey)) << app.output();
+    // The README names every one of them too.
+    const std::string readme = read_text(FLINT_README);
+    for (const std::string& o : in_help)
+        EXPECT_NE(readme.find(o), std::string::npos) << o << " is not in the README";
+}
+
+std::vector<ManCase> man_cases() {
+    std::vector<ManCase> cases = {{"flintapp", FLINTAPP_BIN, FLINTAPP_MAN}};
+#ifdef STROLLER2_BIN
+    cases.push_back({"stroller2", STROLLER2_BIN, STROLLER2_MAN});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HelpAndMan, testing::ValuesIn(man_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An unknown long option is refused, as GNU programs do; other arguments
+// are ignored, as in DOS (--help answers, then).
+struct RefusedCase {
+    const char* name;
+    const char* program;
+    std::vector<std::string> args;
+    const char* message;  // on standard error; null: accepted
+};
+
+class UnknownOption : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(UnknownOption, GetsUnknownOptionAndStatusTwo) {
+    // In a terminal, where standard error shows too.
+    e2e::PtyOptions o;
+    o.program = GetParam().program;
+    o.args = GetParam().args;
+    o.cwd = E2E_WORK_DIR;
+    e2e::PtySession app(o);
+    const std::optional<int> status = app.wait_exit(10s);
+    EXPECT_TRUE(app.terminal_is_sane());
+    if (GetParam().message) {
+        EXPECT_EQ(status, 2);
+        EXPECT_NE(app.output().find(GetParam().message), std::string::npos) << app.output();
+    } else {
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(app.output().find("Usage:"), std::string::npos) << app.output();
+    }
+}
+
+std::vector<RefusedCase> refused_cases() {
+    std::vector<RefusedCase> cases = {
+        {"flintapp_unknown", FLINTAPP_BIN, {"--frobnicate"}, "unknown option --frobnicate"},
+        {"flintapp_unknown_beside_help",
+         FLINTAPP_BIN,
+         {"--help", "--doors"},
+         "unknown option --doors"},
+        {"flintapp_others_ignored", FLINTAPP_BIN, {"x", "-q", "/y", "--help"}, nullptr},
+    };
+#ifdef STROLLER2_BIN
+    cases.push_back({"stroller2_unknown", STROLLER2_BIN, {"--fast"}, "unknown option --fast"});
+    cases.push_back(
+        {"stroller2_terminal_option", STROLLER2_BIN, {"--cp437"}, "unknown option --cp437"});
+    cases.push_back({"stroller2_others_ignored", STROLLER2_BIN, {"1", "-x", "--help"}, nullptr});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, UnknownOption, testing::ValuesIn(refused_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Colours follow the terminal's COLORTERM unless an option forces them.

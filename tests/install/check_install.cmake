@@ -7,15 +7,23 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
-foreach(f bin/flintapp bin/stroller2
-          share/stroller2/ship.res share/stroller2/b0.res share/stroller2/b1.res
-          share/stroller2/b2.res share/stroller2/b3.res
-          share/man/man6/flintapp.6 share/man/man6/stroller2.6)
+set(files bin/flintapp share/man/man6/flintapp.6.gz share/doc/flintapp/copyright
+          share/doc/flintapp/changelog.Debian.gz share/applications/flintapp.desktop)
+set(programs flintapp)
+if(STROLLER2)
+  list(APPEND files bin/stroller2 share/stroller2/ship.res share/stroller2/b0.res
+       share/stroller2/b1.res share/stroller2/b2.res share/stroller2/b3.res
+       share/man/man6/stroller2.6.gz share/doc/stroller2/copyright
+       share/doc/stroller2/changelog.Debian.gz share/applications/stroller2.desktop
+       share/icons/hicolor/128x128/apps/stroller2.png)
+  list(APPEND programs stroller2)
+endif()
+foreach(f ${files})
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-foreach(program flintapp stroller2)
+foreach(program ${programs})
   execute_process(COMMAND ${PREFIX}/bin/${program} --version
                   RESULT_VARIABLE status OUTPUT_VARIABLE out)
   if(NOT status EQUAL 0 OR NOT out MATCHES "^${program} ")

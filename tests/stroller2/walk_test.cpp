@@ -457,14 +457,35 @@ TEST_F(Program, WithoutTheSheetTheTextModeStays) {
     EXPECT_EQ(s.cursor_y(), 22);
     EXPECT_EQ(s.row_text(10).substr(19, 28), "Here are the movement keys :");
     EXPECT_EQ(pc::machine().bios_video_mode, 0x5003);
+    // After the terminal is restored, standard error says where it was looked for.
+    EXPECT_EQ(errors.str(),
+              "stroller2: no folder has ship.res; looked in " + fs::current_path().string() + "\n");
 }
 
-TEST_F(Program, AnUnreadableBackgroundShowsColourZeroAndIsNamedAtTheEnd) {
+// A background no folder has, or one that is there but cannot be read (a
+// directory of its name), shows colour 0 and is named at the end.
+struct LostBackground {
+    const char* name;
+    bool present;  // a directory is in its place
+    const char* unreadable;
+    const char* error_line;  // {} stands for the current directory
+};
+
+class LostBackgroundCase : public Program, public ::testing::WithParamInterface<LostBackground> {};
+
+TEST_P(LostBackgroundCase, ShowsColourZeroAndIsNamedAtTheEnd) {
+    const LostBackground& c = GetParam();
     fs::remove(dir / "b2.res");
+    if (c.present) fs::create_directory(dir / "b2.res");
+    std::string line = c.error_line;
+    if (const auto at = line.find("{}"); at != std::string::npos)
+        line.replace(at, 2, fs::current_path().string());
     // Walk right from scene 1's right edge into scene 2.
     std::vector<std::string> unreadable;
     ASSERT_TRUE(start_graphics(oldmode, unreadable, errors));
-    EXPECT_EQ(unreadable, std::vector<std::string>{"b2.res"});
+    EXPECT_EQ(unreadable,
+              c.present ? std::vector<std::string>{c.unreadable} : std::vector<std::string>{});
+    EXPECT_EQ(errors.str(), c.present ? "" : line);
     place(1, 296, 60, WALK_RIGHT);
     const std::size_t before = host.frames().size();
     pass();
@@ -482,8 +503,15 @@ TEST_F(Program, AnUnreadableBackgroundShowsColourZeroAndIsNamedAtTheEnd) {
     };
     std::ostringstream program_errors;
     EXPECT_EQ(stroller2::main(program_errors), 0);
-    EXPECT_EQ(program_errors.str(), "stroller2: cannot read b2.res\n");
+    EXPECT_EQ(program_errors.str(), line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Backgrounds, LostBackgroundCase,
+    ::testing::Values(
+        LostBackground{"missing", false, "", "stroller2: no folder has b2.res; looked in {}\n"},
+        LostBackground{"a_directory", true, "b2.res", "stroller2: cannot read b2.res\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Program, WithoutADisplayTheTextModeComesBackAndTheReasonIsGiven) {
     host.failure = "no window system";

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl/screenshot.h"
@@ -171,6 +173,49 @@ TEST_F(InScratchDir, FileCutShortNamesTheSystemsReason) {
     std::signal(SIGXFSZ, old_action);
     EXPECT_EQ(name, "");
     EXPECT_EQ(error, "stroller2-000.png: File too large");
+    EXPECT_FALSE(fs::exists("stroller2-000.png"));
+}
+
+// Where a shot goes: the current directory while it can be written, then
+// the pictures folder, then the home folder.
+struct FolderCase {
+    const char* name;
+    std::vector<std::string> writable;  // "." the current directory
+    const char* xdg;                    // null: unset
+    const char* home;
+    const char* want;
+};
+
+std::vector<std::string> g_writable;
+
+class Folder : public testing::TestWithParam<FolderCase> {};
+
+TEST_P(Folder, IsTheFirstThatCanBeWritten) {
+    g_writable = GetParam().writable;
+    const auto fake = [](const char* d) {
+        return std::find(g_writable.begin(), g_writable.end(), d) != g_writable.end();
+    };
+    EXPECT_EQ(pc::screenshot_folder(GetParam().xdg, GetParam().home, fake), GetParam().want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screenshots, Folder,
+    testing::Values(FolderCase{"here", {".", "/p", "/h"}, "/p", "/h", "."},
+                    FolderCase{"pictures", {"/p", "/h"}, "/p", "/h", "/p"},
+                    FolderCase{"home_without_pictures", {"/h"}, nullptr, "/h", "/h"},
+                    FolderCase{"home_when_pictures_is_read_only", {"/h"}, "/p", "/h", "/h"},
+                    FolderCase{"empty_pictures_skipped", {"", "/h"}, "", "/h", "/h"},
+                    // Nothing writable: the current directory, whose reason is told.
+                    FolderCase{"none", {}, "/p", nullptr, "."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InScratchDir, SavesIntoTheFolderGivenAndNamesThePath) {
+    fs::create_directory("pictures");
+    std::string error;
+    const std::string folder = (dir() / "pictures").string();
+    EXPECT_EQ(pc::save_screenshot(pattern(), folder, error), folder + "/stroller2-000.png");
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(differences((folder + "/stroller2-000.png").c_str(), pattern()), 0);
     EXPECT_FALSE(fs::exists("stroller2-000.png"));
 }
 

@@ -9,10 +9,13 @@
 //   --colors=truecolor   the VGA's own RGB values
 //   --cp437              CP437 bytes instead of UTF-8 (BBS terminals, doors)
 //
-// Any other argument, a --colors value among them, is ignored; of repeated
-// options the last counts.
+// An argument that starts with "--" and is none of these is an unknown
+// option, which the program refuses (as GNU programs do); any other argument,
+// a --colors value among them, is ignored, as in DOS. Of repeated options the
+// last counts.
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "console/renderer.h"
@@ -26,11 +29,13 @@ struct Options {
     bool version = false;
     Colours colours = Colours::automatic;
     bool cp437 = false;
+    std::string unknown;  // the first unknown "--" option, if any
     friend bool operator==(const Options&, const Options&) = default;
 };
 
-// The arguments after the program's name.
-Options parse_options(std::span<const char* const> args);
+// The arguments after the program's name. Without `terminal_options` only
+// --help and --version are known (a program that has no terminal styles).
+Options parse_options(std::span<const char* const> args, bool terminal_options = true);
 
 // Prints the usage or the version when they are asked for and gives the
 // program's exit status (1 when standard output would not take them);

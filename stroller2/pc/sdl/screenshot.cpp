@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "stroller2/pc/picture_maths.h"
@@ -62,7 +64,21 @@ std::string screenshot_name(int number) {
     return name;
 }
 
-std::string save_screenshot(const Machine& m, std::string& error) {
+bool can_write(const char* directory) {
+    return ::access(directory, W_OK | X_OK) == 0;
+}
+
+std::string screenshot_folder(const char* xdg_pictures, const char* home,
+                              bool (*writable)(const char*)) {
+    auto usable = [&](const char* dir) { return dir != nullptr && *dir != '\0' && writable(dir); };
+    if (usable(".")) return ".";
+    if (usable(xdg_pictures)) return xdg_pictures;
+    if (usable(home)) return home;
+    // Tried anyway: the reason it fails is then told.
+    return ".";
+}
+
+std::string save_screenshot(const Machine& m, const std::string& folder, std::string& error) {
     SDL_Surface* picture =
         SDL_CreateRGBSurfaceWithFormat(0, VGA_WIDTH, VGA_HEIGHT, 24, SDL_PIXELFORMAT_RGB24);
     if (!picture) {
@@ -82,7 +98,8 @@ std::string save_screenshot(const Machine& m, std::string& error) {
     std::string name;
     error.clear();
     for (int n = 0; n < SCREENSHOT_NAMES && name.empty() && error.empty(); ++n) {
-        const std::string candidate = screenshot_name(n);
+        const std::string candidate =
+            folder == "." ? screenshot_name(n) : folder + "/" + screenshot_name(n);
         // Created only if it does not exist yet: no earlier picture is lost,
         // not even to another program saving at the same moment.
         std::FILE* file = std::fopen(candidate.c_str(), "wbx");

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -333,7 +334,8 @@ void SdlHost::Impl::toggle_mouse_hold() {
 
 void SdlHost::Impl::screenshot() {
     std::string error;
-    const std::string name = save_screenshot(machine(), error);
+    const std::string name = save_screenshot(
+        machine(), screenshot_folder(std::getenv("XDG_PICTURES_DIR"), std::getenv("HOME")), error);
     if (name.empty()) {
         console::report("stroller2: no screenshot: " + error + "\n");
         tell(not_saved_title(error));
