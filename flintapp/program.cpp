@@ -22,7 +22,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: flintapp [--colors=16|--colors=truecolor] [--cp437] [--dir DIR]\n"
+    "Usage: flintapp [--colors=16|256|truecolor] [--cp437] [--dir DIR]\n"
     "       flintapp --door DROPFILE [--dir DIR] [--idle MINUTES]\n"
     "       flintapp --help | --version\n"
     "FLiNT's application generator: choose a role, answer its questionnaire, and\n"
@@ -31,8 +31,9 @@ constexpr char kUsage[] =
     "\n"
     "Options:\n"
     "  --colors=16         the terminal's 16 colours, as its theme shades them\n"
-    "  --colors=truecolor  the VGA's own colours as 24-bit RGB (the default when\n"
-    "                      COLORTERM is truecolor or 24bit)\n"
+    "  --colors=256        the 256-colour palette's entries nearest the VGA's\n"
+    "  --colors=truecolor  the VGA's own colours as 24-bit RGB\n"
+    "                      (without one of these the terminal is asked at start)\n"
     "  --cp437             CP437 characters instead of UTF-8, for BBS terminals\n"
     "  --door DROPFILE     run as a BBS door with the BBS's DOOR32.SYS, DOOR.SYS\n"
     "                      or DORINFO1.DEF (implies --cp437; a telnet socket named\n"
