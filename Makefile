@@ -14,7 +14,9 @@
 #   make package            the Debian packages flintapp and stroller2, in
 #                           build-package/packages/, checked by lintian
 # WERROR=ON makes every warning an error (CI does), WERROR=OFF makes them
-# warnings again; a tree keeps the last choice. The builds are configured from
+# warnings again; BENCHMARKS=ON builds the benchmarks beside the tests without
+# running them (CI does, so that a change that breaks one is caught); a tree
+# keeps the last choice of each. The builds are configured from
 # the presets in CMakePresets.json.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -56,10 +58,11 @@ PACKAGE_BUILD ?= build-package
 all: build
 
 deps:
-	@scripts/deps test $(if $(filter 1,$(SANITIZE)),clang)
+	@scripts/deps test $(if $(filter 1,$(SANITIZE)),clang) $(if $(filter ON,$(BENCHMARKS)),bench)
 
 configure: deps
-	@$(call configure_tree,$(PRESET),$(BUILD)) -DBUILD_TESTING=ON -DFLINT_STROLLER2=ON
+	@$(call configure_tree,$(PRESET),$(BUILD)) -DBUILD_TESTING=ON -DFLINT_STROLLER2=ON \
+	    $(if $(BENCHMARKS),-DFLINT_BUILD_BENCHMARKS=$(BENCHMARKS))
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

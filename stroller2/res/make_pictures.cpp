@@ -1,7 +1,6 @@
 // Draws STROLLER2's pictures: the walker's sprite sheet and four scenes that
-// join at their edges, all in one palette, written as 320 x 200 PCX files;
-// with --icons, the program's icon: the walker as PNG files at the desktop's
-// sizes. Everything is computed from fixed formulas: the same build draws the
+// join at their edges, all in one palette, written as 320 x 200 PCX files.
+// Everything is computed from fixed formulas: the same build draws the
 // same bytes.
 #include <algorithm>
 #include <array>
@@ -11,8 +10,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include "stroller2/pc/sdl/png_file.h"
 
 namespace {
 
@@ -598,56 +595,11 @@ Picture sheet() {
     return s;
 }
 
-// ---- the icon --------------------------------------------------------------
-
-// The walker, walking right (slot 5), on a clear square of `size` pixels:
-// each pose pixel becomes a block of the largest whole number of pixels that
-// fits, so the icon is the same pixels scaled, without blur, centred.
-std::vector<uint8_t> icon(const Picture& sheet, int size) {
-    constexpr int SLOT = 5;
-    const int scale = size / 24;
-    const int margin = (size - 24 * scale) / 2;
-    std::vector<uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
-    for (int y = 0; y < 24 * scale; ++y)
-        for (int x = 0; x < 24 * scale; ++x) {
-            const uint8_t v =
-                sheet[static_cast<std::size_t>(y / scale) * W + SLOT * 24 + x / scale];
-            if (v == CLEAR) continue;
-            const Rgb& c = palette[v];
-            uint8_t* p = &rgba[(static_cast<std::size_t>(margin + y) * size + margin + x) * 4];
-            p[0] = static_cast<uint8_t>(c.r << 2 | c.r >> 4);
-            p[1] = static_cast<uint8_t>(c.g << 2 | c.g >> 4);
-            p[2] = static_cast<uint8_t>(c.b << 2 | c.b >> 4);
-            p[3] = 255;
-        }
-    return rgba;
-}
-
-bool write_icons(const std::string& dir) {
-    const Picture s = sheet();
-    for (int size : {48, 64, 128}) {
-        const std::vector<uint8_t> rgba = icon(s, size);
-        const std::string path = dir + "/stroller2-" + std::to_string(size) + ".png";
-        std::string error;
-        if (!pc::write_png_file(path, size, size, rgba.data(), error)) {
-            std::fprintf(stderr, "make_pictures: cannot write %s: %s\n", path.c_str(),
-                         error.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--icons") {
-        make_palette();
-        return write_icons(argv[2]) ? 0 : 1;
-    }
     if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: make_pictures <directory> | make_pictures --icons <directory>\n");
+        std::fprintf(stderr, "usage: make_pictures <directory>\n");
         return 2;
     }
     const std::string dir = argv[1];
