@@ -20,7 +20,7 @@
 #include "console/cp437.h"
 #include "fixtures/form_harness.h"
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "vterm_screen.h"
 
 using namespace std::chrono_literals;
@@ -98,7 +98,7 @@ class Caller {
 
 // A telnet connection to a door behind the listener.
 struct TelnetDoor {
-    e2e::TempDir dir{"door"};
+    support::TempDir dir{"door"};
     fs::path apps = dir.path() / "apps";
     std::unique_ptr<e2e::PtySession> listener;
     std::unique_ptr<Caller> caller;
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, DoorOverTelnet, testing::Values(Path::telnetd, P
 // A door on standard input and output in a pseudo-terminal, as BBS
 // packages run standard-I/O doors.
 struct StdioDoor {
-    e2e::TempDir dir{"door"};
+    support::TempDir dir{"door"};
     fs::path apps = dir.path() / "apps";
     std::unique_ptr<Caller> caller;
 
@@ -263,7 +263,7 @@ struct StdioDoor {
 // Two callers finish the same form with the same abbreviation at the same
 // moment: both files are there, each one caller's whole.
 TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
-    e2e::TempDir shared("apps");
+    support::TempDir shared("apps");
     std::vector<std::unique_ptr<StdioDoor>> nodes;
     for (int i = 0; i < 2; ++i) {
         auto n = std::make_unique<StdioDoor>();
@@ -348,7 +348,7 @@ class DoorRefuses : public testing::TestWithParam<BadDrop> {};
 // Nothing reaches the caller's terminal; standard error names the file and
 // the line; status 2.
 TEST_P(DoorRefuses, ABrokenDropFile) {
-    e2e::TempDir dir("door");
+    support::TempDir dir("door");
     const fs::path drop = dir.path() / GetParam().file_name;
     if (GetParam().text.empty()) {
         fs::create_directory(drop);
