@@ -6,6 +6,7 @@
 // files; callers without ANSI and broken drop files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -332,11 +333,14 @@ TEST(DoorStdio, ACallerWithoutAnsiGetsOnePlainLine) {
     EXPECT_TRUE(app.terminal_is_sane());
 }
 
+enum class Made { file, directory, fifo };
+
 struct BadDrop {
     const char* name;
     const char* file_name;
-    std::string text;   // empty: the file is a directory
+    std::string text;
     std::string error;  // {} stands for the file's path
+    Made made = Made::file;
 };
 
 void PrintTo(const BadDrop& c, std::ostream* os) {
@@ -350,10 +354,16 @@ class DoorRefuses : public testing::TestWithParam<BadDrop> {};
 TEST_P(DoorRefuses, ABrokenDropFile) {
     support::TempDir dir("door");
     const fs::path drop = dir.path() / GetParam().file_name;
-    if (GetParam().text.empty()) {
-        fs::create_directory(drop);
-    } else {
-        std::ofstream(drop, std::ios::binary) << GetParam().text;
+    switch (GetParam().made) {
+        case Made::directory:
+            fs::create_directory(drop);
+            break;
+        case Made::fifo:
+            ASSERT_EQ(::mkfifo(drop.c_str(), 0600), 0);  // no writer ever opens it
+            break;
+        case Made::file:
+            std::ofstream(drop, std::ios::binary) << GetParam().text;
+            break;
     }
     const fs::path err = dir.path() / "stderr";
     e2e::PtyOptions o;
@@ -371,12 +381,14 @@ TEST_P(DoorRefuses, ABrokenDropFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DoorRefuses,
-    testing::Values(BadDrop{"missing_lines", "DOOR32.SYS", "2\r\n5\r\n38400\r\n",
-                            "{} line 9 (minutes left): is missing (the file has 3 lines)"},
-                    BadDrop{"not_a_number", "DOOR.SYS",
-                            "COM0:\n38400\n8\nfour\n" + std::string(30, '\n'),
-                            "{} line 4 (node): \"four\" is not a number"},
-                    BadDrop{"unreadable", "DORINFO1.DEF", "", "cannot read {}: Is a directory"}),
+    testing::Values(
+        BadDrop{"missing_lines", "DOOR32.SYS", "2\r\n5\r\n38400\r\n",
+                "{} line 9 (minutes left): is missing (the file has 3 lines)"},
+        BadDrop{"not_a_number", "DOOR.SYS", "COM0:\n38400\n8\nfour\n" + std::string(30, '\n'),
+                "{} line 4 (node): \"four\" is not a number"},
+        BadDrop{"unreadable", "DORINFO1.DEF", "", "cannot read {}: Is a directory",
+                Made::directory},
+        BadDrop{"fifo", "DOOR32.SYS", "", "cannot read {}: not a regular file", Made::fifo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
