@@ -45,6 +45,8 @@ constexpr char kUsage[] =
     "Keys: Up and Down choose a menu entry, Enter takes it, Esc leaves.\n"
     "In the questionnaires type each answer and press Enter.\n";
 
+constexpr auto kStalledCaller = std::chrono::minutes(2);
+
 constexpr char kVersion[] = "flintapp " FLINT_VERSION "\n";
 
 constexpr char kNeedsAnsi[] =
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
         if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
         const auto& drop = std::get<console::DropFile>(read);
         link.door = true;
+        // A caller who takes nothing for as long as they may sit without a
+        // key has gone (when they may sit for ever: two minutes).
+        link.stall = limits.idle ? *limits.idle : kStalledCaller;
         if (drop.telnet) {
             if (!console::is_socket(drop.socket))
                 return refuse(*line.door + " line 2 (socket handle): " +

@@ -4,15 +4,22 @@
 // questionnaire answered, the file on disk byte for byte a local run's;
 // 0xFF arrives as 0xFF; two callers finishing together both keep their
 // files; callers without ANSI and broken drop files.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,8 +111,8 @@ struct TelnetDoor {
     std::unique_ptr<e2e::PtySession> listener;
     std::unique_ptr<Caller> caller;
 
-    // `program` runs with the connection as the listener hands it over.
-    void start(std::vector<std::string> listener_args) {
+    // Starts the listener; the port it listens on (empty if it did not start).
+    std::string listen(const std::vector<std::string>& listener_args) {
         fs::create_directory(apps);
         const fs::path port_file = dir.path() / "port";
         e2e::PtyOptions l;
@@ -114,9 +121,15 @@ struct TelnetDoor {
         l.args.insert(l.args.end(), listener_args.begin(), listener_args.end());
         listener = std::make_unique<e2e::PtySession>(l);
         for (int i = 0; i < 500 && !fs::exists(port_file); ++i) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(fs::exists(port_file));
         std::string port;
         std::ifstream(port_file) >> port;
+        return port;
+    }
+
+    // `program` runs with the connection as the listener hands it over.
+    void start(std::vector<std::string> listener_args) {
+        const std::string port = listen(listener_args);
+        ASSERT_FALSE(port.empty());
         e2e::PtyOptions t;
         t.program = "/usr/bin/telnet";
         t.args = {"127.0.0.1", port};
@@ -243,6 +256,116 @@ INSTANTIATE_TEST_SUITE_P(Paths, DoorOverTelnet, testing::Values(Path::telnetd, P
                          [](const auto& info) {
                              return std::string(info.param == Path::telnetd ? "telnetd" : "socket");
                          });
+
+// A caller's client that speaks no telnet and keeps its receive buffer
+// small, as a hostile one would: it can flood the door with keys and stop
+// reading.
+class RawClient {
+  public:
+    explicit RawClient(const std::string& port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~RawClient() { ::close(fd_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    const std::string& received() const { return received_; }
+    // Reads until `text` has come or the timeout passes.
+    bool read_until(std::string_view text, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (received_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n == 0) return false;
+            if (n > 0) received_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // Sends `keys` over and over without reading, until the connection has
+    // taken nothing for `quiet` (the door stopped reading) or `give_up`
+    // passes; the bytes sent.
+    std::size_t flood(std::string_view keys, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds give_up) {
+        std::string block;
+        while (block.size() < 64 * 1024) block += keys;
+        std::size_t sent = 0, at = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto last_taken = start;
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last_taken >= quiet || now - start >= give_up) break;
+            const ssize_t n = ::send(fd_, block.data() + at, block.size() - at, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                at = (at + static_cast<std::size_t>(n)) % keys.size();
+                last_taken = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+        }
+        return sent;
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string received_;
+};
+
+struct StallCase {
+    const char* name;
+    int minutes_left;  // in DOOR32.SYS
+    const char* idle;  // --idle
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorStalled : public testing::TestWithParam<StallCase> {};
+
+// A caller floods the menu with Down and Up and then neither reads nor
+// sends: the door ends when the first limit passes, with status 1 as for a
+// hangup (a door that merely ran out of time would end with 0 through the
+// farewell), and writes nothing.
+TEST_P(DoorStalled, AFloodingCallerWhoStopsReadingIsEndedByTheLimit) {
+    TelnetDoor door;
+    const fs::path drop = door.dir.path() / "DOOR32.SYS";
+    write_door32(drop, 2, kSocketHandle, GetParam().minutes_left);
+    std::vector<std::string> args = through_a_socket(drop, door.apps);
+    args.insert(args.end(), {"--idle", GetParam().idle});
+    const std::string port = door.listen(args);
+    ASSERT_FALSE(port.empty());
+    RawClient client(port);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.read_until("Exit to DOS", kWait)) << client.received().size() << " bytes";
+    // the door moves the highlight until its output to the caller is full,
+    // and then stops reading
+    const std::size_t flooded = client.flood("\x1b[B\x1b[A", 2s, 60s);
+    std::printf("%zu bytes of keys sent before the door stopped reading\n", flooded);
+    const std::optional<int> status = door.listener->wait_exit(120s);
+    EXPECT_EQ(status, 1) << (status ? "" : "the door still waits for the caller");
+    EXPECT_TRUE(fs::is_empty(door.apps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, DoorStalled,
+                         testing::Values(StallCase{"idle_limit", 60, "1"},
+                                         StallCase{"one_minute_left", 1, "0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A door on standard input and output in a pseudo-terminal, as BBS
 // packages run standard-I/O doors.

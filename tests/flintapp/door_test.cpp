@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "console/call_limits.h"
@@ -144,6 +146,59 @@ TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
     EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"),
               formtest::fixture("artist_full.APP"));
 }
+
+struct StallCase {
+    const char* name;
+    CallLimits limits;
+    Clock::duration ends;  // virtual time the door ends at
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorStalls : public testing::TestWithParam<StallCase> {};
+
+// A caller who floods the menu with keys and then takes no more output:
+// the door ends when the first limit passes, as for a hangup (status 1,
+// no farewell, since it could not reach them), instead of waiting for the
+// caller for ever.
+TEST_P(DoorStalls, ACallerWhoTakesNoOutputIsGoneAtTheFirstLimit) {
+    constexpr auto LAST_KEY = 20s;  // the menu is up long before
+    ScriptedTerminal term;
+    term.silence(LAST_KEY);
+    for (int i = 0; i < 500; ++i) {
+        term.push(console::extended(console::scan::DOWN));
+        term.push(console::extended(console::scan::UP));
+    }
+    term.stop_taking_output();
+    term.push(console::extended(console::scan::DOWN));
+    formtest::TempDir dir;
+    std::optional<int> status;
+    {
+        LimitedTerminal limited(term, GetParam().limits);
+        console::bind(limited);
+        try {
+            flintapp::main();
+        } catch (const console::Terminated& t) {
+            status = t.status;
+        }
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(term.elapsed(), GetParam().ends);
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_TRUE(term.last_screen().row_text(18).find("Exit to DOS") != std::string::npos)
+        << "the farewell was never sent";
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DoorStalls,
+    testing::Values(StallCase{"idle_limit", CallLimits{1h, 1min}, 20s + 1min},
+                    StallCase{"time_left", CallLimits{3min, std::nullopt}, 3min},
+                    StallCase{"time_left_first", CallLimits{3min, 5min}, 3min},
+                    StallCase{"idle_limit_first", CallLimits{3min, 2min}, 20s + 2min}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DoorFiles, AnEarlierApplicationIsKeptAndTheClosingScreenNamesTheNewOne) {
     formtest::TempDir dir;
