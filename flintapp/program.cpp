@@ -106,7 +106,12 @@ int main(int argc, char** argv) {
         if (limits.time_left || limits.idle) limited.emplace(terminal, limits);
         console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
         try {
-            return flintapp::main();
+            const int status = flintapp::main();
+            // The farewell is sent here, not first by the destructors: a
+            // caller who no longer takes output (the time ran out on a
+            // stalled link) has gone, as after a hangup.
+            console::present();
+            return status;
         } catch (const console::Terminated& t) {
             return t.status;
         }

@@ -681,7 +681,14 @@ TEST(Flood, HeldKeyFromTheTitleOnKeepsMemoryFlatAndLosesNoKey) {
     std::printf("the terminal took %zu bytes of the held key in 10 s\n", taken);
     RecordProperty("held_key_bytes", std::to_string(taken));
     ASSERT_TRUE(f.at_menu()) << f.screen().dump();
-    f.type("PP");
+    // Offered, not forced: the terminal may still be full of the held key.
+    std::string_view typed = "PP";
+    const auto give_up = Clock::now() + kStep;
+    while (!typed.empty() && Clock::now() < give_up) {
+        typed.remove_prefix(f.app->offer(typed));
+        f.app->settle(10ms);
+    }
+    ASSERT_TRUE(typed.empty()) << "the program stopped taking keys\n" << f.screen().dump();
     ASSERT_TRUE(f.app->wait_until(
         [&] { return f.screen().cell(28, 17).fg == console::ansi_colour(14); }, kStep))
         << "Apply as a FLiNT Courier is not highlighted\n"
