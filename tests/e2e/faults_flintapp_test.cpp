@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,7 @@ class Flintapp {
             if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
             // Read and write: opening does not wait for the reader, and the
             // program sees its input end when this end closes.
-            writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+            writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
             o.program = "/bin/sh";
             o.args = {"-c", "exec \"$0\" < \"$1\"", FLINTAPP_BIN, fifo.string()};
         } else if (!how.wrapper.empty()) {
@@ -108,10 +109,23 @@ class Flintapp {
             app->send(keys);
             return;
         }
+        // Written without blocking, and the screen read while the pipe is
+        // full: a program waiting for room on its screen reads no keys.
+        auto deadline = Clock::now() + e2e::PtySession::SEND_BOUND;
         while (!keys.empty()) {
             const ssize_t n = ::write(writer, keys.data(), keys.size());
-            if (n <= 0) return;
-            keys.remove_prefix(static_cast<std::size_t>(n));
+            if (n > 0) {
+                keys.remove_prefix(static_cast<std::size_t>(n));
+                deadline = Clock::now() + e2e::PtySession::SEND_BOUND;
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                return;
+            } else if (Clock::now() > deadline) {
+                throw std::runtime_error("the program read none of its input for " +
+                                         std::to_string(e2e::PtySession::SEND_BOUND.count()) +
+                                         " ms; its screen:\n" + screen().dump());
+            } else {
+                app->settle(5ms);
+            }
         }
     }
     void close_input() {
@@ -541,33 +555,37 @@ std::vector<std::string> key_spellings() {
 
 // Sends 10,000 keys in slices that end between keys, reading the program's
 // output after each so that neither side waits on the other.
+// Reads the program's output until it has been quiet for `quiet`; false
+// when it was still writing after kStep.
+bool settle_until_quiet(Flintapp& f, std::chrono::milliseconds quiet) {
+    const auto give_up = Clock::now() + kStep;
+    for (;;) {
+        const std::size_t before = f.app->output().size();
+        f.app->settle(quiet);
+        if (f.app->output().size() == before) return true;
+        if (Clock::now() > give_up) return false;
+    }
+}
+
 void flood(Flintapp& f, unsigned seed) {
     const std::vector<std::string> spellings = key_spellings();
     std::mt19937 random(seed);
     std::uniform_int_distribution<std::size_t> pick(0, spellings.size() - 1);
     std::string slice;
-    auto drain = [&] {
-        std::size_t before;
-        do {
-            before = f.app->output().size();
-            f.app->settle(5ms);
-        } while (f.app->output().size() != before);
-    };
     for (int i = 0; i < 10000; ++i) {
         slice += spellings[pick(random)];
         if (slice.size() >= 200) {
             f.type(slice);
             slice.clear();
-            drain();
+            ASSERT_TRUE(settle_until_quiet(f, 5ms))
+                << "the screen kept changing after a slice of keys\n"
+                << f.screen().dump();
         }
     }
     f.type(slice);
     // Quiet for a second: every key has been taken.
-    std::size_t before;
-    do {
-        before = f.app->output().size();
-        f.app->settle(1s);
-    } while (f.app->output().size() != before);
+    ASSERT_TRUE(settle_until_quiet(f, 1s)) << "the screen kept changing after the flood\n"
+                                           << f.screen().dump();
 }
 
 // Where the flood may change the screen: a box, or the menu's rows.
@@ -598,7 +616,7 @@ TEST_P(Flood, StaysInsideItsBoxAndTheFormStillAnswers) {
     ASSERT_TRUE(f.cursor_at(c.region.first, c.region.row)) << f.screen().dump();
     const Snapshot before(f.screen());
 
-    flood(f, 1995);
+    ASSERT_NO_FATAL_FAILURE(flood(f, 1995));
     ASSERT_TRUE(f.app->running());
     const Snapshot after(f.screen());
     EXPECT_EQ(first_change(before, after,
@@ -638,7 +656,7 @@ TEST(Flood, MenuKeepsOneHighlightAndStillAnswersEsc) {
     f.app->settle(1s);  // the fade-in ends
     const Snapshot before(f.screen());
 
-    flood(f, 1994);
+    ASSERT_NO_FATAL_FAILURE(flood(f, 1994));
     ASSERT_TRUE(f.app->running());
     const Snapshot after(f.screen());
     EXPECT_EQ(first_change(before, after, [](int, int y) { return y >= 15 && y <= 18; }), "")

@@ -54,7 +54,10 @@ using support::TempDir;
 
 constexpr auto kStep = 15s;
 constexpr auto kExit = 10s;
-constexpr auto kWalk = 90s;  // three scenes at the fastest speed take about 10 s
+// Three scenes at the fastest speed take about 10 s, the middle ones at half
+// the pace about 12 s; kept well inside ctest's bound with the waits around
+// it.
+constexpr auto kWalk = 60s;
 // A quit signal ends the demo in well under a second; only a hang runs into
 // this.
 constexpr auto kQuitHang = 5s;
@@ -339,32 +342,50 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     for (int k = 0; k < 4; ++k)
         scenes.push_back(scene_from(dir.path(), "b" + std::to_string(k) + ".res",
                                     k == scene && file != "ship.res" && unreadable(harm)));
-    // The walk goes on until another key, through every scene to the last,
-    // so the middle scenes pass by: there the pause is made twice as long
-    // (the window's Ctrl+F11) and the figure spends six seconds in each,
-    // and slow screenshots that still miss the scene wanted turn the figure
-    // back whenever it is seen past it.
-    if (scene == 1 || scene == 2) {
+    // The figure is taken to the scene and kept there, so that however long
+    // a screenshot takes, the last one shows a scene that stays: the first
+    // scene is where it starts, and the last one ends the walk on the right.
+    // In the middle scenes it walks at half the pace (the window's Ctrl+F11)
+    // and the keypad's centre key stops it once a screenshot shows the scene
+    // wanted; one that shows it past the scene sends it back the other way.
+    const bool must_stop = scene == 1 || scene == 2;
+    if (must_stop) {
         ASSERT_TRUE(window.xdotool("key ctrl+F11"));
     }
-    std::string heading = "Right";
-    ASSERT_TRUE(window.xdotool("key " + heading));
-    std::string differs = "no screenshot";
-    for (const auto until = Clock::now() + kWalk; !differs.empty() && Clock::now() < until;) {
-        demo.app->settle(200ms);
-        if (const std::optional<Image> shot = window.screenshot()) {
-            differs = difference(*shot, scenes[static_cast<std::size_t>(scene)]);
-            for (int k = 0; k < 4 && !differs.empty(); ++k) {
-                if (k == scene || !difference(*shot, scenes[static_cast<std::size_t>(k)]).empty())
-                    continue;
-                const std::string way = k > scene ? "Left" : "Right";
-                if (way != heading && window.xdotool("key " + way)) heading = way;
-                break;
-            }
-        }
-        ASSERT_TRUE(demo.app->running()) << demo.app->screen().dump();
+    std::string heading = scene == 0 ? "" : "Right";
+    if (!heading.empty()) {
+        ASSERT_TRUE(window.xdotool("key " + heading));
     }
-    EXPECT_EQ(differs, "") << "scene " << scene << " never showed as its picture reads";
+    bool stopped = !must_stop;
+    int seen = -1;  // the scene the last screenshot showed; -1: none
+    std::string differs = "no screenshot";
+    for (const auto until = Clock::now() + kWalk; Clock::now() < until;) {
+        demo.app->settle(200ms);
+        ASSERT_TRUE(demo.app->running()) << demo.app->screen().dump();
+        const std::optional<Image> shot = window.screenshot();
+        if (!shot) continue;
+        differs = difference(*shot, scenes[static_cast<std::size_t>(scene)]);
+        seen = -1;
+        for (int k = 0; k < 4 && seen < 0; ++k)
+            if (difference(*shot, scenes[static_cast<std::size_t>(k)]).empty()) seen = k;
+        if (seen == scene && stopped) break;
+        if (seen == scene) {
+            // Shown again once the key has arrived, or passed and sought again.
+            ASSERT_TRUE(window.xdotool("key KP_5"));
+            stopped = true;
+        } else if (seen >= 0) {
+            const std::string way = seen > scene ? "Left" : "Right";
+            if (stopped || way != heading) {
+                ASSERT_TRUE(window.xdotool("key " + way));
+            }
+            heading = way;
+            stopped = !must_stop;
+        }
+    }
+    EXPECT_EQ(differs, "") << "scene " << scene << " never showed as its picture reads; the last "
+                           << "screenshot showed " << (seen < 0 ? "no scene" : "scene ")
+                           << (seen < 0 ? "" : std::to_string(seen)) << "\n"
+                           << demo.app->screen().dump();
 
     ASSERT_TRUE(window.xdotool("key Return"));
     EXPECT_TRUE(

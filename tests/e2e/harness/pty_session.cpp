@@ -82,11 +82,36 @@ PtySession::~PtySession() {
 }
 
 void PtySession::send(std::string_view bytes) {
+    // The program is read while it is written to: one that waits for room on
+    // its screen stops reading its keys, and a writer that did not drain it
+    // would wait for it forever.
+    auto deadline = Clock::now() + SEND_BOUND;
     while (!bytes.empty() && master_ >= 0) {
+        struct pollfd p {
+            master_, POLLOUT, 0
+        };
+        if (!output_ended_) p.events |= POLLIN;
+        const auto left = std::chrono::duration_cast<Duration>(deadline - Clock::now());
+        if (left <= Duration::zero())
+            throw std::runtime_error("the program took no input for " +
+                                     std::to_string(SEND_BOUND.count()) + " ms with " +
+                                     std::to_string(bytes.size()) +
+                                     " bytes still to type; its screen:\n" + screen_.dump());
+        if (::poll(&p, 1, static_cast<int>(std::min(left, Duration(50)).count())) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (p.revents & POLLIN) pump(Duration::zero());
+        if (!(p.revents & POLLOUT)) continue;
+        const int flags = ::fcntl(master_, F_GETFL);
+        ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
         const ssize_t n = ::write(master_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
+        const int error = errno;
+        ::fcntl(master_, F_SETFL, flags);
+        if (n < 0 && (error == EINTR || error == EAGAIN)) continue;
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        deadline = Clock::now() + SEND_BOUND;
     }
 }
 
@@ -110,7 +135,9 @@ bool PtySession::pump(Duration wait) {
     struct pollfd p {
         master_, POLLIN, 0
     };
-    const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
+    // A deadline that passed while the caller worked out the wait is no wait
+    // at all: a negative timeout would make poll wait forever.
+    const int ready = ::poll(&p, 1, static_cast<int>(std::max(wait, Duration::zero()).count()));
     if (ready <= 0) return false;
     char buf[8192];
     const ssize_t n = ::read(master_, buf, sizeof buf);
@@ -154,8 +181,9 @@ bool PtySession::wait_for_text_at(int x, int y, std::string_view text, Duration 
 
 void PtySession::settle(Duration period) {
     const auto deadline = Clock::now() + period;
-    while (Clock::now() < deadline && !output_ended_ && master_ >= 0)
-        pump(std::chrono::duration_cast<Duration>(deadline - Clock::now()));
+    for (auto now = Clock::now(); now < deadline && !output_ended_ && master_ >= 0;
+         now = Clock::now())
+        pump(std::chrono::ceil<Duration>(deadline - now));
 }
 
 void PtySession::resize(int cols, int rows) {

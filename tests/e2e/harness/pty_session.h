@@ -69,8 +69,11 @@ class PtySession {
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
 
-    // Types bytes at the terminal.
+    // Types bytes at the terminal, reading the program's output meanwhile;
+    // throws std::runtime_error, with the screen, when the program takes
+    // none of them for SEND_BOUND.
     void send(std::string_view bytes);
+    static constexpr Duration SEND_BOUND{30000};
     // Types what the terminal takes now, without waiting for a program that
     // stopped reading; the number of bytes taken.
     std::size_t offer(std::string_view bytes);
