@@ -218,6 +218,16 @@ bool write_all(int fd, std::string_view bytes, bool last = false) {
         const int ready = ::poll(p, g_wake_read >= 0 ? 2 : 1, timeout);
         if (ready > 0 && g_wake_read >= 0 && p[1].revents) drain_wake_pipe();
         if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return true;
+        // Past the bound without room, the user has gone even if the kernel
+        // would take a few more bytes: a socket reports room only once a
+        // third of its buffer is free, but takes bytes into any corner of it
+        // (and its buffer grows), so a caller who reads nothing would let a
+        // trickle through now and then, and with it the screens that follow.
+        const bool room = ready > 0 && (p[0].revents & POLLOUT);
+        if (!room && gone && Clock::now() >= *gone) {
+            g_output_gone = true;
+            return false;
+        }
     }
     return true;
 }

@@ -328,8 +328,9 @@ class RawClient {
 
 struct StallCase {
     const char* name;
-    int minutes_left;  // in DOOR32.SYS
-    const char* idle;  // --idle
+    // the probe's limits in milliseconds (0: none): the time left, the
+    // idle limit, and how long the caller may take no output
+    int time_ms, idle_ms, stall_ms;
 };
 
 void PrintTo(const StallCase& c, std::ostream* os) {
@@ -338,33 +339,38 @@ void PrintTo(const StallCase& c, std::ostream* os) {
 
 class DoorStalled : public testing::TestWithParam<StallCase> {};
 
-// A caller floods the menu with Down and Up and then neither reads nor
-// sends: the door ends when the first limit passes, with status 1 as for a
-// hangup (a door that merely ran out of time would end with 0 through the
-// farewell), and writes nothing.
-TEST_P(DoorStalled, AFloodingCallerWhoStopsReadingIsEndedByTheLimit) {
+// A caller floods a door's menu with Down and Up over a real socket and
+// then neither reads nor sends: the door ends when the first bound passes,
+// with status 1 as for a hangup. A door that merely reached a limit ends
+// with 0 through its farewell, which a caller who takes nothing never sees;
+// the kernel's send buffer takes a few bytes now and then without saying it
+// has room, and they must not pass for the caller reading. The probe keeps
+// its limits in milliseconds; the menu's own, in minutes, are kept on the
+// virtual clock (DoorStalls).
+TEST_P(DoorStalled, AFloodingCallerWhoStopsReadingIsEndedByTheFirstBound) {
+    const StallCase& c = GetParam();
     TelnetDoor door;
-    const fs::path drop = door.dir.path() / "DOOR32.SYS";
-    write_door32(drop, 2, kSocketHandle, GetParam().minutes_left);
-    std::vector<std::string> args = through_a_socket(drop, door.apps);
-    args.insert(args.end(), {"--idle", GetParam().idle});
-    const std::string port = door.listen(args);
+    const std::string port = door.listen({"fd", std::to_string(kSocketHandle), "--", DOOR_PROBE_BIN,
+                                          std::to_string(kSocketHandle), std::to_string(c.time_ms),
+                                          std::to_string(c.idle_ms), std::to_string(c.stall_ms)});
     ASSERT_FALSE(port.empty());
     RawClient client(port);
     ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(client.read_until("Exit to DOS", kWait)) << client.received().size() << " bytes";
-    // the door moves the highlight until its output to the caller is full,
-    // and then stops reading
+    ASSERT_TRUE(client.read_until("Second entry", kWait))
+        << "the menu did not come; " << client.received().size() << " bytes";
+    // The probe moves the highlight until its output to the caller is full
+    // and then stops reading; it may end meanwhile (the send then fails).
     const std::size_t flooded = client.flood("\x1b[B\x1b[A", 2s, 60s);
     std::printf("%zu bytes of keys sent before the door stopped reading\n", flooded);
-    const std::optional<int> status = door.listener->wait_exit(120s);
-    EXPECT_EQ(status, 1) << (status ? "" : "the door still waits for the caller");
-    EXPECT_TRUE(fs::is_empty(door.apps));
+    const std::optional<int> status = door.listener->wait_exit(60s);
+    EXPECT_EQ(status, 1) << (status ? "the door ended as if the caller had seen its farewell"
+                                    : "the door still waits for the caller after 60 s");
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, DoorStalled,
-                         testing::Values(StallCase{"idle_limit", 60, "1"},
-                                         StallCase{"one_minute_left", 1, "0"}),
+INSTANTIATE_TEST_SUITE_P(Bounds, DoorStalled,
+                         testing::Values(StallCase{"idle_limit", 0, 1000, 1000},
+                                         StallCase{"time_left", 15000, 0, 120000},
+                                         StallCase{"no_limit", 0, 0, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A door on standard input and output in a pseudo-terminal, as BBS
