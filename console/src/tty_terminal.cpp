@@ -390,7 +390,11 @@ struct TtyTerminal::Impl {
     // Throws Terminated(1) when the user has gone (see write_all), unless
     // these are the last bytes.
     bool send(std::string_view bytes, bool last = false);
-    void user_still_there() const;
+    void user_still_there();
+    // Ends the program as the terminal says (a signal, the end of input,
+    // the user gone): an ending the program did not draw itself.
+    [[noreturn]] void end(int status);
+    bool ended = false;
     Size size() const;
 };
 
@@ -408,8 +412,13 @@ bool TtyTerminal::Impl::send(std::string_view bytes, bool last) {
     return whole;
 }
 
-void TtyTerminal::Impl::user_still_there() const {
-    if (g_output_gone) throw Terminated(1);
+void TtyTerminal::Impl::user_still_there() {
+    if (g_output_gone) end(1);
+}
+
+void TtyTerminal::Impl::end(int status) {
+    ended = true;
+    throw Terminated(status);
 }
 
 // A caller's terminal is as large as the screen: the local descriptors
@@ -559,6 +568,12 @@ void TtyTerminal::Impl::stop() {
     std::string tail = frame_cut && !link.door ? esc::ESU : "";
     if (too_small) tail += "\r\n";
     tail += esc::join(esc::SGR0, esc::CNORM);
+    // An ending the program did not draw leaves the cursor wherever the
+    // last frame had it (after the title's text, say): it goes below the
+    // screen, as for a suspension, so that the shell's prompt comes under
+    // it. A caller's terminal is the BBS's again, which places its own.
+    if (ended && !link.door && !too_small)
+        tail += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP + "\r\n";
     send(tail, true);
     if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
@@ -615,7 +630,7 @@ void TtyTerminal::Impl::suspend() {
 
 void TtyTerminal::Impl::check_signals() {
     for (;;) {
-        if (g_quit_signal) throw Terminated(status_for(g_quit_signal));
+        if (g_quit_signal) end(status_for(g_quit_signal));
         if (g_stop) {
             g_stop = 0;
             suspend();
@@ -659,15 +674,15 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     const std::size_t room = std::min(kReadChunk, decoder.room());
     struct pollfd fds[2] = {{room > 0 ? g_in : -1, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
     const int ready = ::ppoll(fds, 2, timeout, nullptr);
-    if (ready < 0 && errno != EINTR) throw Terminated(1);
+    if (ready < 0 && errno != EINTR) end(1);
 
     if (ready > 0 && fds[1].revents) drain_wake_pipe();
     if (ready > 0 && fds[0].revents) {
-        if (fds[0].revents & POLLNVAL) throw Terminated(1);
+        if (fds[0].revents & POLLNVAL) end(1);
         char buf[kReadChunk];
         const ssize_t n = ::read(g_in, buf, room);
-        if (n == 0) throw Terminated(1);  // end of input: the caller hung up
-        if (n < 0 && errno != EINTR && errno != EAGAIN) throw Terminated(1);
+        if (n == 0) end(1);  // end of input: the caller hung up
+        if (n < 0 && errno != EINTR && errno != EAGAIN) end(1);
         if (n > 0) {
             const std::string_view got(buf, static_cast<std::size_t>(n));
             if (link.telnet_socket >= 0) {

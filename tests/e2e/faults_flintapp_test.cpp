@@ -241,6 +241,9 @@ TEST_P(Ending, EndsAtOnceRestoresTheTerminalAndLeavesNoFile) {
     if (c.end != End::hangup) {
         EXPECT_EQ(f.app->modes(), e2e::describe_modes(f.modes));
         EXPECT_TRUE(f.screen().cursor_visible());
+        // below the screen, where the shell's prompt goes, not amid the
+        // last frame's text
+        EXPECT_EQ(f.screen().cursor(), (e2e::Position{1, 25})) << f.screen().dump();
     }
 }
 
