@@ -125,7 +125,7 @@ void ColourProbe::dcs_string(std::string_view s) {
     }
 }
 
-Colours choose_colours(Colours asked, const char* colorterm, const char* term,
+Colours choose_colours(Colours asked, const char* colorterm, int term_palette,
                        const ColourProbe* answers) {
     if (asked != Colours::automatic) return asked;
     if (colorterm != nullptr) {
@@ -134,8 +134,7 @@ Colours choose_colours(Colours asked, const char* colorterm, const char* term,
     }
     if (answers != nullptr && answers->direct()) return Colours::truecolor;
     if (answers != nullptr && answers->palette() >= 256) return Colours::palette256;
-    if (term != nullptr && std::string_view(term).find("256col") != std::string_view::npos)
-        return Colours::palette256;
+    if (term_palette >= 256) return Colours::palette256;
     return Colours::ansi16;
 }
 

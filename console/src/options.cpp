@@ -47,7 +47,7 @@ Style style_for(const Options& options, const char* colorterm) {
     s.colours = options.colours;
     // Only COLORTERM is looked at here: the terminal's answers come later.
     if (s.colours == Colours::automatic &&
-        choose_colours(Colours::automatic, colorterm, nullptr, nullptr) == Colours::truecolor)
+        choose_colours(Colours::automatic, colorterm, 0, nullptr) == Colours::truecolor)
         s.colours = Colours::truecolor;
     return s;
 }

@@ -70,7 +70,7 @@ struct ChoiceCase {
     const char* name;
     Colours asked;
     const char* colorterm;
-    const char* term;
+    int term_palette;     // the terminal database's colours for TERM
     const char* answers;  // null: the terminal was not asked
     Colours want;
 };
@@ -81,12 +81,13 @@ void PrintTo(const ChoiceCase& c, std::ostream* os) {
 
 class Choice : public testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(Choice, FollowsTheForcedThenColortermThenTheAnswersThenTerm) {
+TEST_P(Choice, FollowsTheForcedThenColortermThenTheAnswersThenTheDatabase) {
     const ChoiceCase& c = GetParam();
     ColourProbe probe;
     if (c.answers) probe.feed(c.answers);
-    EXPECT_EQ(console::choose_colours(c.asked, c.colorterm, c.term, c.answers ? &probe : nullptr),
-              c.want);
+    EXPECT_EQ(
+        console::choose_colours(c.asked, c.colorterm, c.term_palette, c.answers ? &probe : nullptr),
+        c.want);
 }
 
 constexpr auto kAuto = Colours::automatic;
@@ -95,23 +96,19 @@ constexpr char kTc[] = "\x1bP1+r5463\x1b\\\x1b[?1;2c";
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Choice,
     testing::Values(
-        ChoiceCase{"forced_16", Colours::ansi16, "truecolor", "xterm-256color", kTc,
-                   Colours::ansi16},
-        ChoiceCase{"forced_256", Colours::palette256, nullptr, "xterm", nullptr,
-                   Colours::palette256},
-        ChoiceCase{"forced_truecolor", Colours::truecolor, nullptr, "dumb", nullptr,
-                   Colours::truecolor},
-        ChoiceCase{"colorterm", kAuto, "24bit", "xterm", nullptr, Colours::truecolor},
-        ChoiceCase{"direct_answer", kAuto, nullptr, "xterm", kTc, Colours::truecolor},
-        ChoiceCase{"palette_answer", kAuto, nullptr, "xterm",
+        ChoiceCase{"forced_16", Colours::ansi16, "truecolor", 256, kTc, Colours::ansi16},
+        ChoiceCase{"forced_256", Colours::palette256, nullptr, 8, nullptr, Colours::palette256},
+        ChoiceCase{"forced_truecolor", Colours::truecolor, nullptr, 0, nullptr, Colours::truecolor},
+        ChoiceCase{"colorterm", kAuto, "24bit", 8, nullptr, Colours::truecolor},
+        ChoiceCase{"direct_answer", kAuto, nullptr, 8, kTc, Colours::truecolor},
+        ChoiceCase{"palette_answer", kAuto, nullptr, 8,
                    "\x1bP1+r636f6c6f7273=323536\x1b\\\x1b[?1;2c", Colours::palette256},
-        ChoiceCase{"small_palette_answer", kAuto, nullptr, "xterm",
+        ChoiceCase{"small_palette_answer", kAuto, nullptr, 8,
                    "\x1bP1+r636f6c6f7273=38\x1b\\\x1b[?1;2c", Colours::ansi16},
-        ChoiceCase{"term_256", kAuto, nullptr, "xterm-256color", "\x1b[?1;2c", Colours::palette256},
-        ChoiceCase{"term_256_not_asked", kAuto, nullptr, "screen-256color", nullptr,
-                   Colours::palette256},
-        ChoiceCase{"term_plain_da1_only", kAuto, nullptr, "screen", "\x1b[?1;2c", Colours::ansi16},
-        ChoiceCase{"no_term", kAuto, nullptr, nullptr, "", Colours::ansi16}),
+        ChoiceCase{"term_256", kAuto, nullptr, 256, "\x1b[?1;2c", Colours::palette256},
+        ChoiceCase{"term_256_not_asked", kAuto, nullptr, 256, nullptr, Colours::palette256},
+        ChoiceCase{"term_plain_da1_only", kAuto, nullptr, 8, "\x1b[?1;2c", Colours::ansi16},
+        ChoiceCase{"no_term", kAuto, nullptr, 0, "", Colours::ansi16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The questions end with DA1, the one every terminal answers, and leave the

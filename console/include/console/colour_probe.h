@@ -56,9 +56,10 @@ class ColourProbe {
 
 // How many colours to send. A forced choice stands; otherwise COLORTERM's
 // "truecolor" or "24bit" means direct colour, then the terminal's answers
-// (null when it was not asked), then a TERM that names 256 colours gives the
-// 256-colour palette, and anything else the 16 colours.
-Colours choose_colours(Colours asked, const char* colorterm, const char* term,
+// (null when it was not asked), then the terminal database's palette for
+// TERM (`term_palette`, 0 when unknown): 256 or more gives the 256-colour
+// palette, anything else the 16 colours.
+Colours choose_colours(Colours asked, const char* colorterm, int term_palette,
                        const ColourProbe* answers);
 
 }  // namespace console
