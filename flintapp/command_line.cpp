@@ -1,6 +1,7 @@
 #include "flintapp/command_line.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -65,8 +66,11 @@ CommandLine parse_command_line(std::span<const char* const> args) {
     } else if (door_session(c)) {
         c.idle = DOOR_IDLE;
     }
+    // Beside the applications' directory, not in it: the callers' names stay
+    // out of a directory that may be offered for download.
     if (!c.log && door_session(c))
-        c.log = c.directory + (c.directory.ends_with('/') ? "" : "/") + DEFAULT_LOG;
+        c.log =
+            (std::filesystem::path(c.directory) / ".." / DEFAULT_LOG).lexically_normal().string();
     return c;
 }
 

@@ -5,8 +5,9 @@
 //                    (DOOR32.SYS, DOOR.SYS or DORINFOn.DEF); implies --cp437
 //   --dir DIR        where application files go (default: the current one)
 //   --local          a door session in this terminal, without a drop file
-//   --log FILE       the sysop's log of sessions (default: flintapp.log in
-//                    --dir as a door or a local session, none otherwise)
+//   --log FILE       the sysop's log of sessions (default: flintapp.log
+//                    beside --dir, DIR/../flintapp.log, as a door or a local
+//                    session; none otherwise)
 //   --idle MINUTES   end the call after this long without a key (default 5
 //                    as a door or a local session, never otherwise; 0: never)
 //
@@ -34,7 +35,7 @@ struct CommandLine {
 // The default idle limit of a door.
 inline constexpr std::chrono::minutes DOOR_IDLE{5};
 
-// The log's name in --dir when --log names none.
+// The log's name beside --dir when --log names none.
 inline constexpr char DEFAULT_LOG[] = "flintapp.log";
 
 CommandLine parse_command_line(std::span<const char* const> args);

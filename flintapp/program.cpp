@@ -57,7 +57,7 @@ constexpr char kUsage[] =
     "  --idle MINUTES      end the call after this many minutes without a key,\n"
     "                      0 to 1440 (default 5 as a door, never otherwise; 0: never)\n"
     "  --log FILE          append a line per session to FILE (default as a door:\n"
-    "                      flintapp.log in --dir)\n"
+    "                      flintapp.log beside --dir, in its parent directory)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "Other arguments are ignored; an unknown --option is refused with status 2.\n"

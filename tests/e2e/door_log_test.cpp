@@ -119,10 +119,12 @@ std::string login_name() {
 // questionnaire, the file in --dir as a door names it, and the log's line.
 TEST(LocalSession, AWholeQuestionnaireTheFileAndTheLogLine) {
     support::TempDir dir("local");
+    const fs::path apps = dir.path() / "apps";
+    fs::create_directory(apps);
     e2e::PtyOptions o;
     o.program = FLINTAPP_BIN;
-    o.args = {"--local", "--dir", dir.path().string()};
-    std::ofstream(dir.path() / "zc-FLiNT.APP") << "an earlier caller's\r\n";
+    o.args = {"--local", "--dir", apps.string()};
+    std::ofstream(apps / "zc-FLiNT.APP") << "an earlier caller's\r\n";
     e2e::PtySession app(o);
     ASSERT_TRUE(app.wait_for_text_at(35, 18, "Exit to DOS", kWait)) << app.screen().dump();
     app.send("\r ");
@@ -136,8 +138,11 @@ TEST(LocalSession, AWholeQuestionnaireTheFileAndTheLogLine) {
     ASSERT_TRUE(app.wait_for_text_at(35, 18, "Exit to DOS", kWait)) << app.screen().dump();
     app.send("\x1b");
     EXPECT_EQ(app.wait_exit(kWait), 0);
-    EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT-2.APP"),
-              formtest::fixture("artist_full.APP"));
+    EXPECT_EQ(formtest::read_file(apps / "zc-FLiNT-2.APP"), formtest::fixture("artist_full.APP"));
+    // The log lies beside the applications, not among them.
+    std::set<std::string> in_apps;
+    for (const auto& e : fs::directory_iterator(apps)) in_apps.insert(e.path().filename());
+    EXPECT_EQ(in_apps, (std::set<std::string>{"zc-FLiNT.APP", "zc-FLiNT-2.APP"}));
     const auto lines = log_lines(dir.path() / "flintapp.log");
     ASSERT_EQ(lines.size(), 1u) << fields_text(lines);
     const auto& f = lines[0];
@@ -153,9 +158,10 @@ TEST(LocalSession, AWholeQuestionnaireTheFileAndTheLogLine) {
 TEST(LocalSession, SpeaksTheLocalesCharacters) {
     for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=C"}) {
         support::TempDir dir("local");
+        fs::create_directory(dir.path() / "apps");
         e2e::PtyOptions o;
         o.program = FLINTAPP_BIN;
-        o.args = {"--local", "--dir", dir.path().string()};
+        o.args = {"--local", "--dir", (dir.path() / "apps").string()};
         o.env = {locale};
         e2e::PtySession app(o);
         ASSERT_TRUE(app.wait_until(
@@ -197,7 +203,6 @@ TEST(DoorLog, TwoNodesFinishingAtOnceAppendTwoWholeLines) {
         seen.insert(f[1]);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"1", "2"}));
-    EXPECT_FALSE(fs::exists(dir.path() / "flintapp.log"));
 }
 
 enum class Act { escape, hang_up, wait };
@@ -225,7 +230,8 @@ TEST_P(DoorEndings, LogTheirReasonAndExitWithTheirStatus) {
     const EndingCase& c = GetParam();
     support::TempDir dir("door");
     write_door32(dir.path() / "DOOR32.SYS", c.minutes, c.emulation, std::nullopt);
-    Door door(dir.path() / "DOOR32.SYS", dir.path(), c.args);
+    fs::create_directory(dir.path() / "apps");
+    Door door(dir.path() / "DOOR32.SYS", dir.path() / "apps", c.args);
     if (c.act != Act::wait) {
         ASSERT_TRUE(door.wait_for_text_at(35, 18, "Exit to DOS")) << door.dump();
         if (c.act == Act::escape) door.app().send("\x1b");
@@ -266,6 +272,7 @@ class DoorSysopMessages : public testing::TestWithParam<BadDropCase> {};
 // when the BBS gave the door its terminal for standard error too.
 TEST_P(DoorSysopMessages, ReachTheLogAndStandardErrorNotTheCaller) {
     support::TempDir dir("door");
+    fs::create_directory(dir.path() / "apps");
     const fs::path drop = dir.path() / "DOOR32.SYS";
     std::ofstream(drop, std::ios::binary) << "0\r\n0\r\n38400\r\nTest\r\n7\r\nAnn Oak\r\n";
     const fs::path err = dir.path() / "stderr";
@@ -278,11 +285,11 @@ TEST_P(DoorSysopMessages, ReachTheLogAndStandardErrorNotTheCaller) {
                   "exec \"$0\" --door \"$1\" --dir \"$2\" 2>\"$3\"",
                   FLINTAPP_BIN,
                   drop.string(),
-                  dir.path().string(),
+                  (dir.path() / "apps").string(),
                   err.string()};
     } else {
         o.program = FLINTAPP_BIN;
-        o.args = {"--door", drop.string(), "--dir", dir.path().string()};
+        o.args = {"--door", drop.string(), "--dir", (dir.path() / "apps").string()};
     }
     e2e::PtySession app(o);
     EXPECT_EQ(app.wait_exit(10s), 2);
