@@ -380,8 +380,14 @@ struct StdioDoor {
     fs::path apps = dir.path() / "apps";
     std::unique_ptr<Caller> caller;
 
-    explicit StdioDoor(const std::string& drop_name = "DOOR32.SYS", int emulation = 1) {
-        fs::create_directory(apps);
+    // `shared`: the applications go there (apps is a link to it), as when
+    // several nodes share one directory.
+    explicit StdioDoor(const std::string& drop_name = "DOOR32.SYS", int emulation = 1,
+                       const fs::path& shared = {}) {
+        if (shared.empty())
+            fs::create_directory(apps);
+        else
+            fs::create_directory_symlink(shared, apps);
         write_door32(dir.path() / drop_name, 0, 0, 60, emulation);
         e2e::PtyOptions o;
         o.program = FLINTAPP_BIN;
@@ -396,11 +402,8 @@ TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
     support::TempDir shared("apps");
     std::vector<std::unique_ptr<StdioDoor>> nodes;
     for (int i = 0; i < 2; ++i) {
-        auto n = std::make_unique<StdioDoor>();
         // both write into one directory
-        fs::remove(n->apps);
-        fs::create_directory_symlink(shared.path(), n->apps);
-        nodes.push_back(std::move(n));
+        nodes.push_back(std::make_unique<StdioDoor>("DOOR32.SYS", 1, shared.path()));
     }
     const std::string handles[2] = {"Zed Crane\r", "Ray Stone\r"};  // same length
     for (int i = 0; i < 2; ++i) {
