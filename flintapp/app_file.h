@@ -77,6 +77,9 @@ class ApplicationFile {
     const std::string& name() const { return name_; }
     // 1 for the name itself, n for its numbered_name(name, n).
     int number() const { return number_; }
+    // Why the file cannot be written, known before any byte is (the
+    // directory cannot be opened, no name could be held), or 0.
+    int error() const { return error_; }
 
     // Writes the bytes as the file; 0, or the errno of the failure, in which
     // case nothing new is left on disk. Once only.

@@ -166,8 +166,8 @@ std::vector<ColourRun> call_row() {
 }
 
 // Replaces the closing screen's prompt row (or an empty one) with the
-// reason the file could not be written, and waits for a key.
-void report_failure(const std::string& shown_name, int error) {
+// reason the file could not be written, the cursor after it.
+void show_failure(const std::string& shown_name, int error) {
     std::string message = "Cannot write " + shown_name + ": " + std::strerror(error);
     constexpr std::size_t ROOM = console::COLUMNS - 1;  // column 80 of the last row would scroll
     if (message.size() > ROOM) message.resize(ROOM);
@@ -177,7 +177,15 @@ void report_failure(const std::string& shown_name, int error) {
     console::textcolor(LIGHT_RED);
     console::cputs(message);
     console::gotoxy(end, console::ROWS);
-    wait_key();
+}
+
+// The file's name as the closing screen and its messages show it.
+std::string shown_file_name(const Questionnaire& form, const Answers& answers, int number) {
+    const auto [first, second] = answers.abbreviation;
+    const std::string shown = {static_cast<char>(safe_key(first)),
+                               static_cast<char>(safe_key(second))};
+    const std::string name = shown + std::string(form.file_suffix);
+    return number > 1 ? numbered_name(name, number) : name;
 }
 
 // The upload line's tail with the file's number before its extension, in
@@ -323,7 +331,7 @@ void read_page(const Page& page, Answers& answers) {
     console::delay(500);
 }
 
-void show_closing(const Questionnaire& form, const Answers& answers, int number) {
+void show_closing(const Questionnaire& form, const Answers& answers, int number, int error) {
     console::clrscr();
     draw_rule(CLOSING_TOP);
     const std::vector<ColourRun> rows[] = {
@@ -346,10 +354,18 @@ void show_closing(const Questionnaire& form, const Answers& answers, int number)
         put_runs(runs);
     }
     draw_rule(row);
+    // A file that cannot be written already is not left for the caller to
+    // believe in until after the key: its reason takes the prompt's row at
+    // once.
+    if (error) show_failure(shown_file_name(form, answers, number), error);
     console::delay(2000);
-    console::gotoxy(35, console::ROWS);
-    put_runs(
-        {{"P", WHITE, {}}, {"ress ", LIGHT_GREY, {}}, {"a K", WHITE, {}}, {"ey", LIGHT_GREY, {}}});
+    if (!error) {
+        console::gotoxy(35, console::ROWS);
+        put_runs({{"P", WHITE, {}},
+                  {"ress ", LIGHT_GREY, {}},
+                  {"a K", WHITE, {}},
+                  {"ey", LIGHT_GREY, {}}});
+    }
     wait_key();
 }
 
@@ -390,14 +406,14 @@ void run(const Questionnaire& form) {
     // door that keeps earlier files may give it a number.
     const auto [first, second] = answers.abbreviation;
     ApplicationFile file(application_file_name(first, second, form.file_suffix));
-    show_closing(form, answers, file.number());
-    if (form.clear_before_writing) console::clrscr();
-
-    if (const int error = file.write(application_text(form, answers))) {
-        const std::string shown = {static_cast<char>(safe_key(first)),
-                                   static_cast<char>(safe_key(second))};
-        const std::string name = shown + std::string(form.file_suffix);
-        report_failure(file.number() > 1 ? numbered_name(name, file.number()) : name, error);
+    show_closing(form, answers, file.number(), file.error());
+    // The closing screen has said why already; the file is not tried again.
+    if (!file.error()) {
+        if (form.clear_before_writing) console::clrscr();
+        if (const int error = file.write(application_text(form, answers))) {
+            show_failure(shown_file_name(form, answers, file.number()), error);
+            wait_key();
+        }
     }
     console::textbackground(BLACK);
     console::textcolor(LIGHT_GREY);

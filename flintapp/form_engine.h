@@ -139,8 +139,10 @@ void run(const Questionnaire& form);
 void show_intro(const Questionnaire& form);
 void draw_page(const Page& page, Tones tones);
 void read_page(const Page& page, Answers& answers);
-// `number` above 1: the file is the abbreviation's numbered one.
-void show_closing(const Questionnaire& form, const Answers& answers, int number = 1);
+// `number` above 1: the file is the abbreviation's numbered one. `error`:
+// why the file cannot be written, known already (no name could be held),
+// shown in red on row 25 at once instead of the prompt.
+void show_closing(const Questionnaire& form, const Answers& answers, int number = 1, int error = 0);
 // The file's bytes: CP437, every line break CR LF, none after the last line.
 std::string application_text(const Questionnaire& form, const Answers& answers);
 

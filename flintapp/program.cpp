@@ -50,6 +50,8 @@ constexpr char kUsage[] =
     "leaves. In the questionnaires type each answer and press Enter; Backspace\n"
     "erases.\n";
 
+constexpr auto kStalledCaller = std::chrono::minutes(2);
+
 constexpr char kVersion[] = "flintapp " FLINT_VERSION "\n";
 
 constexpr char kNeedsAnsi[] =
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
         if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
         const auto& drop = std::get<console::DropFile>(read);
         link.door = true;
+        // A caller who takes nothing for as long as they may sit without a
+        // key has gone (when they may sit for ever: two minutes).
+        link.stall = limits.idle ? *limits.idle : kStalledCaller;
         if (drop.telnet) {
             if (!console::is_socket(drop.socket))
                 return refuse(*line.door + " line 2 (socket handle): " +
@@ -108,7 +113,12 @@ int main(int argc, char** argv) {
         if (limits.time_left || limits.idle) limited.emplace(terminal, limits);
         console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
         try {
-            return flintapp::main();
+            const int status = flintapp::main();
+            // The farewell is sent here, not first by the destructors: a
+            // caller who no longer takes output (the time ran out on a
+            // stalled link) has gone, as after a hangup.
+            console::present();
+            return status;
         } catch (const console::Terminated& t) {
             return t.status;
         }

@@ -36,6 +36,13 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,
 LimitedTerminal::LimitedTerminal(Terminal& inner, CallLimits limits)
     : inner_(inner), idle_(limits.idle), last_key_(inner.now()) {
     if (limits.time_left) time_end_ = inner.now() + *limits.time_left;
+    pass_on_deadline();
+}
+
+void LimitedTerminal::pass_on_deadline() {
+    std::optional<Clock::time_point> idle_end;
+    if (idle_) idle_end = last_key_ + *idle_;
+    inner_.set_output_deadline(earliest(time_end_, idle_end));
 }
 
 LimitedTerminal::~LimitedTerminal() {
@@ -92,6 +99,7 @@ std::optional<PcKey> LimitedTerminal::read_key_until(Clock::time_point deadline)
         const Clock::time_point until = due ? std::min(*due, deadline) : deadline;
         if (const std::optional<PcKey> k = inner_.read_key_until(until)) {
             last_key_ = inner_.now();
+            pass_on_deadline();
             if (idle_warned_) {
                 idle_warned_ = false;
                 show();
@@ -109,6 +117,7 @@ PcKey LimitedTerminal::read_key() {
     if (!time_end_ && !idle_) {
         const PcKey k = inner_.read_key();
         last_key_ = inner_.now();
+        pass_on_deadline();
         return k;
     }
     for (;;) {

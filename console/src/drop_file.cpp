@@ -1,9 +1,12 @@
 #include "console/drop_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -189,17 +192,34 @@ std::variant<DropFile, std::string> read_drop_file(const std::string& path) {
     if (!kind)
         return path +
                ": not the name of a drop file a door reads (DOOR32.SYS, DOOR.SYS, DORINFO1.DEF)";
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "cannot read " + path + ": " + std::strerror(errno);
+    // Without O_NONBLOCK a FIFO would hold the door at the open for ever,
+    // waiting for a writer; anything but a plain file is refused before a
+    // byte is read from it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return "cannot read " + path + ": " + std::strerror(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        return "cannot read " + path + ": " + std::strerror(saved);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return "cannot read " + path + ": " +
+               (S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+    }
     std::string text;
     char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= MAX_SIZE)
-        text.append(buf, n);
-    const bool error = std::ferror(f) != 0;
-    const int saved = errno;
-    std::fclose(f);
-    if (error) return "cannot read " + path + ": " + std::strerror(saved);
+    int error = 0;
+    while (text.size() <= MAX_SIZE) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error = errno;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (error != 0) return "cannot read " + path + ": " + std::strerror(error);
     if (text.size() > MAX_SIZE) return path + ": too large for a drop file";
     return parse_drop_file(*kind, text, path);
 }

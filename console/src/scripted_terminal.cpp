@@ -1,6 +1,7 @@
 #include "console/scripted_terminal.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace console {
 
@@ -13,29 +14,46 @@ void ScriptedTerminal::type(std::string_view text) {
 }
 
 std::size_t ScriptedTerminal::keys_left() const {
-    return static_cast<std::size_t>(
-        std::count_if(script_.begin(), script_.end(),
-                      [](const Step& s) { return s.silence == Clock::duration{}; }));
+    return static_cast<std::size_t>(std::count_if(
+        script_.begin(), script_.end(),
+        [](const Step& s) { return s.silence == Clock::duration{} && !s.stop_output; }));
+}
+
+void ScriptedTerminal::take_output_stop() {
+    while (!script_.empty() && script_.front().stop_output) {
+        output_stopped_ = true;
+        script_.pop_front();
+    }
 }
 
 void ScriptedTerminal::present(const Screen& screen) {
+    if (output_stopped_) {
+        if (!output_deadline_)
+            throw std::logic_error("the output waits for ever for a user who takes nothing");
+        elapsed_ = std::max(elapsed_, *output_deadline_ - Clock::time_point{});
+        throw Terminated(1);
+    }
     last_ = screen;
     if (keep_log_) frames_.push_back(Frame{elapsed_, screen});
 }
 
 void ScriptedTerminal::pass_time(Clock::duration until) {
+    take_output_stop();
     while (elapsed_ < until && !script_.empty() && script_.front().silence > Clock::duration{}) {
         Step& s = script_.front();
         const Clock::duration step = std::min(s.silence, until - elapsed_);
         elapsed_ += step;
         s.silence -= step;
         if (s.silence == Clock::duration{}) script_.pop_front();
+        take_output_stop();
     }
 }
 
 PcKey ScriptedTerminal::read_key() {
+    take_output_stop();
     while (!script_.empty() && script_.front().silence > Clock::duration{})
         pass_time(elapsed_ + script_.front().silence);
+    take_output_stop();
     if (script_.empty()) throw Terminated(1);
     const PcKey k = script_.front().key;
     script_.pop_front();

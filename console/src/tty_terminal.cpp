@@ -26,6 +26,7 @@
 #include "console/renderer.h"
 #include "console/telnet.h"
 #include "escapes.h"
+#include "terminfo.h"
 
 namespace console {
 
@@ -44,6 +45,8 @@ constexpr long kQuitBoundMs = 400;
 // Once a quit signal has come, the last bytes (the restore, the kept
 // messages) wait this long at most for a terminal that takes nothing.
 constexpr auto kLastBytesGrace = std::chrono::milliseconds(100);
+// The most input taken from the terminal at once.
+constexpr std::size_t kReadChunk = 4096;
 
 // What the signal handlers may touch: plain flags, the self-pipe that wakes
 // the blocking calls, the descriptor the screen is written to, the saved
@@ -60,6 +63,12 @@ int g_in = kIn;    // where keys come from: standard input, or a door's socket
 int g_out = kOut;  // where the screen goes (see open_output)
 bool g_out_is_socket = false;
 bool g_door = false;  // a BBS caller: the restore keeps to the BBS subset
+// The bounds of the output to the user (Link::stall, set_output_deadline),
+// and whether one of them was reached: the user has gone, and nothing more
+// is sent.
+std::optional<Clock::duration> g_stall;
+std::optional<Clock::time_point> g_output_deadline;
+bool g_output_gone = false;
 struct termios g_saved_modes {};
 struct termios g_raw_modes {};
 bool g_have_modes = false;
@@ -167,30 +176,58 @@ extern "C" void on_crash(int signo) {
 // ends the program or redraws the whole screen. The last output of all
 // (`last`) waits as long as it takes, but once a quit signal has come only
 // kLastBytesGrace more. Errors drop the rest: a terminal that is gone shows
-// up as closed input.
+// up as closed input. Output to the user that waits for room past the
+// output deadline, or takes no byte for the stall bound, gives up too (false)
+// and marks the user gone (g_output_gone): nothing is sent to them after it.
 bool write_all(int fd, std::string_view bytes, bool last = false) {
+    const bool to_user = fd == g_out;
+    if (to_user && g_output_gone) return false;
     std::optional<Clock::time_point> give_up;
+    Clock::time_point took_last = Clock::now();  // the last time the user took a byte
     while (!bytes.empty()) {
         if (!last && signal_pending()) return false;
         const ssize_t n = put(fd, bytes.data(), bytes.size());
         if (n > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
+            took_last = Clock::now();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return true;
-        int timeout = -1;
+        std::optional<Clock::time_point> until;
         if (last && g_quit_signal) {
             if (!give_up) give_up = Clock::now() + kLastBytesGrace;
+            until = give_up;
+        }
+        std::optional<Clock::time_point> gone;  // when the user counts as gone
+        if (to_user && g_stall) gone = took_last + *g_stall;
+        if (to_user && g_output_deadline)
+            gone = gone ? std::min(*gone, *g_output_deadline) : *g_output_deadline;
+        if (gone) until = until ? std::min(*until, *gone) : *gone;
+        int timeout = -1;
+        if (until) {
             const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*give_up - Clock::now()).count();
-            if (left <= 0) return true;
-            timeout = static_cast<int>(left);
+                std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+            if (left <= 0) {
+                if (gone && Clock::now() >= *gone) g_output_gone = true;
+                return !g_output_gone;
+            }
+            timeout = static_cast<int>(std::min<long long>(left, 1'000'000'000));
         }
         struct pollfd p[2] = {{fd, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
         const int ready = ::poll(p, g_wake_read >= 0 ? 2 : 1, timeout);
         if (ready > 0 && g_wake_read >= 0 && p[1].revents) drain_wake_pipe();
         if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return true;
+        // Past the bound without room, the user has gone even if the kernel
+        // would take a few more bytes: a socket reports room only once a
+        // third of its buffer is free, but takes bytes into any corner of it
+        // (and its buffer grows), so a caller who reads nothing would let a
+        // trickle through now and then, and with it the screens that follow.
+        const bool room = ready > 0 && (p[0].revents & POLLOUT);
+        if (!room && gone && Clock::now() >= *gone) {
+            g_output_gone = true;
+            return false;
+        }
     }
     return true;
 }
@@ -316,9 +353,11 @@ void report(std::string_view text) {
 }
 
 struct TtyTerminal::Impl {
-    Impl(Style style, Link l) : link(l), renderer(style), decoder(style.cp437) {}
+    Impl(Style style, Link l)
+        : link(l), cp437(style.cp437), renderer(style), decoder(style.cp437) {}
 
     Link link;
+    bool cp437;  // a BBS terminal, which says nothing of itself in TERM
     TelnetCodec telnet;
     std::string program;
     Renderer renderer;
@@ -348,15 +387,38 @@ struct TtyTerminal::Impl {
     std::string size_message(Size s) const;
     void wait_for_input(std::optional<Clock::time_point> until);
     // Sends bytes to the terminal, through telnet when the link has it.
+    // Throws Terminated(1) when the user has gone (see write_all), unless
+    // these are the last bytes.
     bool send(std::string_view bytes, bool last = false);
+    void user_still_there();
+    // Ends the program as the terminal says (a signal, the end of input,
+    // the user gone): an ending the program did not draw itself.
+    [[noreturn]] void end(int status);
+    bool ended = false;
     Size size() const;
 };
 
 bool TtyTerminal::Impl::send(std::string_view bytes, bool last) {
-    if (link.telnet_socket < 0) return write_all(g_out, bytes, last);
-    std::string out;
-    TelnetCodec::encode(bytes, out);
-    return write_all(g_out, out, last);
+    bool whole = false;
+    if (link.telnet_socket < 0) {
+        whole = write_all(g_out, bytes, last);
+    } else {
+        std::string out;
+        TelnetCodec::encode(bytes, out);
+        whole = write_all(g_out, out, last);
+    }
+    // The user takes nothing any more: as if they had hung up.
+    if (!last) user_still_there();
+    return whole;
+}
+
+void TtyTerminal::Impl::user_still_there() {
+    if (g_output_gone) end(1);
+}
+
+void TtyTerminal::Impl::end(int status) {
+    ended = true;
+    throw Terminated(status);
 }
 
 // A caller's terminal is as large as the screen: the local descriptors
@@ -422,6 +484,18 @@ void TtyTerminal::Impl::start() {
     // Before anything else is opened. A door on a socket reads no standard
     // input: only its socket's end ends it.
     if (!make_sure_of_standard_descriptors() && link.telnet_socket < 0) throw Terminated(1);
+    // A terminal that cannot move its cursor would show the screens as a
+    // stream of escape sequences: it gets one line instead, as curses
+    // programs give it. A caller's or a CP437 terminal is named by the
+    // options, not by TERM.
+    const char* term = std::getenv("TERM");
+    if (!link.door && !cp437 && !cursor_addressable(term)) {
+        const std::string need =
+            " a terminal that can address the cursor; TERM=" + std::string(term) + " cannot.\n";
+        write_all(kErr, program.empty() ? "This program needs" + need : program + " needs" + need,
+                  true);
+        throw Terminated(1);
+    }
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("console: no pipe");
     g_wake_read = fds[0];
@@ -431,6 +505,9 @@ void TtyTerminal::Impl::start() {
     g_stop = 0;
     g_continued = 0;
     g_door = link.door;
+    g_stall = link.stall;
+    g_output_deadline.reset();
+    g_output_gone = false;
     open_output(link.telnet_socket);
 
     g_have_modes = ::tcgetattr(g_in, &g_saved_modes) == 0;
@@ -475,8 +552,14 @@ void TtyTerminal::Impl::start() {
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
         ::sigaction(kCrashSignals[i], &sa, &old_crash[i]);
 
-    if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
-    redraw_all();
+    try {
+        if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
+        user_still_there();
+        redraw_all();
+    } catch (...) {
+        stop();  // the terminal is given back even if the user has gone
+        throw;
+    }
 }
 
 void TtyTerminal::Impl::stop() {
@@ -485,6 +568,12 @@ void TtyTerminal::Impl::stop() {
     std::string tail = frame_cut && !link.door ? esc::ESU : "";
     if (too_small) tail += "\r\n";
     tail += esc::join(esc::SGR0, esc::CNORM);
+    // An ending the program did not draw leaves the cursor wherever the
+    // last frame had it (after the title's text, say): it goes below the
+    // screen, as for a suspension, so that the shell's prompt comes under
+    // it. A caller's terminal is the BBS's again, which places its own.
+    if (ended && !link.door && !too_small)
+        tail += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP + "\r\n";
     send(tail, true);
     if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
@@ -504,6 +593,9 @@ void TtyTerminal::Impl::stop() {
     g_out = kOut;
     g_in = kIn;
     g_door = false;
+    g_stall.reset();
+    g_output_deadline.reset();
+    g_output_gone = false;
     ::close(g_wake_read);
     ::close(g_wake_fd);
     g_wake_read = -1;
@@ -538,7 +630,7 @@ void TtyTerminal::Impl::suspend() {
 
 void TtyTerminal::Impl::check_signals() {
     for (;;) {
-        if (g_quit_signal) throw Terminated(status_for(g_quit_signal));
+        if (g_quit_signal) end(status_for(g_quit_signal));
         if (g_stop) {
             g_stop = 0;
             suspend();
@@ -576,23 +668,30 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
         ts.tv_nsec = static_cast<long>(ns % 1'000'000'000);
         timeout = &ts;
     }
-    struct pollfd fds[2] = {{g_in, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+    // With the queue of keys full, input is left where it is until the
+    // program takes keys: the kernel's buffers hold the rest, and a sender
+    // that goes on is held back by them.
+    const std::size_t room = std::min(kReadChunk, decoder.room());
+    struct pollfd fds[2] = {{room > 0 ? g_in : -1, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
     const int ready = ::ppoll(fds, 2, timeout, nullptr);
-    if (ready < 0 && errno != EINTR) throw Terminated(1);
+    if (ready < 0 && errno != EINTR) end(1);
 
     if (ready > 0 && fds[1].revents) drain_wake_pipe();
     if (ready > 0 && fds[0].revents) {
-        if (fds[0].revents & POLLNVAL) throw Terminated(1);
-        char buf[4096];
-        const ssize_t n = ::read(g_in, buf, sizeof buf);
-        if (n == 0) throw Terminated(1);  // end of input: the caller hung up
-        if (n < 0 && errno != EINTR && errno != EAGAIN) throw Terminated(1);
+        if (fds[0].revents & POLLNVAL) end(1);
+        char buf[kReadChunk];
+        const ssize_t n = ::read(g_in, buf, room);
+        if (n == 0) end(1);  // end of input: the caller hung up
+        if (n < 0 && errno != EINTR && errno != EAGAIN) end(1);
         if (n > 0) {
             const std::string_view got(buf, static_cast<std::size_t>(n));
             if (link.telnet_socket >= 0) {
                 std::string data, reply;
                 telnet.decode(got, data, reply);
-                if (!reply.empty()) write_all(g_out, reply);
+                if (!reply.empty()) {
+                    write_all(g_out, reply);
+                    user_still_there();
+                }
                 decoder.feed(data);
             } else {
                 decoder.feed(got);
@@ -659,6 +758,10 @@ std::optional<PcKey> TtyTerminal::read_key_until(Clock::time_point deadline) {
 
 Clock::time_point TtyTerminal::now() {
     return Clock::now();
+}
+
+void TtyTerminal::set_output_deadline(std::optional<Clock::time_point> deadline) {
+    g_output_deadline = deadline;
 }
 
 unsigned long TtyTerminal::continues() const {

@@ -4,23 +4,32 @@
 // questionnaire answered, the file on disk byte for byte a local run's;
 // 0xFF arrives as 0xFF; two callers finishing together both keep their
 // files; callers without ANSI and broken drop files.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bbs_stream.h"
 #include "console/cp437.h"
+#include "console/renderer.h"
 #include "fixtures/form_harness.h"
 #include "pty_session.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "vterm_screen.h"
 
 using namespace std::chrono_literals;
@@ -98,13 +107,13 @@ class Caller {
 
 // A telnet connection to a door behind the listener.
 struct TelnetDoor {
-    e2e::TempDir dir{"door"};
+    support::TempDir dir{"door"};
     fs::path apps = dir.path() / "apps";
     std::unique_ptr<e2e::PtySession> listener;
     std::unique_ptr<Caller> caller;
 
-    // `program` runs with the connection as the listener hands it over.
-    void start(std::vector<std::string> listener_args) {
+    // Starts the listener; the port it listens on (empty if it did not start).
+    std::string listen(const std::vector<std::string>& listener_args) {
         fs::create_directory(apps);
         const fs::path port_file = dir.path() / "port";
         e2e::PtyOptions l;
@@ -113,9 +122,15 @@ struct TelnetDoor {
         l.args.insert(l.args.end(), listener_args.begin(), listener_args.end());
         listener = std::make_unique<e2e::PtySession>(l);
         for (int i = 0; i < 500 && !fs::exists(port_file); ++i) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(fs::exists(port_file));
         std::string port;
         std::ifstream(port_file) >> port;
+        return port;
+    }
+
+    // `program` runs with the connection as the listener hands it over.
+    void start(std::vector<std::string> listener_args) {
+        const std::string port = listen(listener_args);
+        ASSERT_FALSE(port.empty());
         e2e::PtyOptions t;
         t.program = "/usr/bin/telnet";
         t.args = {"127.0.0.1", port};
@@ -247,15 +262,137 @@ INSTANTIATE_TEST_SUITE_P(Paths, DoorOverTelnet, testing::Values(Path::telnetd, P
                              return std::string(info.param == Path::telnetd ? "telnetd" : "socket");
                          });
 
+// A caller's client that speaks no telnet and keeps its receive buffer
+// small, as a hostile one would: it can flood the door with keys and stop
+// reading.
+class RawClient {
+  public:
+    explicit RawClient(const std::string& port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(std::stoi(port)));
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        ::fcntl(fd_, F_SETFL, O_NONBLOCK);
+    }
+    ~RawClient() { ::close(fd_); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return connected_; }
+    const std::string& received() const { return received_; }
+    // Reads until `text` has come or the timeout passes.
+    bool read_until(std::string_view text, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (received_.find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 100);
+            char buf[4096];
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            if (n == 0) return false;
+            if (n > 0) received_.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    // Sends `keys` over and over without reading, until the connection has
+    // taken nothing for `quiet` (the door stopped reading) or `give_up`
+    // passes; the bytes sent.
+    std::size_t flood(std::string_view keys, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds give_up) {
+        std::string block;
+        while (block.size() < 64 * 1024) block += keys;
+        std::size_t sent = 0, at = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto last_taken = start;
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last_taken >= quiet || now - start >= give_up) break;
+            const ssize_t n = ::send(fd_, block.data() + at, block.size() - at, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                at = (at + static_cast<std::size_t>(n)) % keys.size();
+                last_taken = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, 50);
+        }
+        return sent;
+    }
+
+  private:
+    int fd_ = -1;
+    bool connected_ = false;
+    std::string received_;
+};
+
+struct StallCase {
+    const char* name;
+    // the probe's limits in milliseconds (0: none): the time left, the
+    // idle limit, and how long the caller may take no output
+    int time_ms, idle_ms, stall_ms;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorStalled : public testing::TestWithParam<StallCase> {};
+
+// A caller floods a door's menu with Down and Up over a real socket and
+// then neither reads nor sends: the door ends when the first bound passes,
+// with status 1 as for a hangup. A door that merely reached a limit ends
+// with 0 through its farewell, which a caller who takes nothing never sees;
+// the kernel's send buffer takes a few bytes now and then without saying it
+// has room, and they must not pass for the caller reading. The probe keeps
+// its limits in milliseconds; the menu's own, in minutes, are kept on the
+// virtual clock (DoorStalls).
+TEST_P(DoorStalled, AFloodingCallerWhoStopsReadingIsEndedByTheFirstBound) {
+    const StallCase& c = GetParam();
+    TelnetDoor door;
+    const std::string port = door.listen({"fd", std::to_string(kSocketHandle), "--", DOOR_PROBE_BIN,
+                                          std::to_string(kSocketHandle), std::to_string(c.time_ms),
+                                          std::to_string(c.idle_ms), std::to_string(c.stall_ms)});
+    ASSERT_FALSE(port.empty());
+    RawClient client(port);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.read_until("Second entry", kWait))
+        << "the menu did not come; " << client.received().size() << " bytes";
+    // The probe moves the highlight until its output to the caller is full
+    // and then stops reading; it may end meanwhile (the send then fails).
+    const std::size_t flooded = client.flood("\x1b[B\x1b[A", 2s, 60s);
+    std::printf("%zu bytes of keys sent before the door stopped reading\n", flooded);
+    const std::optional<int> status = door.listener->wait_exit(60s);
+    EXPECT_EQ(status, 1) << (status ? "the door ended as if the caller had seen its farewell"
+                                    : "the door still waits for the caller after 60 s");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, DoorStalled,
+                         testing::Values(StallCase{"idle_limit", 0, 1000, 1000},
+                                         StallCase{"time_left", 15000, 0, 120000},
+                                         StallCase{"no_limit", 0, 0, 1000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A door on standard input and output in a pseudo-terminal, as BBS
 // packages run standard-I/O doors.
 struct StdioDoor {
-    e2e::TempDir dir{"door"};
+    support::TempDir dir{"door"};
     fs::path apps = dir.path() / "apps";
     std::unique_ptr<Caller> caller;
 
-    explicit StdioDoor(const std::string& drop_name = "DOOR32.SYS", int emulation = 1) {
-        fs::create_directory(apps);
+    // `shared`: the applications go there (apps is a link to it), as when
+    // several nodes share one directory.
+    explicit StdioDoor(const std::string& drop_name = "DOOR32.SYS", int emulation = 1,
+                       const fs::path& shared = {}) {
+        if (shared.empty())
+            fs::create_directory(apps);
+        else
+            fs::create_directory_symlink(shared, apps);
         write_door32(dir.path() / drop_name, 0, 0, 60, emulation);
         e2e::PtyOptions o;
         o.program = FLINTAPP_BIN;
@@ -267,14 +404,11 @@ struct StdioDoor {
 // Two callers finish the same form with the same abbreviation at the same
 // moment: both files are there, each one caller's whole.
 TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
-    e2e::TempDir shared("apps");
+    support::TempDir shared("apps");
     std::vector<std::unique_ptr<StdioDoor>> nodes;
     for (int i = 0; i < 2; ++i) {
-        auto n = std::make_unique<StdioDoor>();
         // both write into one directory
-        fs::remove(n->apps);
-        fs::create_directory_symlink(shared.path(), n->apps);
-        nodes.push_back(std::move(n));
+        nodes.push_back(std::make_unique<StdioDoor>("DOOR32.SYS", 1, shared.path()));
     }
     const std::string handles[2] = {"Zed Crane\r", "Ray Stone\r"};  // same length
     for (int i = 0; i < 2; ++i) {
@@ -326,6 +460,28 @@ TEST(DoorStdio, TheWholeStreamKeepsToTheBbsSubset) {
               formtest::fixture("courier_full.APP"));
 }
 
+// The applications' directory went away during the call: the closing
+// screen says at once, in red on row 25, that its name cannot be written,
+// and one key goes back to the menu.
+TEST(DoorStdio, AFileThatCannotBeHeldIsSaidOnTheClosingScreen) {
+    StdioDoor door;
+    Caller& c = *door.caller;
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    fs::remove(door.apps);
+    c.send("\x1b[B\x1b[B\r ");
+    ASSERT_TRUE(c.wait_for_text("FLiNT Courier Application")) << c.screen().dump();
+    c.send(typed(formtest::courier_full()));
+    const std::string message = "Cannot write zc-CoUR.APP: No such file or directory";
+    ASSERT_TRUE(c.wait_for_text_at(1, 25, message)) << c.screen().dump();
+    EXPECT_EQ(c.screen().text(19, 11, 6), "Follow") << "the closing screen is not up";
+    EXPECT_EQ(c.screen().cell(1, 25).fg, console::ansi_colour(12));  // light red
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    c.send("\x1b");
+    EXPECT_EQ(c.app().wait_exit(kWait), 0);
+    EXPECT_FALSE(fs::exists(door.apps));
+}
+
 TEST(DoorStdio, ACallerWithoutAnsiGetsOnePlainLine) {
     StdioDoor door("door32.sys", 0);
     e2e::PtySession& app = door.caller->app();
@@ -336,11 +492,14 @@ TEST(DoorStdio, ACallerWithoutAnsiGetsOnePlainLine) {
     EXPECT_TRUE(app.terminal_is_sane());
 }
 
+enum class Made { file, directory, fifo };
+
 struct BadDrop {
     const char* name;
     const char* file_name;
-    std::string text;   // empty: the file is a directory
+    std::string text;
     std::string error;  // {} stands for the file's path
+    Made made = Made::file;
 };
 
 void PrintTo(const BadDrop& c, std::ostream* os) {
@@ -352,12 +511,18 @@ class DoorRefuses : public testing::TestWithParam<BadDrop> {};
 // Nothing reaches the caller's terminal; standard error names the file and
 // the line; status 2.
 TEST_P(DoorRefuses, ABrokenDropFile) {
-    e2e::TempDir dir("door");
+    support::TempDir dir("door");
     const fs::path drop = dir.path() / GetParam().file_name;
-    if (GetParam().text.empty()) {
-        fs::create_directory(drop);
-    } else {
-        std::ofstream(drop, std::ios::binary) << GetParam().text;
+    switch (GetParam().made) {
+        case Made::directory:
+            fs::create_directory(drop);
+            break;
+        case Made::fifo:
+            ASSERT_EQ(::mkfifo(drop.c_str(), 0600), 0);  // no writer ever opens it
+            break;
+        case Made::file:
+            std::ofstream(drop, std::ios::binary) << GetParam().text;
+            break;
     }
     const fs::path err = dir.path() / "stderr";
     e2e::PtyOptions o;
@@ -375,12 +540,14 @@ TEST_P(DoorRefuses, ABrokenDropFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DoorRefuses,
-    testing::Values(BadDrop{"missing_lines", "DOOR32.SYS", "2\r\n5\r\n38400\r\n",
-                            "{} line 9 (minutes left): is missing (the file has 3 lines)"},
-                    BadDrop{"not_a_number", "DOOR.SYS",
-                            "COM0:\n38400\n8\nfour\n" + std::string(30, '\n'),
-                            "{} line 4 (node): \"four\" is not a number"},
-                    BadDrop{"unreadable", "DORINFO1.DEF", "", "cannot read {}: Is a directory"}),
+    testing::Values(
+        BadDrop{"missing_lines", "DOOR32.SYS", "2\r\n5\r\n38400\r\n",
+                "{} line 9 (minutes left): is missing (the file has 3 lines)"},
+        BadDrop{"not_a_number", "DOOR.SYS", "COM0:\n38400\n8\nfour\n" + std::string(30, '\n'),
+                "{} line 4 (node): \"four\" is not a number"},
+        BadDrop{"unreadable", "DORINFO1.DEF", "", "cannot read {}: Is a directory",
+                Made::directory},
+        BadDrop{"fifo", "DOOR32.SYS", "", "cannot read {}: not a regular file", Made::fifo}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -241,6 +241,9 @@ TEST_P(Ending, EndsAtOnceRestoresTheTerminalAndLeavesNoFile) {
     if (c.end != End::hangup) {
         EXPECT_EQ(f.app->modes(), e2e::describe_modes(f.modes));
         EXPECT_TRUE(f.screen().cursor_visible());
+        // below the screen, where the shell's prompt goes, not amid the
+        // last frame's text
+        EXPECT_EQ(f.screen().cursor(), (e2e::Position{1, 25})) << f.screen().dump();
     }
 }
 
@@ -679,6 +682,45 @@ TEST(Flood, MenuKeepsOneHighlightAndStillAnswersEsc) {
     f.type("\x1b");
     ASSERT_TRUE(f.shows("Greets N' Stuff")) << f.screen().dump();
     EXPECT_EQ(f.app->wait_exit(kStart), 0);
+}
+
+// A key held down for ten seconds from the title on, as fast as the
+// terminal takes it: the program keeps a bounded queue of keys and leaves
+// the rest in the terminal, so its memory stays flat, and the keys typed
+// after the flood all arrive (the capital P moves the highlight down).
+TEST(Flood, HeldKeyFromTheTitleOnKeepsMemoryFlatAndLosesNoKey) {
+    Flintapp f;
+    ASSERT_TRUE(f.at_title()) << f.screen().dump();
+    const std::string held(64 * 1024, 'x');
+    std::size_t taken = 0;
+    const auto end = Clock::now() + 10s;
+    while (Clock::now() < end) {
+        const std::size_t n = f.app->offer(held);
+        taken += n;
+        f.app->settle(n > 0 ? 0ms : 5ms);  // the output is read meanwhile
+    }
+    std::printf("the terminal took %zu bytes of the held key in 10 s\n", taken);
+    RecordProperty("held_key_bytes", std::to_string(taken));
+    ASSERT_TRUE(f.at_menu()) << f.screen().dump();
+    // Offered, not forced: the terminal may still be full of the held key.
+    std::string_view typed = "PP";
+    const auto give_up = Clock::now() + kStep;
+    while (!typed.empty() && Clock::now() < give_up) {
+        typed.remove_prefix(f.app->offer(typed));
+        f.app->settle(10ms);
+    }
+    ASSERT_TRUE(typed.empty()) << "the program stopped taking keys\n" << f.screen().dump();
+    ASSERT_TRUE(f.app->wait_until(
+        [&] { return f.screen().cell(28, 17).fg == console::ansi_colour(14); }, kStep))
+        << "Apply as a FLiNT Courier is not highlighted\n"
+        << f.screen().dump();
+    f.type("\x1b");
+    ASSERT_TRUE(f.shows("Greets N' Stuff")) << f.screen().dump();
+    ASSERT_EQ(f.app->wait_exit(kStart), 0);
+    const long rss = f.app->max_rss_kib().value_or(0);
+    std::printf("peak resident size: %ld KiB\n", rss);
+    RecordProperty("max_rss_kib", std::to_string(rss));
+    EXPECT_LT(rss, 32 * 1024) << "the held key was kept in memory";
 }
 
 // ---- the application file cannot be written ------------------------------------

@@ -502,3 +502,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct DumbCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool refused;  // one line and status 1; otherwise the title is drawn
+};
+
+void PrintTo(const DumbCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DumbTerminal : public testing::TestWithParam<DumbCase> {};
+
+// A terminal that cannot move its cursor gets one line saying what is
+// needed, and status 1; --cp437 names a BBS terminal, which is drawn for
+// whatever TERM says.
+TEST_P(DumbTerminal, GetsOneLineUnlessTheOptionsNameTheTerminal) {
+    e2e::PtyOptions o;
+    o.program = FLINTAPP_BIN;
+    o.args = GetParam().args;
+    o.env = {"TERM=dumb"};
+    e2e::PtySession app(o);
+    if (GetParam().refused) {
+        ASSERT_EQ(app.wait_exit(10s), 1) << app.screen().dump();
+        EXPECT_EQ(app.output(),
+                  "FLiNTAPP needs a terminal that can address the cursor; TERM=dumb cannot.\r\n");
+        EXPECT_TRUE(app.terminal_is_sane());
+    } else {
+        EXPECT_TRUE(
+            app.wait_until([&] { return app.output().find("FLiNT") != std::string::npos; }, 30s))
+            << app.screen().dump();
+        EXPECT_TRUE(app.running());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, DumbTerminal,
+                         testing::Values(DumbCase{"plain", {}, true},
+                                         DumbCase{"cp437", {"--cp437"}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -3,8 +3,15 @@
 // a questionnaire left unfinished writes nothing; an earlier caller's
 // application is kept, and the closing screen names the new one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <string>
 
 #include "console/call_limits.h"
@@ -22,6 +29,7 @@ using console::LimitedTerminal;
 using console::plain;
 using console::Screen;
 using console::ScriptedTerminal;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -145,6 +153,59 @@ TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
               formtest::fixture("artist_full.APP"));
 }
 
+struct StallCase {
+    const char* name;
+    CallLimits limits;
+    Clock::duration ends;  // virtual time the door ends at
+};
+
+void PrintTo(const StallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorStalls : public testing::TestWithParam<StallCase> {};
+
+// A caller who floods the menu with keys and then takes no more output:
+// the door ends when the first limit passes, as for a hangup (status 1,
+// no farewell, since it could not reach them), instead of waiting for the
+// caller for ever.
+TEST_P(DoorStalls, ACallerWhoTakesNoOutputIsGoneAtTheFirstLimit) {
+    constexpr auto LAST_KEY = 20s;  // the menu is up long before
+    ScriptedTerminal term;
+    term.silence(LAST_KEY);
+    for (int i = 0; i < 500; ++i) {
+        term.push(console::extended(console::scan::DOWN));
+        term.push(console::extended(console::scan::UP));
+    }
+    term.stop_taking_output();
+    term.push(console::extended(console::scan::DOWN));
+    formtest::TempDir dir;
+    std::optional<int> status;
+    {
+        LimitedTerminal limited(term, GetParam().limits);
+        console::bind(limited);
+        try {
+            flintapp::main();
+        } catch (const console::Terminated& t) {
+            status = t.status;
+        }
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(term.elapsed(), GetParam().ends);
+    EXPECT_EQ(term.keys_left(), 0u);
+    EXPECT_TRUE(term.last_screen().row_text(18).find("Exit to DOS") != std::string::npos)
+        << "the farewell was never sent";
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DoorStalls,
+    testing::Values(StallCase{"idle_limit", CallLimits{1h, 1min}, 20s + 1min},
+                    StallCase{"time_left", CallLimits{3min, std::nullopt}, 3min},
+                    StallCase{"time_left_first", CallLimits{3min, 5min}, 3min},
+                    StallCase{"idle_limit_first", CallLimits{3min, 2min}, 20s + 2min}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DoorFiles, AnEarlierApplicationIsKeptAndTheClosingScreenNamesTheNewOne) {
     formtest::TempDir dir;
     { std::ofstream("zc-FLiNT.APP") << "an earlier caller's"; }
@@ -163,5 +224,75 @@ TEST(DoorFiles, AnEarlierApplicationIsKeptAndTheClosingScreenNamesTheNewOne) {
     EXPECT_EQ(formtest::read_file("zc-FLiNT-2.APP"), formtest::fixture("artist_full.APP"));
     EXPECT_EQ(dir.entries(), (std::set<std::string>{"zc-FLiNT.APP", "zc-FLiNT-2.APP"}));
 }
+
+// Where the file's name cannot be held (the directory is gone, it takes no
+// new file, every numbered name is held), the closing screen says so in red
+// on row 25 from the moment it shows, instead of its prompt: the name it
+// shows is not left to pass for a file written. One key goes back to the
+// menu; the file is not tried a second time, with a second message.
+struct HoldCase {
+    const char* name;
+    int error;
+    // makes the fault; the directory the door writes into
+    fs::path (*make)(const fs::path& dir);
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DoorHoldFails : public testing::TestWithParam<HoldCase> {};
+
+TEST_P(DoorHoldFails, TheClosingScreenShowsWhyAtOnce) {
+    const HoldCase& c = GetParam();
+    formtest::TempDir dir;
+    if (c.error == EACCES && ::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+    const fs::path apps = c.make(dir.path());
+    const std::set<std::string> before = dir.entries();
+    flintapp::set_file_policy({apps.string(), true});
+    ScriptedTerminal term;
+    formtest::script(term, formtest::artist_full(), 1);  // one key after the closing screen
+    console::bind(term);
+    const bool ran_out = formtest::ran_out(flintapp::artist_application);
+    flintapp::set_file_policy({});
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_FALSE(ran_out) << "a second key was waited for";
+    EXPECT_EQ(term.keys_left(), 0u);
+
+    const std::string message = std::string("Cannot write zc-FLiNT.APP: ") + std::strerror(c.error);
+    const Screen* closing = nullptr;
+    for (const auto& f : term.frames()) {
+        EXPECT_EQ(f.screen.row_text(25).find("Press a Key"), std::string::npos)
+            << "the prompt at " << f.at.count();
+        if (!closing && f.screen.row_text(11).find("Follow all the new user") != std::string::npos)
+            closing = &f.screen;
+    }
+    ASSERT_NE(closing, nullptr) << "no closing screen";
+    EXPECT_EQ(closing->row_text(14).substr(18, 20), "upload ZC-FLiNT.APP ");
+    EXPECT_EQ(closing->row_text(25), message + std::string(80 - message.size(), ' '));
+    for (int x = 1; x <= static_cast<int>(message.size()); ++x)
+        EXPECT_EQ(console::attr_fg(closing->at(x, 25).attr), 12) << "column " << x;
+    EXPECT_EQ(dir.entries(), before);
+    EXPECT_EQ(console::screen(), Screen());  // back at the menu's starting point
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DoorHoldFails,
+                         testing::Values(HoldCase{"directory_gone", ENOENT,
+                                                  [](const fs::path& d) { return d / "gone"; }},
+                                         HoldCase{"read_only_directory", EACCES,
+                                                  [](const fs::path& d) {
+                                                      ::chmod(d.c_str(), 0555);
+                                                      return d;
+                                                  }},
+                                         HoldCase{"every_name_held", EEXIST,
+                                                  [](const fs::path& d) {
+                                                      std::ofstream(d / ".zc-FLiNT.APP.new");
+                                                      for (int n = 2; n <= 9999; ++n)
+                                                          std::ofstream(d / (".zc-FLiNT-" +
+                                                                             std::to_string(n) +
+                                                                             ".APP.new"));
+                                                      return d;
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

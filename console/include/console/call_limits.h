@@ -11,6 +11,11 @@
 // program ends the call as if the caller had left (FLiNTAPP: as Esc does,
 // through the farewell screen, no application written).
 //
+// The limits bound the output too: a caller who takes no output (a link that
+// stalled, a client that stopped reading) when either passes has gone, and
+// the inner terminal ends the program as for a hangup (Terminated(1),
+// nothing written): the farewell could not reach them anyway.
+//
 // Waits sleep to the next deadline and no further: an idle caller costs no
 // wake-ups but the one for the warning and the one for the end. The idle
 // time counts while the program waits for a key; keys typed during a pause
@@ -64,6 +69,8 @@ class LimitedTerminal : public Terminal {
     // something is due (or nothing).
     std::optional<Clock::time_point> check(bool waiting_for_key);
     void show();
+    // Tells the inner terminal when the earlier limit passes.
+    void pass_on_deadline();
 
     Terminal& inner_;
     std::optional<Clock::time_point> time_end_;

@@ -17,6 +17,7 @@
 // it is, and takes Enter as telnet clients send it (CR LF or CR NUL) as one
 // key.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -30,6 +31,11 @@ class KeyDecoder {
   public:
     // How long a pending Esc waits for the rest of a sequence.
     static constexpr std::chrono::milliseconds ESC_WAIT{50};
+    // The most keys kept waiting for the program: far more than anyone types
+    // ahead, or pastes into a form. A reader stops reading at the bound, so
+    // the rest waits in the kernel's buffers (and holds back a sender that
+    // keeps on) instead of in memory.
+    static constexpr std::size_t TYPE_AHEAD = 4096;
 
     explicit KeyDecoder(bool cp437_input = false) : cp437_(cp437_input) {}
 
@@ -43,6 +49,9 @@ class KeyDecoder {
     void timeout();
 
     bool has_key() const { return !keys_.empty(); }
+    // How many more bytes may be fed with the queue kept at TYPE_AHEAD (a
+    // byte makes one key, now and then two).
+    std::size_t room() const { return keys_.size() < TYPE_AHEAD ? TYPE_AHEAD - keys_.size() : 0; }
     // The oldest decoded key; requires has_key().
     PcKey pop();
 

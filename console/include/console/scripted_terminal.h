@@ -7,6 +7,7 @@
 #include <deque>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,16 @@ class ScriptedTerminal : public Terminal {
     // been read, the keys after it arrive only when the clock has gone that
     // far on (sleeping counts, as time passes for a caller too).
     void silence(Clock::duration d) { script_.push_back({{}, d}); }
+    // Once the keys before it have been read, the user takes no more output
+    // (a client that stopped reading): the next present waits until the
+    // output deadline and ends the program there as a hangup does
+    // (Terminated(1)); without a deadline it would wait for ever, which
+    // fails the test (std::logic_error).
+    void stop_taking_output() { script_.push_back({{}, {}, true}); }
+    std::optional<Clock::time_point> output_deadline() const { return output_deadline_; }
+    void set_output_deadline(std::optional<Clock::time_point> deadline) override {
+        output_deadline_ = deadline;
+    }
 
     void present(const Screen& screen) override;
     // Returns the next scripted key; when the script is exhausted the input
@@ -67,11 +78,14 @@ class ScriptedTerminal : public Terminal {
     void keep_log(bool keep) { keep_log_ = keep; }
 
   private:
-    // A key, or a silence before the next one.
+    // A key, a silence before the next one, or the end of output.
     struct Step {
         PcKey key;
         Clock::duration silence;
+        bool stop_output = false;
     };
+    // Takes the end of output when the script has come to it.
+    void take_output_stop();
     // Lets the clock run on to `until`, through silences on the way.
     void pass_time(Clock::duration until);
 
@@ -85,6 +99,8 @@ class ScriptedTerminal : public Terminal {
     std::size_t sleeps_ = 0;
     std::size_t keys_read_ = 0;
     bool keep_log_ = true;
+    bool output_stopped_ = false;
+    std::optional<Clock::time_point> output_deadline_;
 };
 
 }  // namespace console

@@ -36,6 +36,11 @@ class Terminal {
         (void)deadline;
         return read_key();
     }
+    // A user who takes no output past `deadline` (none: no such bound) has
+    // gone, as one who hung up: output that finds no room by then ends the
+    // program (Terminated(1)) instead of waiting for a reader that never
+    // comes back. A terminal whose output never waits ignores it.
+    virtual void set_output_deadline(std::optional<Clock::time_point> deadline) { (void)deadline; }
     // The monotonic clock this terminal keeps time by.
     virtual Clock::time_point now() = 0;
     // Sleeps until the deadline (returns at once if it has passed).

@@ -10,6 +10,8 @@
 //   standard input that is closed at start is the end of input, thrown by
 //   the constructor before the terminal is touched;
 // - SIGHUP (the terminal went away): Terminated(1), as for closed input;
+// - output that finds no room for Link::stall, or past the output deadline:
+//   Terminated(1), as for a hangup (the user takes nothing any more);
 // - SIGTERM, SIGQUIT, SIGINT: Terminated(128 + signal number), the status a
 //   shell reports for a process ended by that signal.
 // The handlers only note the signal; read_key, sleep_until and present wake
@@ -48,6 +50,7 @@
 // doubles 0xFF, drops what is telnet's own from what arrives, and takes the
 // socket's end as a hangup (Terminated(1)).
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +63,10 @@ namespace console {
 struct Link {
     bool door = false;       // a BBS door's caller
     int telnet_socket = -1;  // the caller's telnet socket, used instead of standard I/O
+    // A user whose terminal takes no byte for this long while output waits
+    // for room has gone: Terminated(1), as for a hangup. None: output waits
+    // for as long as it takes.
+    std::optional<Clock::duration> stall;
 };
 
 // Whether `fd` is an open socket.
@@ -86,7 +93,10 @@ class TtyTerminal : public Terminal {
     PcKey read_key() override;
     std::optional<PcKey> read_key_until(Clock::time_point deadline) override;
     Clock::time_point now() override;
-    // Keys typed meanwhile are read and queued.
+    void set_output_deadline(std::optional<Clock::time_point> deadline) override;
+    // Keys typed meanwhile are read and queued, up to KeyDecoder::TYPE_AHEAD:
+    // then reading stops until the program takes keys, and what is typed
+    // further waits in the kernel's buffers.
     void sleep_until(Clock::time_point deadline) override;
     unsigned long continues() const override;
 
