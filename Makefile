@@ -20,9 +20,14 @@
 # the presets in CMakePresets.json.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-# The tests mostly wait on real time (the title plays for six seconds, a
-# program in a pseudo-terminal is given time to answer), not on the CPU, so
-# four run per core.
+# Four tests run per core. Most of them wait on real time (the title plays
+# for six seconds, a program in a pseudo-terminal is given time to answer),
+# not on the CPU, so the run keeps getting shorter well past one per core.
+# Measured for the whole Release suite: on two cores 320 s at 2 jobs, 164 s
+# at 4, 90 s at 8, 46 s at 16; on fifteen 50 s at 15, 28 s at 30, 22 s at
+# 60. Four per core is where fifteen cores stop gaining and where two cores,
+# with a CPU hog on one of them, still leave the window tests and the
+# sanitizer tree room to keep their pace.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 # ccache, when the machine has it, compiles an unchanged file only once. Left
 # recursive so that it is looked for after scripts/deps; CCACHE= turns it off.

@@ -26,6 +26,7 @@
 
 #include "bbs_stream.h"
 #include "console/cp437.h"
+#include "console/renderer.h"
 #include "fixtures/form_harness.h"
 #include "pty_session.h"
 #include "support/temp_dir.h"
@@ -386,8 +387,14 @@ struct StdioDoor {
     fs::path apps = dir.path() / "apps";
     std::unique_ptr<Caller> caller;
 
-    explicit StdioDoor(const std::string& drop_name = "DOOR32.SYS", int emulation = 1) {
-        fs::create_directory(apps);
+    // `shared`: the applications go there (apps is a link to it), as when
+    // several nodes share one directory.
+    explicit StdioDoor(const std::string& drop_name = "DOOR32.SYS", int emulation = 1,
+                       const fs::path& shared = {}) {
+        if (shared.empty())
+            fs::create_directory(apps);
+        else
+            fs::create_directory_symlink(shared, apps);
         write_door32(dir.path() / drop_name, 0, 0, 60, emulation);
         e2e::PtyOptions o;
         o.program = FLINTAPP_BIN;
@@ -402,11 +409,8 @@ TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
     support::TempDir shared("apps");
     std::vector<std::unique_ptr<StdioDoor>> nodes;
     for (int i = 0; i < 2; ++i) {
-        auto n = std::make_unique<StdioDoor>();
         // both write into one directory
-        fs::remove(n->apps);
-        fs::create_directory_symlink(shared.path(), n->apps);
-        nodes.push_back(std::move(n));
+        nodes.push_back(std::make_unique<StdioDoor>("DOOR32.SYS", 1, shared.path()));
     }
     const std::string handles[2] = {"Zed Crane\r", "Ray Stone\r"};  // same length
     for (int i = 0; i < 2; ++i) {
@@ -456,6 +460,28 @@ TEST(DoorStdio, TheWholeStreamKeepsToTheBbsSubset) {
     EXPECT_EQ(e2e::bbs_stream_fault(c.app().output()), "");
     EXPECT_EQ(formtest::read_file(door.apps / "zc-CoUR.APP"),
               formtest::fixture("courier_full.APP"));
+}
+
+// The applications' directory went away during the call: the closing
+// screen says at once, in red on row 25, that its name cannot be written,
+// and one key goes back to the menu.
+TEST(DoorStdio, AFileThatCannotBeHeldIsSaidOnTheClosingScreen) {
+    StdioDoor door;
+    Caller& c = *door.caller;
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    fs::remove(door.apps);
+    c.send("\x1b[B\x1b[B\r ");
+    ASSERT_TRUE(c.wait_for_text("FLiNT Courier Application")) << c.screen().dump();
+    c.send(typed(formtest::courier_full()));
+    const std::string message = "Cannot write zc-CoUR.APP: No such file or directory";
+    ASSERT_TRUE(c.wait_for_text_at(1, 25, message)) << c.screen().dump();
+    EXPECT_EQ(c.screen().text(19, 11, 6), "Follow") << "the closing screen is not up";
+    EXPECT_EQ(c.screen().cell(1, 25).fg, console::ansi_colour(12));  // light red
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
+    c.send("\x1b");
+    EXPECT_EQ(c.app().wait_exit(kWait), 0);
+    EXPECT_FALSE(fs::exists(door.apps));
 }
 
 TEST(DoorStdio, ACallerWithoutAnsiGetsOnePlainLine) {

@@ -339,10 +339,12 @@ describe("STROLLER2", () => {
         await waitForFrame(page, composeFrame(blank, pictures.ship, 3, 0, 10),
                            "colour 0 with the standing figure");
         await page.keyboard.press("Enter");
-        const rows = await waitForScreen(page, (r) => r.some((l) => l.includes("cannot read b0.res")),
+        // No folder of the page's file system holds it: the one it looked in is named.
+        const message = "stroller2: no folder has b0.res; looked in /home/web_user";
+        const rows = await waitForScreen(page, (r) => r.some((l) => l.includes(message)),
                                          "the missing file named");
         const thanks = rows.findIndex((l) => l.includes("THANK YOU"));
-        const named = rows.findIndex((l) => l.includes("stroller2: cannot read b0.res"));
+        const named = rows.findIndex((l) => l.includes(message));
         assert.ok(thanks >= 0 && named > thanks, "named below the closing message");
         await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
       },
