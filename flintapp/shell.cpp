@@ -12,6 +12,7 @@
 #include "flintapp/farewell.h"
 #include "flintapp/forms.h"
 #include "flintapp/logo.h"
+#include "flintapp/session_log.h"
 
 namespace flintapp {
 
@@ -124,12 +125,15 @@ void title_and_menu() {
         if (key == KEY_ENTER) {
             switch (selection) {
                 case 1:
+                    note(session().questionnaire, "Artist");
                     artist_application();
                     break;
                 case 2:
+                    note(session().questionnaire, "SiTE");
                     site_application();
                     break;
                 case 3:
+                    note(session().questionnaire, "Courier");
                     courier_application();
                     break;
                 default:
@@ -142,17 +146,23 @@ void title_and_menu() {
 }  // namespace
 
 int main() {
+    // The node and the caller are the program's to note; the rest is this run's.
+    session().questionnaire = session().file = "none";
+    session().ending = Ending::farewell;
     try {
         title_and_menu();
-    } catch (const console::CallLimitReached&) {
+    } catch (const console::CallLimitReached& limit) {
         // The caller's time on the board is over, or they sat too long
         // without a key: the door ends as Esc ends it, in the colours the
         // menu leaves, and a questionnaire left unfinished writes nothing.
         console::textbackground(BLACK);
         console::textcolor(YELLOW);
+        session().ending = limit.which == console::CallLimitReached::Which::time_left
+                               ? Ending::time_limit
+                               : Ending::idle;
     }
     show_farewell();
-    return 0;
+    return exit_status(session().ending);
 }
 
 }  // namespace flintapp

@@ -77,21 +77,64 @@ std::string rgb_params(int lead, uint32_t rgb) {
            std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string(rgb & 0xFF);
 }
 
-// Direct colour is for UTF-8 terminals: BBS terminals know the 16 only.
-bool direct_colour(const Style& style) {
-    return style.truecolor && !style.cp437;
+// The six levels of the 256-colour palette's cube.
+constexpr std::array<uint32_t, 6> kCubeLevels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+
+constexpr uint32_t entry_rgb(int entry) {
+    if (entry >= 232) {
+        const uint32_t v = 8 + 10 * static_cast<uint32_t>(entry - 232);
+        return v << 16 | v << 8 | v;
+    }
+    const int i = entry - 16;
+    return kCubeLevels[static_cast<std::size_t>(i / 36)] << 16 |
+           kCubeLevels[static_cast<std::size_t>(i / 6 % 6)] << 8 |
+           kCubeLevels[static_cast<std::size_t>(i % 6)];
+}
+
+constexpr long distance(uint32_t a, uint32_t b) {
+    long sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const long d =
+            static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// Each VGA colour's nearest fixed entry, worked out once at compile time.
+constexpr std::array<int, 16> kPalette256 = [] {
+    std::array<int, 16> nearest{};
+    for (std::size_t pc = 0; pc < 16; ++pc) {
+        int best = 16;
+        for (int e = 17; e < 256; ++e)
+            if (distance(entry_rgb(e), kVgaRgb[pc]) < distance(entry_rgb(best), kVgaRgb[pc]))
+                best = e;
+        nearest[pc] = best;
+    }
+    return nearest;
+}();
+
+// Direct colour and the 256-colour palette are for UTF-8 terminals: BBS
+// terminals know the 16 only.
+Colours colours_sent(const Style& style) {
+    if (style.cp437 || style.colours == Colours::automatic) return Colours::ansi16;
+    return style.colours;
 }
 
 // The SGR parameters that select a foreground and a background.
 std::string fg_params(int pc, const Style& style) {
-    if (direct_colour(style)) return rgb_params(38, vga_rgb(pc));
+    const Colours c = colours_sent(style);
+    if (c == Colours::truecolor) return rgb_params(38, vga_rgb(pc));
+    if (c == Colours::palette256) return "38;5;" + std::to_string(palette256_colour(pc));
     const int a = ansi_colour(pc & 15);
     if (style.cp437) return std::to_string(30 + (a & 7));  // brightness is bold's
     return std::to_string(a < 8 ? 30 + a : 90 + (a - 8));
 }
 
 std::string bg_params(int pc, const Style& style) {
-    if (direct_colour(style)) return rgb_params(48, vga_rgb(pc & 7));
+    const Colours c = colours_sent(style);
+    if (c == Colours::truecolor) return rgb_params(48, vga_rgb(pc & 7));
+    if (c == Colours::palette256) return "48;5;" + std::to_string(palette256_colour(pc & 7));
     return std::to_string(40 + ansi_colour(pc & 7));
 }
 
@@ -113,6 +156,14 @@ int ansi_colour(int pc_colour) {
 
 uint32_t vga_rgb(int pc_colour) {
     return kVgaRgb[static_cast<std::size_t>(pc_colour & 15)];
+}
+
+int palette256_colour(int pc_colour) {
+    return kPalette256[static_cast<std::size_t>(pc_colour & 15)];
+}
+
+uint32_t palette256_rgb(int entry) {
+    return entry >= 16 && entry <= 255 ? entry_rgb(entry) : 0;
 }
 
 Cell bottom_right_stand_in(const Cell& cell) {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colour_probe.h"
 #include "console/conio.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
@@ -353,11 +354,10 @@ void report(std::string_view text) {
 }
 
 struct TtyTerminal::Impl {
-    Impl(Style style, Link l)
-        : link(l), cp437(style.cp437), renderer(style), decoder(style.cp437) {}
+    Impl(Style s, Link l) : link(l), style(s), renderer(s), decoder(s.cp437) {}
 
     Link link;
-    bool cp437;  // a BBS terminal, which says nothing of itself in TERM
+    Style style;  // a CP437 terminal is a BBS terminal, which says nothing of itself in TERM
     TelnetCodec telnet;
     std::string program;
     Renderer renderer;
@@ -379,6 +379,8 @@ struct TtyTerminal::Impl {
     struct sigaction old_alarm {};
 
     void start();
+    void choose_colours();
+    void ask_colours(ColourProbe& probe);
     void stop();
     void check_signals();
     void suspend();
@@ -489,7 +491,7 @@ void TtyTerminal::Impl::start() {
     // programs give it. A caller's or a CP437 terminal is named by the
     // options, not by TERM.
     const char* term = std::getenv("TERM");
-    if (!link.door && !cp437 && !cursor_addressable(term)) {
+    if (!link.door && !style.cp437 && !cursor_addressable(term)) {
         const std::string need =
             " a terminal that can address the cursor; TERM=" + std::string(term) + " cannot.\n";
         write_all(kErr, program.empty() ? "This program needs" + need : program + " needs" + need,
@@ -555,10 +557,50 @@ void TtyTerminal::Impl::start() {
     try {
         if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
         user_still_there();
+        choose_colours();
         redraw_all();
     } catch (...) {
         stop();  // the terminal is given back even if the user has gone
         throw;
+    }
+}
+
+// Colours left to the terminal are asked of it, when it is one this program
+// talks to directly; whatever it may have printed of the questions goes with
+// the first drawing, which clears the whole terminal.
+void TtyTerminal::Impl::choose_colours() {
+    if (style.colours != Colours::automatic) return;
+    const bool ask = !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(kOut);
+    ColourProbe probe;
+    if (ask) ask_colours(probe);
+    style.colours =
+        console::choose_colours(Colours::automatic, std::getenv("COLORTERM"),
+                                palette_size(std::getenv("TERM")), ask ? &probe : nullptr);
+    renderer = Renderer(style);
+}
+
+// Sends the questions and reads until the last answer or ColourProbe::BOUND.
+// Keys typed meanwhile are queued; the answers never become keys, since the
+// decoder drops them as sequences of no key.
+void TtyTerminal::Impl::ask_colours(ColourProbe& probe) {
+    if (!write_all(g_out, ColourProbe::query())) return;
+    const Clock::time_point deadline = Clock::now() + ColourProbe::BOUND;
+    while (!probe.done() && !signal_pending()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return;
+        struct pollfd fds[2] = {{g_in, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready > 0 && fds[1].revents) drain_wake_pipe();
+        if (ready <= 0 || !fds[0].revents) continue;
+        char buf[1024];
+        const ssize_t n = ::read(g_in, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;  // the end of input is met again by the next read
+        const std::string_view got(buf, static_cast<std::size_t>(n));
+        probe.feed(got);
+        decoder.feed(got);
+        esc_deadline = Clock::now() + KeyDecoder::ESC_WAIT;
     }
 }
 

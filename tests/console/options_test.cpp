@@ -53,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"cp437", {"--cp437"}, with(false, false, kAuto, true)},
         // an unknown value is an unknown argument: ignored, the choice stays
         ParseCase{"colors_bogus_ignored", {"--colors=bogus"}, Options{}},
+        ParseCase{"colors_256", {"--colors=256"}, with(false, false, Colours::palette256, false)},
         ParseCase{"colors_bogus_keeps_earlier",
-                  {"--colors=16", "--colors=256"},
+                  {"--colors=16", "--colors=88"},
                   with(false, false, Colours::ansi16, false)},
         ParseCase{"colors_without_value",
                   {"--colors=", "--colors"},
@@ -105,22 +106,25 @@ TEST_P(StyleFor, FollowsTheTerminalUnlessForced) {
 }
 
 constexpr Style k16{};
-constexpr Style kTrue{.truecolor = true, .cp437 = false};
+constexpr Style kAsk{.colours = Colours::automatic};
+constexpr Style kTrue{.colours = console::Colours::truecolor, .cp437 = false};
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, StyleFor,
-    testing::Values(StyleCase{"unset", kAuto, false, nullptr, k16},
+    testing::Values(StyleCase{"unset", kAuto, false, nullptr, kAsk},
                     StyleCase{"truecolor", kAuto, false, "truecolor", kTrue},
                     StyleCase{"bits24", kAuto, false, "24bit", kTrue},
-                    StyleCase{"empty", kAuto, false, "", k16},
-                    StyleCase{"other_value", kAuto, false, "yes", k16},
-                    StyleCase{"case_matters", kAuto, false, "TrueColor", k16},
+                    StyleCase{"empty", kAuto, false, "", kAsk},
+                    StyleCase{"other_value", kAuto, false, "yes", kAsk},
+                    StyleCase{"case_matters", kAuto, false, "TrueColor", kAsk},
                     StyleCase{"forced_16", Colours::ansi16, false, "truecolor", k16},
                     StyleCase{"forced_truecolor", Colours::truecolor, false, nullptr, kTrue},
+                    StyleCase{"forced_256", Colours::palette256, false, "truecolor",
+                              Style{.colours = Colours::palette256}},
                     StyleCase{"cp437", kAuto, true, nullptr,
-                              Style{.truecolor = false, .cp437 = true}},
+                              Style{.colours = Colours::automatic, .cp437 = true}},
                     StyleCase{"cp437_truecolor", kAuto, true, "24bit",
-                              Style{.truecolor = true, .cp437 = true}}),
+                              Style{.colours = console::Colours::truecolor, .cp437 = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -204,7 +204,9 @@ TEST_P(DoorOverTelnet, AWholeQuestionnaireGivesTheLocalRunsFile) {
         EXPECT_EQ(door.listener->wait_exit(kWait), 0);  // the door's own status
     }
     EXPECT_TRUE(c.app().wait_exit(kWait).has_value());  // the door hung up: telnet ends
-    EXPECT_EQ(door.dir.entries(), (std::set<std::string>{"DOOR32.SYS", "apps", "port"}));
+    // Beside the applications: the sysop's log.
+    EXPECT_EQ(door.dir.entries(),
+              (std::set<std::string>{"DOOR32.SYS", "apps", "flintapp.log", "port"}));
 }
 
 // 0xFF is a character on these screens (CP437's non-breaking blank): typed,
