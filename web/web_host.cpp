@@ -45,7 +45,7 @@ bool WebHost::video_mode_changed(uint8_t mode) {
     }
     shown_ = true;
     redraw_all_ = true;
-    device_told_ = false;
+    pauses_shown_ = 0;
     return true;
 }
 
@@ -127,12 +127,10 @@ void WebHost::follow_mouse_driver() {
 
 void WebHost::sleep_until(pc::Clock::time_point deadline) {
     present();
-    // A walk pass has read its input before it pauses: by the first pause
-    // the program has shown which device it steers with.
-    if (shown_ && !device_told_) {
-        device_told_ = true;
+    // A walk pass pauses before it reads its input: by the second pause the
+    // program has shown which device it steers with.
+    if (shown_ && pauses_shown_ < 2 && ++pauses_shown_ == 2)
         page_walk_device(pc::machine().mouse.read_by_program ? 1 : 0);
-    }
     for (;;) {
         const auto left = deadline - now();
         if (left <= pc::Clock::duration::zero()) return;

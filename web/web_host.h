@@ -34,7 +34,7 @@ class WebHost : public pc::Host {
     bool shown_ = false;
     bool redraw_all_ = true;
     bool mouse_wanted_ = false;
-    bool device_told_ = false;
+    int pauses_shown_ = 0;  // pauses since the picture showed, up to 2
     std::array<uint32_t, 256> colours_{};
     std::array<uint32_t, pc::VGA_BYTES> pixels_{};
     std::string error_;
