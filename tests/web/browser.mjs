@@ -58,11 +58,12 @@ export async function serve(root, repo = resolve(dirname(fileURLToPath(import.me
 
 // Headless chromium with a fresh profile, kept off this machine's closed
 // network so that its log is not filled with refused connections.
-export async function launch(puppeteer, executablePath) {
+// `gpu: true` lets it use what GPU (or software GL) the machine offers.
+export async function launch(puppeteer, executablePath, { gpu = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "flint-chromium-"));
   const args = [
     "--headless",
-    "--disable-gpu",
+    ...(gpu ? [] : ["--disable-gpu"]),
     "--no-first-run",
     "--disable-background-networking",
     "--disable-component-update",
