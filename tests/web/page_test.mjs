@@ -219,9 +219,18 @@ describe("STROLLER2", () => {
   const pictures = Object.fromEntries(
     ["ship", "b0"].map((n) => [n, decodePcx(readFileSync(join(site, "res", `${n}.res`)))]),
   );
-  // The 320 x 200 canvas as RGBA, read back from the page.
+  // The 320 x 200 canvas as RGBA, as the page shows it: copied onto a canvas
+  // of the test's own (the page's may be drawn by a worker, and then has no
+  // context of its own to read).
   const readCanvas = (page) =>
-    page.$eval("#vga", (c) => Array.from(c.getContext("2d").getImageData(0, 0, 320, 200).data));
+    page.$eval("#vga", (c) => {
+      const copy = document.createElement("canvas");
+      copy.width = 320;
+      copy.height = 200;
+      const context = copy.getContext("2d");
+      context.drawImage(c, 0, 0);
+      return Array.from(context.getImageData(0, 0, 320, 200).data);
+    });
   const differences = (got, want) => {
     let n = 0;
     for (let i = 0; i < want.length; i++) if (got[i] !== want[i]) n++;

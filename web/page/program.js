@@ -120,27 +120,98 @@ const HINTS = {
   refused: "The browser refused the mouse just after it was let go: wait a moment, then click the picture.",
 };
 
+// The canvas is 320 x 200, the picture's own pixels, scaled by the page's
+// style with crisp edges. Only rows the program changed reach it.
+//
+// Where the browser lets a worker own a canvas, one does: its frames go to
+// the screen without the page's own frame work (style, paint, commit), which
+// at the walk's twenty frames a second costs the browser more than the
+// pixels do. Elsewhere the page puts the rows on the canvas itself, at most
+// once a frame.
+function painterFor(canvas) {
+  if (typeof canvas.transferControlToOffscreen === "function" && typeof Worker === "function") {
+    try {
+      if (new OffscreenCanvas(1, 1).getContext("2d")) return new WorkerPainter(canvas);
+    } catch {
+      // no 2D drawing off the page: the page draws
+    }
+  }
+  const context = canvas.getContext("2d", { alpha: false });
+  return context ? new PagePainter(context) : null;
+}
+
+// The worker's whole code: each message is a band of rows, put as it comes
+// (the browser shows the canvas as it stands at its next frame).
+function paintRowsInWorker() {
+  let context = null;
+  self.onmessage = ({ data }) => {
+    if (data.canvas) {
+      context = data.canvas.getContext("2d", { alpha: false });
+    } else if (context) {
+      context.putImageData(new ImageData(data.pixels, 320, data.rows), 0, data.firstRow);
+    }
+  };
+}
+
+class WorkerPainter {
+  constructor(canvas) {
+    const code = new Blob([`(${paintRowsInWorker})();`], { type: "text/javascript" });
+    const url = URL.createObjectURL(code);
+    this.worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    const offscreen = canvas.transferControlToOffscreen();
+    this.worker.postMessage({ canvas: offscreen }, [offscreen]);
+  }
+  draw(pixels, firstRow, rows) {
+    // The rows are the program's memory: the worker gets its own copy.
+    const band = pixels.slice();
+    this.worker.postMessage({ pixels: band, firstRow, rows }, [band.buffer]);
+  }
+}
+
+class PagePainter {
+  constructor(context) {
+    this.context = context;
+    // What the program drew, kept here until the next frame.
+    this.image = context.createImageData(320, 200);
+    this.dirtyFirst = 200;
+    this.dirtyLast = -1;
+    this.frameAsked = false;
+  }
+  draw(pixels, firstRow, rows) {
+    this.image.data.set(pixels, firstRow * 320 * 4);
+    this.dirtyFirst = Math.min(this.dirtyFirst, firstRow);
+    this.dirtyLast = Math.max(this.dirtyLast, firstRow + rows - 1);
+    if (this.frameAsked) return;
+    this.frameAsked = true;
+    requestAnimationFrame(() => this.paint());
+  }
+  paint() {
+    this.frameAsked = false;
+    const rows = this.dirtyLast - this.dirtyFirst + 1;
+    this.context.putImageData(this.image, 0, 0, 0, this.dirtyFirst, 320, rows);
+    this.dirtyFirst = 200;
+    this.dirtyLast = -1;
+  }
+}
+
 class Picture {
   constructor(onShown) {
     this.frame = $("picture");
     this.canvas = $("vga");
-    this.context = this.canvas.getContext("2d", { alpha: false });
+    // Made when the picture first shows: FLiNTAPP never draws one.
+    this.painter = null;
     this.events = [];
     this.mouseWanted = false;
     this.buttonsHeld = 0;
     this.shown = false;
     this.onShown = onShown;
-    // What the program drew, kept here and put on the canvas at most once
-    // a frame, only the rows that changed.
-    this.image = this.context ? this.context.createImageData(320, 200) : null;
-    this.dirtyFirst = 200;
-    this.dirtyLast = -1;
-    this.frameAsked = false;
     this.listen();
   }
 
   show(on) {
-    if (on && !this.context) return false;
+    if (on && !this.painter) this.painter = painterFor(this.canvas);
+    if (on && !this.painter) return false;
     this.shown = on;
     this.frame.hidden = !on;
     $("text-screen").hidden = on;
@@ -164,21 +235,7 @@ class Picture {
   }
 
   draw(pixels, firstRow, rows) {
-    this.image.data.set(pixels, firstRow * 320 * 4);
-    this.dirtyFirst = Math.min(this.dirtyFirst, firstRow);
-    this.dirtyLast = Math.max(this.dirtyLast, firstRow + rows - 1);
-    if (this.frameAsked) return;
-    this.frameAsked = true;
-    requestAnimationFrame(() => this.paint());
-  }
-
-  paint() {
-    this.frameAsked = false;
-    if (this.dirtyLast < this.dirtyFirst) return;
-    const rows = this.dirtyLast - this.dirtyFirst + 1;
-    this.context.putImageData(this.image, 0, 0, 0, this.dirtyFirst, 320, rows);
-    this.dirtyFirst = 200;
-    this.dirtyLast = -1;
+    this.painter.draw(pixels, firstRow, rows);
   }
 
   wantMouse(wanted) {
