@@ -259,43 +259,67 @@ describe("STROLLER2", () => {
     await page.keyboard.press("Space");
   }
 
-  test("dialogue, first frame, walking right, closing message", async () => {
-    const { page, problems } = await open("stroller2");
-    try {
-      await dialogue(page);
-      await page.waitForSelector("#picture:not([hidden])");
-      // The first pass: b0 with the standing frame (slot 3) at (0, 10).
-      const standing = composeFrame(pictures.b0, pictures.ship, 3, 0, 10);
-      await waitForFrame(page, standing, "b0 with the standing figure at (0, 10)");
+  // The canvas is drawn by a worker where the browser lets one own it, by
+  // the page itself elsewhere: both draw the same frames.
+  const PAINTERS = [
+    { name: "a worker draws the canvas", prepare: null, handedOver: true },
+    {
+      name: "the page draws the canvas (a browser without OffscreenCanvas)",
+      handedOver: false,
+      prepare: (page) => page.evaluateOnNewDocument(() => {
+        delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+      }),
+    },
+  ];
+  for (const painter of PAINTERS) {
+    test(`dialogue, first frame, walking right, closing message; ${painter.name}`, async () => {
+      const { page, problems } = await open("stroller2", painter.prepare);
+      try {
+        await dialogue(page);
+        await page.waitForSelector("#picture:not([hidden])");
+        // A canvas handed to a worker refuses the page a context of its own.
+        const handedOver = await page.$eval("#vga", (c) => {
+          try {
+            c.getContext("2d");
+            return false;
+          } catch {
+            return true;
+          }
+        });
+        assert.equal(handedOver, painter.handedOver, "who draws the canvas");
+        // The first pass: b0 with the standing frame (slot 3) at (0, 10).
+        const standing = composeFrame(pictures.b0, pictures.ship, 3, 0, 10);
+        await waitForFrame(page, standing, "b0 with the standing figure at (0, 10)");
 
-      await page.keyboard.press("ArrowRight");
-      // Walking right: frames 6 and 5 of the sheet, one pixel a pass.
-      const until = Date.now() + 10000;
-      let found = null;
-      while (!found && Date.now() < until) {
-        const got = await readCanvas(page);
-        for (let x = 1; x <= 120 && !found; x++)
-          for (const slot of [5, 6])
-            if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, x, 10)) === 0)
-              found = { x, slot };
+        await page.keyboard.press("ArrowRight");
+        // Walking right: frames 6 and 5 of the sheet, one pixel a pass.
+        const until = Date.now() + 10000;
+        let found = null;
+        while (!found && Date.now() < until) {
+          const got = await readCanvas(page);
+          for (let x = 1; x <= 120 && !found; x++)
+            for (const slot of [5, 6])
+              if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, x, 10)) === 0)
+                found = { x, slot };
+        }
+        assert.ok(found, "the figure walks right from column 0");
+
+        await page.keyboard.press("Enter");
+        const rows = await waitForScreen(
+          page,
+          (r) => textAt(r, 10, 10, 57) === "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!",
+          "the closing message",
+        );
+        assert.match(textAt(rows, 10, 12, 60), /^\S.*\d{4}\s*$/, "a credit line with a year");
+        assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "none",
+                     "the picture is gone in text mode");
+        await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
+        assert.deepEqual(problems, []);
+      } finally {
+        await page.close();
       }
-      assert.ok(found, "the figure walks right from column 0");
-
-      await page.keyboard.press("Enter");
-      const rows = await waitForScreen(
-        page,
-        (r) => textAt(r, 10, 10, 57) === "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!",
-        "the closing message",
-      );
-      assert.match(textAt(rows, 10, 12, 60), /^\S.*\d{4}\s*$/, "a credit line with a year");
-      assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "none",
-                   "the picture is gone in text mode");
-      await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
-      assert.deepEqual(problems, []);
-    } finally {
-      await page.close();
-    }
-  });
+    });
+  }
 
   test("with the mouse: a click takes the pointer, motion walks, the left button ends", async () => {
     const { page, problems } = await open("stroller2");
