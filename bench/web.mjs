@@ -6,8 +6,10 @@
 //
 //   node bench/web.mjs --site=DIR --native=BUILD_DIR [--rows=FILE]
 //
-// The native stroller2's walking figure is read from the rows bench_cpu
-// wrote before in the same run; the native flintapp is measured here.
+// The native stroller2's walking figure (the demo and its X server) is read
+// from the rows bench_cpu wrote before in the same run; the native flintapp
+// is measured here. Beside the walk, the least this browser spends on
+// twenty frames a second, measured on a page that does nothing else.
 import { spawn } from "node:child_process";
 import { appendFileSync, existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
@@ -79,8 +81,17 @@ function treePids(root, part = "") {
   }
   return pids;
 }
-function treeCpuSeconds(root, part = "") {
-  return treePids(root, part).reduce((sum, pid) => sum + cpuSeconds(pid), 0);
+// Each process's seconds so far, by pid.
+function treeCpuTimes(root, part = "") {
+  return new Map(treePids(root, part).map((pid) => [pid, cpuSeconds(pid)]));
+}
+// The seconds the processes under `root` spent since `before`: one that
+// ended meanwhile (a closed page's renderer) takes its earlier time with it
+// and counts for nothing, rather than less than nothing.
+function cpuSecondsSince(before, root, part = "") {
+  let sum = 0;
+  for (const [pid, seconds] of treeCpuTimes(root, part)) sum += seconds - (before.get(pid) ?? 0);
+  return sum;
 }
 
 const TITLE = { program: "flintapp", row: 11, text: "FLiNT" };
@@ -182,13 +193,13 @@ try {
   // The whole browser's share of a core, and its renderers' (the page's own
   // process) alone.
   async function browserShare(pid = browserPid) {
-    const before = [treeCpuSeconds(pid), treeCpuSeconds(pid, "--type=renderer")];
+    const before = [treeCpuTimes(pid), treeCpuTimes(pid, "--type=renderer")];
     const start = Date.now();
     await pause(SECONDS * 1000);
     const wall = (Date.now() - start) / 1000;
     return {
-      all: (100 * (treeCpuSeconds(pid) - before[0])) / wall,
-      renderer: (100 * (treeCpuSeconds(pid, "--type=renderer") - before[1])) / wall,
+      all: (100 * cpuSecondsSince(before[0], pid)) / wall,
+      renderer: (100 * cpuSecondsSince(before[1], pid, "--type=renderer")) / wall,
     };
   }
 
@@ -254,27 +265,72 @@ try {
     await stroller.close();
     return share;
   }
+  // What any page costs this browser at the walk's pace: one that does
+  // nothing, and one whose 320 x 200 canvas, owned by a worker as the
+  // walk's is and scaled as the walk's is, changes a single row twenty
+  // times a second. The second is the least a browser spends on twenty
+  // frames a second; the walk can only come near it.
+  async function floorShare(walker, frames) {
+    const page = await walker.newPage();
+    await page.setContent(`<!doctype html><body style="margin:0;background:#000">
+      <canvas width="320" height="200" style="width:1064px;height:798px;image-rendering:pixelated"></canvas>
+      <script>
+        if (${frames}) {
+          const canvas = document.querySelector("canvas").transferControlToOffscreen();
+          const code = "let c; onmessage = (e) => { if (e.data.canvas) c = e.data.canvas.getContext('2d'); " +
+                       "else c.putImageData(new ImageData(e.data.row, 320, 1), 0, e.data.y); };";
+          const worker = new Worker(URL.createObjectURL(new Blob([code])));
+          worker.postMessage({ canvas }, [canvas]);
+          let y = 0;
+          setInterval(() => {
+            const row = new Uint8ClampedArray(320 * 4).fill(y * 37);
+            worker.postMessage({ row, y: (y = (y + 1) % 200) }, [row.buffer]);
+          }, 50);
+        }
+      </script>`);
+    await pause(1500);
+    const share = await browserShare(walker.process().pid);
+    await page.close();
+    return share;
+  }
+  // The native demo's figure and its X server's over the same stretch, read
+  // from bench_cpu's row: the browser's figure holds its own compositor.
   let nativeWalk = null;
   if (rowsFile && existsSync(rowsFile)) {
     const line = readFileSync(rowsFile, "utf8").split("\n")
       .find((l) => l.startsWith("CPU while walking, Normal speed"));
-    const figure = line && Number.parseFloat(line.split("\t")[1]);
-    if (Number.isFinite(figure)) nativeWalk = figure;
+    const cells = line ? line.split("\t") : [];
+    const demo = Number.parseFloat(cells[1]);
+    const xserver = Number.parseFloat((/Xvfb ([\d.]+)/.exec(cells[4] || "") || [])[1]);
+    if (Number.isFinite(demo) && Number.isFinite(xserver)) nativeWalk = { demo, xserver, all: demo + xserver };
   }
   const withGpu = await launch(puppeteer, chromium, { gpu: true });
-  let walks;
+  const measured = [];
   try {
-    walks = [["--disable-gpu", await walkShare(browser)], ["GPU allowed", await walkShare(withGpu)]];
+    for (const [how, walker] of [["--disable-gpu", browser], ["GPU allowed", withGpu]]) {
+      measured.push({
+        how,
+        walk: await walkShare(walker),
+        idle: await floorShare(walker, false),
+        frames: await floorShare(walker, true),
+      });
+    }
   } finally {
     await withGpu.close();
   }
-  for (const [how, webWalk] of walks) {
+  for (const { how, walk, idle, frames } of measured) {
+    const versus = nativeWalk
+      ? `${(walk.all / nativeWalk.all).toFixed(1)}x native with its X server ` +
+        `(${(walk.all / nativeWalk.demo).toFixed(1)}x the demo alone)`
+      : "no native figure in this run";
     row(`web CPU: STROLLER2 walking at Normal speed, ${SECONDS} s (the whole browser, ${how})`,
-        `${webWalk.all.toFixed(2)}% of a core`,
-        nativeWalk === null ? "-" : `${nativeWalk.toFixed(2)}% (native, bench_cpu)`, "-",
-        `page's process ${webWalk.renderer.toFixed(2)}%; ` +
-          (nativeWalk ? `${(webWalk.all / nativeWalk).toFixed(1)}x` : "no native figure in this run"),
-        "within 2x of native", nativeWalk === null ? "-" : within(webWalk.all, nativeWalk) ? "yes" : "NO");
+        `${walk.all.toFixed(2)}% of a core`,
+        nativeWalk === null ? "-"
+                            : `${nativeWalk.all.toFixed(2)}% (native: demo ${nativeWalk.demo.toFixed(2)}% + ` +
+                              `Xvfb ${nativeWalk.xserver.toFixed(2)}%)`,
+        `${frames.all.toFixed(2)}% (one row a frame)`,
+        `${versus}; page's process ${walk.renderer.toFixed(2)}%; an empty page ${idle.all.toFixed(2)}%`,
+        "within 2x of native", nativeWalk === null ? "-" : within(walk.all, nativeWalk.all) ? "yes" : "NO");
   }
 } finally {
   await browser.close();
