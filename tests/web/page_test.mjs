@@ -270,6 +270,23 @@ describe("STROLLER2", () => {
         delete HTMLCanvasElement.prototype.transferControlToOffscreen;
       }),
     },
+    {
+      name: "the page draws the canvas (a site whose policy forbids workers)",
+      handedOver: false,
+      prepare: async (page) => {
+        await page.setRequestInterception(true);
+        page.on("request", async (request) => {
+          if (request.resourceType() !== "document") return request.continue();
+          const response = await fetch(request.url());
+          return request.respond({
+            status: response.status,
+            contentType: "text/html",
+            headers: { "Content-Security-Policy": "worker-src 'none'" },
+            body: await response.text(),
+          });
+        });
+      },
+    },
   ];
   for (const painter of PAINTERS) {
     test(`dialogue, first frame, walking right, closing message; ${painter.name}`, async () => {

@@ -126,22 +126,53 @@ const HINTS = {
 // Where the browser lets a worker own a canvas, one does: its frames go to
 // the screen without the page's own frame work (style, paint, commit), which
 // at the walk's twenty frames a second costs the browser more than the
-// pixels do. Elsewhere the page puts the rows on the canvas itself, at most
-// once a frame.
-function painterFor(canvas) {
-  if (typeof canvas.transferControlToOffscreen === "function" && typeof Worker === "function") {
-    try {
-      if (new OffscreenCanvas(1, 1).getContext("2d")) return new WorkerPainter(canvas);
-    } catch {
-      // no 2D drawing off the page: the page draws
+// pixels do. Elsewhere, and where the site forbids the worker, the page puts
+// the rows on the canvas itself, at most once a frame.
+class Painter {
+  constructor() {
+    // What the program drew, kept here until it is on the canvas.
+    this.image = new ImageData(320, 200);
+    this.dirtyFirst = 200;
+    this.dirtyLast = -1;
+    // How rows reach the canvas, once that is settled; and whether at once
+    // or at the next frame.
+    this.put = null;
+    this.atOnce = false;
+    this.frameAsked = false;
+  }
+  use(put, atOnce) {
+    this.put = put;
+    this.atOnce = atOnce;
+    this.ask();
+  }
+  draw(pixels, firstRow, rows) {
+    this.image.data.set(pixels, firstRow * 320 * 4);
+    this.dirtyFirst = Math.min(this.dirtyFirst, firstRow);
+    this.dirtyLast = Math.max(this.dirtyLast, firstRow + rows - 1);
+    this.ask();
+  }
+  ask() {
+    if (!this.put || this.dirtyLast < this.dirtyFirst) return;
+    if (this.atOnce) {
+      this.flush();
+    } else if (!this.frameAsked) {
+      this.frameAsked = true;
+      requestAnimationFrame(() => {
+        this.frameAsked = false;
+        this.flush();
+      });
     }
   }
-  const context = canvas.getContext("2d", { alpha: false });
-  return context ? new PagePainter(context) : null;
+  flush() {
+    this.put(this.dirtyFirst, this.dirtyLast - this.dirtyFirst + 1);
+    this.dirtyFirst = 200;
+    this.dirtyLast = -1;
+  }
 }
 
-// The worker's whole code: each message is a band of rows, put as it comes
-// (the browser shows the canvas as it stands at its next frame).
+// The worker's whole code: it says it runs, then takes the canvas and puts
+// each band of rows as it comes (the browser shows the canvas as it stands
+// at its next frame).
 function paintRowsInWorker() {
   let context = null;
   self.onmessage = ({ data }) => {
@@ -151,47 +182,54 @@ function paintRowsInWorker() {
       context.putImageData(new ImageData(data.pixels, 320, data.rows), 0, data.firstRow);
     }
   };
+  self.postMessage("running");
 }
 
-class WorkerPainter {
-  constructor(canvas) {
+function painterFor(canvas) {
+  const painter = new Painter();
+  const onPage = () => {
+    const context = canvas.getContext("2d", { alpha: false });
+    if (!context) return false;
+    painter.use((first, rows) => context.putImageData(painter.image, 0, 0, 0, first, 320, rows), false);
+    return true;
+  };
+  const worker = paintingWorker(canvas);
+  if (!worker) return onPage() ? painter : null;
+  // The canvas is handed over only once the worker runs: one that never
+  // starts leaves it to the page.
+  let handedOver = false;
+  worker.onmessage = () => {
+    worker.onmessage = null;
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({ canvas: offscreen }, [offscreen]);
+    handedOver = true;
+    painter.use((first, rows) => {
+      const band = painter.image.data.slice(first * 320 * 4, (first + rows) * 320 * 4);
+      worker.postMessage({ pixels: band, firstRow: first, rows }, [band.buffer]);
+    }, true);
+  };
+  worker.onerror = (e) => {
+    if (handedOver) return;
+    e.preventDefault();
+    worker.terminate();
+    onPage();
+  };
+  return painter;
+}
+
+function paintingWorker(canvas) {
+  if (typeof canvas.transferControlToOffscreen !== "function" || typeof Worker !== "function") return null;
+  try {
+    if (!new OffscreenCanvas(1, 1).getContext("2d")) return null;
     const code = new Blob([`(${paintRowsInWorker})();`], { type: "text/javascript" });
     const url = URL.createObjectURL(code);
-    this.worker = new Worker(url);
-    URL.revokeObjectURL(url);
-    const offscreen = canvas.transferControlToOffscreen();
-    this.worker.postMessage({ canvas: offscreen }, [offscreen]);
-  }
-  draw(pixels, firstRow, rows) {
-    // The rows are the program's memory: the worker gets its own copy.
-    const band = pixels.slice();
-    this.worker.postMessage({ pixels: band, firstRow, rows }, [band.buffer]);
-  }
-}
-
-class PagePainter {
-  constructor(context) {
-    this.context = context;
-    // What the program drew, kept here until the next frame.
-    this.image = context.createImageData(320, 200);
-    this.dirtyFirst = 200;
-    this.dirtyLast = -1;
-    this.frameAsked = false;
-  }
-  draw(pixels, firstRow, rows) {
-    this.image.data.set(pixels, firstRow * 320 * 4);
-    this.dirtyFirst = Math.min(this.dirtyFirst, firstRow);
-    this.dirtyLast = Math.max(this.dirtyLast, firstRow + rows - 1);
-    if (this.frameAsked) return;
-    this.frameAsked = true;
-    requestAnimationFrame(() => this.paint());
-  }
-  paint() {
-    this.frameAsked = false;
-    const rows = this.dirtyLast - this.dirtyFirst + 1;
-    this.context.putImageData(this.image, 0, 0, 0, this.dirtyFirst, 320, rows);
-    this.dirtyFirst = 200;
-    this.dirtyLast = -1;
+    try {
+      return new Worker(url);
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+  } catch {
+    return null;  // no 2D drawing off the page, or no worker allowed here
   }
 }
 
