@@ -2,14 +2,19 @@
 // fetches them meanwhile, and a file the program opens while it is still on
 // its way is waited for here, at the open, so that only the walk (which
 // needs the pictures) ever waits for them. The build links every open(2)
-// of the program through this function (--wrap=open).
+// of the program through this function (--wrap=open), and every stat(2) and
+// lstat(2) too, so that the search for a picture finds one still on its way
+// where it will be.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdarg>
 
 #include "page.h"
 
 extern "C" int __real_open(const char* path, int flags, ...);
+extern "C" int __real_stat(const char* path, struct stat* st);
+extern "C" int __real_lstat(const char* path, struct stat* st);
 
 extern "C" int __wrap_open(const char* path, int flags, ...) {
     mode_t mode = 0;
@@ -21,4 +26,14 @@ extern "C" int __wrap_open(const char* path, int flags, ...) {
     }
     if (page_file_arriving(path)) page_wait_file(path);
     return __real_open(path, flags, mode);
+}
+
+extern "C" int __wrap_stat(const char* path, struct stat* st) {
+    if (page_file_arriving(path)) page_wait_file(path);
+    return __real_stat(path, st);
+}
+
+extern "C" int __wrap_lstat(const char* path, struct stat* st) {
+    if (page_file_arriving(path)) page_wait_file(path);
+    return __real_lstat(path, st);
 }

@@ -294,6 +294,10 @@ describe("STROLLER2", () => {
       try {
         await dialogue(page);
         await page.waitForSelector("#picture:not([hidden])");
+        // The first pass: b0 with the standing frame (slot 3) at (0, 10). No
+        // frame is drawn before it is settled who draws them.
+        const standing = composeFrame(pictures.b0, pictures.ship, 3, 0, 10);
+        await waitForFrame(page, standing, "b0 with the standing figure at (0, 10)");
         // A canvas handed to a worker refuses the page a context of its own.
         const handedOver = await page.$eval("#vga", (c) => {
           try {
@@ -304,17 +308,16 @@ describe("STROLLER2", () => {
           }
         });
         assert.equal(handedOver, painter.handedOver, "who draws the canvas");
-        // The first pass: b0 with the standing frame (slot 3) at (0, 10).
-        const standing = composeFrame(pictures.b0, pictures.ship, 3, 0, 10);
-        await waitForFrame(page, standing, "b0 with the standing figure at (0, 10)");
 
         await page.keyboard.press("ArrowRight");
-        // Walking right: frames 6 and 5 of the sheet, one pixel a pass.
+        // Walking right: frames 6 and 5 of the sheet, one pixel a pass. At
+        // normal speed the figure takes longer than the wait to cross the
+        // scene, so any frame read back shows it somewhere in it.
         const until = Date.now() + 10000;
         let found = null;
         while (!found && Date.now() < until) {
           const got = await readCanvas(page);
-          for (let x = 1; x <= 120 && !found; x++)
+          for (let x = 1; x <= 295 && !found; x++)
             for (const slot of [5, 6])
               if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, x, 10)) === 0)
                 found = { x, slot };
@@ -360,30 +363,33 @@ describe("STROLLER2", () => {
       assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "flex",
                    "the click that took the pointer did not end the demo");
 
-      // Straight right from where the click left the pointer: no motion up or
-      // down, which would win over right.
+      // Straight right from where the click left the pointer (no motion up or
+      // down, which would win over right), then the right button stops the
+      // figure: it stands where the motion took it, a state that stays however
+      // slowly the canvas is read back.
       const box = await (await page.$("#vga")).boundingBox();
       const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
-      const until = Date.now() + 10000;
-      let found = null;
-      for (let x = cx + 4; !found && Date.now() < until; x += 4) {
-        await page.mouse.move(x, cy);
+      for (let i = 1; i <= 10; i++) await page.mouse.move(cx + 4 * i, cy);
+      await page.mouse.down({ button: "right" });
+      const until = Date.now() + 20000;
+      let standing = 0;
+      while (!standing && Date.now() < until) {
         const got = await readCanvas(page);
-        for (let at = 1; at <= 120 && !found; at++)
-          for (const slot of [5, 6])
-            if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, at, 10)) === 0)
-              found = { at, slot };
+        for (let at = 1; at <= 295 && !standing; at++)
+          if (differences(got, composeFrame(pictures.b0, pictures.ship, 3, at, 10)) === 0) standing = at;
+        if (!standing) await pause(50);
       }
-      assert.ok(found, "moving the mouse right walks the figure right");
+      await page.mouse.up({ button: "right" });
+      assert.ok(standing > 0, "moving the mouse right walked the figure right, and the right button stopped it");
 
+      // The left button ends the walk: held until the closing message shows.
       await page.mouse.down();
-      await pause(200);
-      await page.mouse.up();
       await waitForScreen(
         page,
         (r) => textAt(r, 10, 10, 57) === "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!",
         "the closing message",
       );
+      await page.mouse.up();
       assert.equal(await page.evaluate(() => document.pointerLockElement), null, "the pointer is let go");
       assert.deepEqual(problems, []);
     } finally {
@@ -657,8 +663,20 @@ describe("fitting the window", () => {
                        "the dialogue is not shown beside the picture");
           await walk.page.keyboard.press("Enter");
           await waitForScreen(walk.page, (rows) => rows.some((l) => l.includes("THANK YOU")), "the closing message");
-          assert.ok(inside(await rectOf(walk.page, "#text-screen .xterm-screen"), view),
-                    "the closing message's screen is inside the window");
+          // The text screen comes back in the picture's place and is fitted
+          // again: the state waited for is its rectangle inside the window.
+          const screenInside = ({ width, height }) => {
+            const r = document.querySelector("#text-screen .xterm-screen")?.getBoundingClientRect();
+            return !!r && r.width > 0 && r.x >= 0 && r.y >= 0 && r.x + r.width <= width + 0.01 &&
+                   r.y + r.height <= height + 0.01;
+          };
+          try {
+            await walk.page.waitForFunction(screenInside, { timeout: 5000, polling: 50 },
+                                            { width: view.width, height: view.height });
+          } catch {
+            assert.fail(`the closing message's screen is not inside the window: ${
+              JSON.stringify(await rectOf(walk.page, "#text-screen .xterm-screen"))}`);
+          }
         } finally {
           await walk.page.close();
         }
