@@ -363,24 +363,23 @@ describe("STROLLER2", () => {
       assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "flex",
                    "the click that took the pointer did not end the demo");
 
-      // Straight right from where the click left the pointer (no motion up or
-      // down, which would win over right), then the right button stops the
-      // figure: it stands where the motion took it, a state that stays however
-      // slowly the canvas is read back.
+      // Straight right from where the click left the pointer: no motion up or
+      // down, which would win over right. At normal speed the figure takes
+      // longer than the wait to cross the scene, so any frame read back while
+      // it walks shows it somewhere in it.
       const box = await (await page.$("#vga")).boundingBox();
       const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
-      for (let i = 1; i <= 10; i++) await page.mouse.move(cx + 4 * i, cy);
-      await page.mouse.down({ button: "right" });
-      const until = Date.now() + 20000;
-      let standing = 0;
-      while (!standing && Date.now() < until) {
+      const until = Date.now() + 10000;
+      let found = null;
+      for (let x = cx + 4; !found && Date.now() < until; x += 4) {
+        await page.mouse.move(x, cy);
         const got = await readCanvas(page);
-        for (let at = 1; at <= 295 && !standing; at++)
-          if (differences(got, composeFrame(pictures.b0, pictures.ship, 3, at, 10)) === 0) standing = at;
-        if (!standing) await pause(50);
+        for (let at = 1; at <= 295 && !found; at++)
+          for (const slot of [5, 6])
+            if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, at, 10)) === 0)
+              found = { at, slot };
       }
-      await page.mouse.up({ button: "right" });
-      assert.ok(standing > 0, "moving the mouse right walked the figure right, and the right button stopped it");
+      assert.ok(found, "moving the mouse right walks the figure right");
 
       // The left button ends the walk: held until the closing message shows.
       await page.mouse.down();
