@@ -8,6 +8,7 @@
 #include "console/call_limits.h"
 #include "console/colours.h"
 #include "console/conio.h"
+#include "console/keys.h"
 #include "flintapp/effects.h"
 #include "flintapp/farewell.h"
 #include "flintapp/forms.h"
@@ -22,10 +23,10 @@ using namespace console::colour;
 constexpr int CENTRE = 40;
 constexpr int FIRST_ENTRY_ROW = 15;  // entry n stands on row 14 + n
 
-constexpr uint8_t KEY_UP = 72;    // also the plain "H"
-constexpr uint8_t KEY_DOWN = 80;  // also the plain "P"
-constexpr uint8_t KEY_ENTER = 13;
-constexpr uint8_t KEY_ESC = 27;
+constexpr uint8_t KEY_UP = console::scan::UP;
+constexpr uint8_t KEY_DOWN = console::scan::DOWN;
+constexpr uint8_t KEY_ENTER = console::key::ENTER;
+constexpr uint8_t KEY_ESC = console::key::ESC;
 
 constexpr MenuItem slot(std::string_view text) {
     MenuItem item{};
