@@ -33,6 +33,7 @@
 #include "console/tty_terminal.h"
 #include "flintapp/effects.h"
 #include "flintapp/logo.h"
+#include "flintapp/menu.h"
 #include "flintapp/shell.h"
 #include "pty_session.h"
 #include "table.h"

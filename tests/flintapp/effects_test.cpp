@@ -10,6 +10,7 @@
 #include "console/conio.h"
 #include "console/scripted_terminal.h"
 #include "flintapp/logo.h"
+#include "flintapp/menu.h"
 #include "flintapp/shell.h"
 
 using namespace std::chrono_literals;

@@ -16,6 +16,7 @@
 #include "fixtures/form_harness.h"
 #include "flintapp/farewell.h"
 #include "flintapp/logo.h"
+#include "flintapp/menu.h"
 
 using namespace std::chrono_literals;
 using console::extended;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "console/keys.h"
-#include "stroller2/pc/key_words.h"
+#include "stroller2/pc/bios_keyboard.h"
 #include "stroller2/pc/sdl/video_drivers.h"
 
 namespace pc::sdl_input {

@@ -1,4 +1,4 @@
-#include "stroller2/pc/key_words.h"
+#include "stroller2/pc/bios_keyboard.h"
 
 #include <cstddef>
 
