@@ -64,7 +64,7 @@ int child(const std::string& file) {
     std::ofstream out(file);
     try {
         console::TtyTerminal terminal("bench_timing");
-        console::bind(terminal);
+        const auto bound = console::bind(terminal);
         console::clrscr();
         console::cputs("bench_timing");
         console::present();

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
             "FLiNTAPP", console::style_for(line.console, std::getenv("COLORTERM")), link);
         std::optional<console::LimitedTerminal> limited;
         if (limits.time_left || limits.idle) limited.emplace(terminal, limits);
-        console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
+        const auto bound =
+            console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
         try {
             const int status = flintapp::main();
             // The farewell is sent here, not first by the destructors: a

@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     int status = 1;
     try {
         console::TtyTerminal terminal("stroller2");
-        console::bind(terminal);
+        const auto bound = console::bind(terminal);
         pc::SdlHost host;
-        pc::attach(host);
+        const auto attached = pc::attach(host);
         try {
             status = stroller2::main(errors);
             // The shell's prompt starts at the left edge, as the DOS prompt did.

@@ -21,7 +21,6 @@
 #include <string_view>
 #include <vector>
 
-#include "console/conio.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
 #include "console/telnet.h"
@@ -315,7 +314,8 @@ Size terminal_size() {
     return {ws.ws_col, ws.ws_row};
 }
 
-bool active = false;  // one terminal at a time: the handlers' state is global
+// One terminal at a time: the handlers' state is global.
+TtyTerminal::Impl* the_terminal = nullptr;
 
 }  // namespace
 
@@ -345,7 +345,7 @@ bool interrupted() {
 
 void report(std::string_view text) {
     if (text.empty()) return;
-    if (active) {
+    if (the_terminal) {
         kept_reports().emplace_back(text);
         return;
     }
@@ -704,20 +704,15 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
 
 TtyTerminal::TtyTerminal(std::string program, Style style, Link link)
     : impl_(std::make_unique<Impl>(style, link)) {
-    if (active) throw std::logic_error("console: only one TtyTerminal at a time");
+    if (the_terminal) throw std::logic_error("console: only one TtyTerminal at a time");
     impl_->program = std::move(program);
     impl_->start();
-    active = true;
+    the_terminal = impl_.get();
 }
 
 TtyTerminal::~TtyTerminal() {
-    // The last drawing (a farewell screen) needs no blocking call to be seen.
-    try {
-        if (&console::terminal() == this) present(console::screen());
-    } catch (...) {
-    }
     impl_->stop();
-    active = false;
+    the_terminal = nullptr;
 }
 
 void TtyTerminal::present(const Screen& screen) {
@@ -775,6 +770,10 @@ void TtyTerminal::sleep_until(Clock::time_point deadline) {
         if (Clock::now() >= deadline) return;
         d.wait_for_input(deadline);
     }
+}
+
+void act_on_signals() {
+    if (the_terminal) the_terminal->check_signals();
 }
 
 }  // namespace console

@@ -36,9 +36,10 @@ struct FormRun {
 
 class FormFile : public testing::TestWithParam<FormRun> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormFile, WritesExactlyTheExpectedBytes) {
@@ -87,9 +88,10 @@ const console::Screen* last_page(const ScriptedTerminal& term) {
 
 class FormAbbreviation : public testing::TestWithParam<Abbreviation> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormAbbreviation, NamesTheFileAndShowsOnTheClosingScreen) {
@@ -140,9 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FormFileOnDisk : public testing::Test {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_F(FormFileOnDisk, ReplacesAnEarlierFileOfTheSameName) {
@@ -181,9 +184,10 @@ struct Failure {
 
 class FormFileFailure : public testing::TestWithParam<Failure> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormFileFailure, ReportsOnRow25AndReturnsToTheMenu) {

@@ -27,6 +27,9 @@ class Terminal {
     virtual ~Terminal() = default;
     // Shows the screen (characters, colours and cursor).
     virtual void present(const Screen& screen) = 0;
+    // Shows the screen the program leaves, once more at the end, without
+    // what the terminal itself lays over the program's screens.
+    virtual void present_last(const Screen& screen) { present(screen); }
     // Blocks until a key is available and returns it. Keys typed earlier
     // wait in order; none is ever discarded.
     virtual PcKey read_key() = 0;

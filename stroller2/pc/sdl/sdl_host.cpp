@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/tty_terminal.h"
+#include "console/process.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/picture_maths.h"
 #include "stroller2/pc/sdl/pace.h"
@@ -482,6 +482,8 @@ void SdlHost::sleep_until(Clock::time_point deadline) {
         }
         impl_->update_title();
     }
+    // Whatever the signal asks is done before the walk goes on.
+    console::act_on_signals();
 }
 
 bool SdlHost::quit_requested() const {

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     try {
         console::TtyTerminal terminal("PROBE", console::Style{false, true}, link);
         console::LimitedTerminal limited(terminal, limits);
-        console::bind(limited);
+        const auto bound = console::bind(limited);
         try {
             return run();
         } catch (const console::CallLimitReached&) {

@@ -68,7 +68,7 @@ int main() {
     }
     try {
         console::TtyTerminal terminal("PROBE");
-        console::bind(terminal);
+        const auto bound = console::bind(terminal);
         return run();
     } catch (const console::Terminated& t) {
         return t.status;
