@@ -13,14 +13,14 @@
 
 #include "console/process.h"
 #include "stroller2/pc/machine.h"
+#include "stroller2/pc/pace.h"
 #include "stroller2/pc/picture_maths.h"
-#include "stroller2/pc/sdl/pace.h"
 #include "stroller2/pc/sdl/screenshot.h"
 #include "stroller2/pc/sdl/sdl_input.h"
 #include "stroller2/pc/sdl/video_drivers.h"
-#include "stroller2/pc/sdl/window_titles.h"
 #include "stroller2/pc/sdl/x11_errors.h"
 #include "stroller2/pc/window_keys.h"
+#include "stroller2/pc/window_titles.h"
 
 namespace pc {
 
