@@ -1,6 +1,7 @@
 #include "flintapp/command_line.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,10 @@ CommandLine parse_command_line(std::span<const char* const> args) {
         const std::string_view a(args[i]);
         if (is(a, "--door")) {
             if (auto v = value(i, a, "--door", "the path of the BBS's drop file")) c.door = *v;
+        } else if (a == "--local") {
+            c.local = true;
+        } else if (is(a, "--log")) {
+            if (auto v = value(i, a, "--log", "the path of the log file")) c.log = *v;
         } else if (is(a, "--dir")) {
             if (auto v = value(i, a, "--dir", "the directory for application files"))
                 c.directory = *v;
@@ -50,13 +55,22 @@ CommandLine parse_command_line(std::span<const char* const> args) {
     }
     if (!c.error.empty()) return c;
     if (c.directory.empty()) c.error = "--dir needs the directory for application files";
+    if (c.log && c.log->empty() && c.error.empty())
+        c.error = "--log needs the path of the log file";
+    if (c.local && c.door && c.error.empty())
+        c.error = "--local runs without a drop file: give --local or --door, not both";
     c.console = console::parse_options(rest);
     if (c.door) c.console.cp437 = true;
     if (idle) {
         if (*idle > 0) c.idle = std::chrono::minutes(*idle);
-    } else if (c.door) {
+    } else if (door_session(c)) {
         c.idle = DOOR_IDLE;
     }
+    // Beside the applications' directory, not in it: the callers' names stay
+    // out of a directory that may be offered for download.
+    if (!c.log && door_session(c))
+        c.log =
+            (std::filesystem::path(c.directory) / ".." / DEFAULT_LOG).lexically_normal().string();
     return c;
 }
 

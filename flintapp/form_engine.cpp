@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "flintapp/app_file.h"
 #include "flintapp/hq_phone.h"
+#include "flintapp/session_log.h"
 
 namespace flintapp::form {
 
@@ -408,11 +409,16 @@ void run(const Questionnaire& form) {
     ApplicationFile file(application_file_name(first, second, form.file_suffix));
     show_closing(form, answers, file.number(), file.error());
     // The closing screen has said why already; the file is not tried again.
-    if (!file.error()) {
+    if (const int error = file.error()) {
+        session().message = "cannot write " + file.name() + ": " + std::strerror(error);
+    } else {
         if (form.clear_before_writing) console::clrscr();
-        if (const int error = file.write(application_text(form, answers))) {
-            show_failure(shown_file_name(form, answers, file.number()), error);
+        if (const int write_error = file.write(application_text(form, answers))) {
+            session().message = "cannot write " + file.name() + ": " + std::strerror(write_error);
+            show_failure(shown_file_name(form, answers, file.number()), write_error);
             wait_key();
+        } else {
+            note(session().file, file.name());
         }
     }
     console::textbackground(BLACK);

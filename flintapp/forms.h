@@ -9,17 +9,19 @@ void artist_application();
 void site_application();
 void courier_application();
 
-// The menu's questionnaires in the menu's order, each by its entry's text;
-// the menu ends with "Exit to DOS" after them.
+// The menu's questionnaires in the menu's order, each by its entry's text
+// and the name the sysop's log gives it; the menu ends with "Exit to DOS"
+// after them.
 struct MenuQuestionnaire {
     std::string_view entry;
+    std::string_view log_name;
     void (*run)();
 };
 
 inline constexpr MenuQuestionnaire QUESTIONNAIRES[] = {
-    {"Apply as a FLiNT Artist", artist_application},
-    {"Apply as a FLiNT SiTE", site_application},
-    {"Apply as a FLiNT Courier", courier_application},
+    {"Apply as a FLiNT Artist", "Artist", artist_application},
+    {"Apply as a FLiNT SiTE", "SiTE", site_application},
+    {"Apply as a FLiNT Courier", "Courier", courier_application},
 };
 
 }  // namespace flintapp

@@ -10,6 +10,7 @@
 #include "console/keys.h"
 #include "flintapp/effects.h"
 #include "flintapp/logo.h"
+#include "flintapp/session_log.h"
 
 namespace flintapp {
 
@@ -87,8 +88,11 @@ void run_menu() {
             }
         } while (key != KEY_ESC && key != KEY_ENTER);
 
-        if (key == KEY_ENTER && selection < LAST_ENTRY)
-            QUESTIONNAIRES[static_cast<std::size_t>(selection - 1)].run();
+        if (key == KEY_ENTER && selection < LAST_ENTRY) {
+            const MenuQuestionnaire& q = QUESTIONNAIRES[static_cast<std::size_t>(selection - 1)];
+            note(session().questionnaire, q.log_name);
+            q.run();
+        }
     } while (key != KEY_ESC && selection != LAST_ENTRY);
 }
 

@@ -1,11 +1,20 @@
 // FLiNTAPP on a real terminal, or as a BBS door.
+#include <langinfo.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
 
@@ -17,13 +26,15 @@
 #include "console/version.h"
 #include "flintapp/app_file.h"
 #include "flintapp/command_line.h"
+#include "flintapp/session_log.h"
 #include "flintapp/shell.h"
 
 namespace {
 
-constexpr char kUsage[] =
-    "Usage: flintapp [--colors=16|--colors=truecolor] [--cp437] [--dir DIR]\n"
-    "       flintapp --door DROPFILE [--dir DIR] [--idle MINUTES]\n"
+constexpr char USAGE[] =
+    "Usage: flintapp [--colors=16|256|truecolor] [--cp437] [--dir DIR] [--log FILE]\n"
+    "       flintapp --door DROPFILE [--dir DIR] [--idle MINUTES] [--log FILE]\n"
+    "       flintapp --local [--dir DIR] [--idle MINUTES] [--log FILE]\n"
     "       flintapp --help | --version\n"
     "FLiNT's application generator: choose a role, answer its questionnaire, and\n"
     "the application file (CP437 text, CR LF line breaks) is written into the\n"
@@ -31,8 +42,9 @@ constexpr char kUsage[] =
     "\n"
     "Options:\n"
     "  --colors=16         the terminal's 16 colours, as its theme shades them\n"
-    "  --colors=truecolor  the VGA's own colours as 24-bit RGB (the default when\n"
-    "                      COLORTERM is truecolor or 24bit)\n"
+    "  --colors=256        the 256-colour palette's entries nearest the VGA's\n"
+    "  --colors=truecolor  the VGA's own colours as 24-bit RGB\n"
+    "                      (without one of these the terminal is asked at start)\n"
     "  --cp437             CP437 characters instead of UTF-8, for BBS terminals\n"
     "  --door DROPFILE     run as a BBS door with the BBS's DOOR32.SYS, DOOR.SYS\n"
     "                      or DORINFO1.DEF (implies --cp437; a telnet socket named\n"
@@ -40,28 +52,95 @@ constexpr char kUsage[] =
     "  --dir DIR           where application files go (default: the current\n"
     "                      directory); as a door an earlier one is kept and the\n"
     "                      new one numbered\n"
+    "  --local             a door session in this terminal, without a drop file:\n"
+    "                      the door's limits, numbered files and log\n"
     "  --idle MINUTES      end the call after this many minutes without a key,\n"
     "                      0 to 1440 (default 5 as a door, never otherwise; 0: never)\n"
+    "  --log FILE          append a line per session to FILE (default as a door:\n"
+    "                      flintapp.log beside --dir, in its parent directory)\n"
     "  --help              show this text\n"
     "  --version           show the version\n"
     "Other arguments are ignored; an unknown --option is refused with status 2.\n"
+    "Exit status: 0 farewell, 1 hang-up, 2 a bad command line or drop file,\n"
+    "3 the time limit, 4 the idle limit.\n"
     "\n"
     "Keys: Up and Down (or H and P) choose a menu entry, Enter takes it, Esc\n"
     "leaves. In the questionnaires type each answer and press Enter; Backspace\n"
     "erases.\n";
 
-constexpr auto kStalledCaller = std::chrono::minutes(2);
+constexpr auto STALLED_CALLER = std::chrono::minutes(2);
 
-constexpr char kVersion[] = "flintapp " FLINT_VERSION "\n";
+constexpr char VERSION[] = "flintapp " FLINT_VERSION "\n";
 
-constexpr char kNeedsAnsi[] =
+constexpr char NEEDS_ANSI[] =
     "FLiNTAPP needs ANSI graphics: please turn ANSI on and open the door again.\r\n";
 
-// A message on standard error and the status of a command line or drop
-// file that cannot be used.
+// A message on standard error and the status of a command line that
+// cannot be used.
 int refuse(const std::string& why) {
     console::report("flintapp: " + why + "\n");
     return 2;
+}
+
+// Whether two descriptors are the same open file, or the same terminal.
+bool same_file(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// A session's end: its line in the log, if there is one, and its status.
+class Sessions {
+  public:
+    explicit Sessions(const flintapp::CommandLine& line) : line_(line) {}
+
+    // A message for the sysop: into the log, and onto standard error unless
+    // that is the caller's own stream (a BBS may give a door one descriptor
+    // for all three).
+    void tell_sysop(const std::string& text, int caller_socket = -1) {
+        flintapp::session().message = text;
+        const bool to_caller =
+            line_.door &&
+            (same_file(STDERR_FILENO, STDIN_FILENO) || same_file(STDERR_FILENO, STDOUT_FILENO) ||
+             (caller_socket >= 0 && same_file(STDERR_FILENO, caller_socket)));
+        if (!to_caller) console::report("flintapp: " + text + "\n");
+    }
+
+    int end(int status, std::optional<flintapp::Ending> ending = std::nullopt) {
+        flintapp::Session& s = flintapp::session();
+        s.ending = ending ? *ending : flintapp::ending_of(status);
+        if (!line_.log) return status;
+        const std::string text = flintapp::log_line(s, std::time(nullptr));
+        if (const int error = flintapp::append_to_log(*line_.log, text))
+            console::report("flintapp: cannot write to the log " + *line_.log + ": " +
+                            std::strerror(error) + "\n");
+        return status;
+    }
+
+    // A drop file that cannot be used.
+    int refuse(const std::string& why, int caller_socket = -1) {
+        tell_sysop(why, caller_socket);
+        return end(2);
+    }
+
+  private:
+    const flintapp::CommandLine& line_;
+};
+
+// The sysop at the keyboard, for the log of a local session.
+std::string sysop_name() {
+    if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name) return pw->pw_name;
+    if (const char* user = std::getenv("USER"); user && *user) return user;
+    return "sysop";
+}
+
+// A terminal whose locale's characters are not UTF-8 is sent CP437.
+bool locale_is_utf8() {
+    std::setlocale(LC_CTYPE, "");
+    const std::string_view codeset = ::nl_langinfo(CODESET);
+    std::setlocale(LC_CTYPE, "C");
+    return codeset == "UTF-8";
 }
 
 }  // namespace
@@ -73,57 +152,75 @@ int main(int argc, char** argv) {
     if (!line.console.unknown.empty())
         return refuse("unknown option " + line.console.unknown + " (flintapp --help lists them)");
     // Answered before the terminal is touched: no raw mode, no clearing.
-    if (const std::optional<int> status = console::print_info(line.console, kUsage, kVersion))
+    if (const std::optional<int> status = console::print_info(line.console, USAGE, VERSION))
         return *status;
 
+    Sessions sessions(line);
+    flintapp::Session& session = flintapp::session();
+    if (line.local) {
+        session.node = "local";
+        session.caller = sysop_name();
+    }
     std::error_code ec;
-    if (!std::filesystem::is_directory(line.directory, ec))
-        return refuse("--dir " + line.directory + ": " +
-                      (ec ? ec.message() : std::string("not a directory")));
-    flintapp::set_file_policy({line.directory, line.door.has_value()});
+    if (!std::filesystem::is_directory(line.directory, ec)) {
+        const std::string why =
+            "--dir " + line.directory + ": " + (ec ? ec.message() : std::string("not a directory"));
+        if (!flintapp::door_session(line)) return refuse(why);
+        // No log beside a directory that is not there.
+        sessions.tell_sysop(why);
+        return 2;
+    }
+    flintapp::set_file_policy({line.directory, flintapp::door_session(line)});
 
+    console::Options console_options = line.console;
+    if (line.local && !locale_is_utf8()) console_options.cp437 = true;
     console::Link link;
     console::CallLimits limits;
     limits.idle = line.idle;
     if (line.door) {
         const auto read = console::read_drop_file(*line.door);
-        if (const auto* why = std::get_if<std::string>(&read)) return refuse(*why);
+        if (const auto* why = std::get_if<std::string>(&read)) return sessions.refuse(*why);
         const auto& drop = std::get<console::DropFile>(read);
+        session.node = std::to_string(drop.node);
+        session.caller = drop.caller;
         link.door = true;
         // A caller who takes nothing for as long as they may sit without a
         // key has gone (when they may sit for ever: two minutes).
-        link.stall = limits.idle ? *limits.idle : kStalledCaller;
+        link.stall = limits.idle ? *limits.idle : STALLED_CALLER;
         if (drop.telnet) {
             if (!console::is_socket(drop.socket))
-                return refuse(*line.door + " line 2 (socket handle): " +
-                              std::to_string(drop.socket) + " is not an open socket");
+                return sessions.refuse(*line.door + " line 2 (socket handle): " +
+                                       std::to_string(drop.socket) + " is not an open socket");
             link.telnet_socket = drop.socket;
         }
         if (!drop.ansi) {
-            console::send_line(link, kNeedsAnsi);
-            return 0;
+            console::send_line(link, NEEDS_ANSI);
+            return sessions.end(0, flintapp::Ending::no_ansi);
         }
         limits.time_left = drop.time_left;
     }
 
+    int status = 0;
     try {
         console::TtyTerminal terminal(
-            "FLiNTAPP", console::style_for(line.console, std::getenv("COLORTERM")), link);
+            "FLiNTAPP", console::style_for(console_options, std::getenv("COLORTERM")), link);
         std::optional<console::LimitedTerminal> limited;
         if (limits.time_left || limits.idle) limited.emplace(terminal, limits);
         const auto bound =
             console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
         try {
-            const int status = flintapp::main();
+            status = flintapp::main();
             // The farewell is sent here, not first by the destructors: a
             // caller who no longer takes output (the time ran out on a
             // stalled link) has gone, as after a hangup.
             console::present();
-            return status;
         } catch (const console::Terminated& t) {
-            return t.status;
+            status = t.status;
         }
     } catch (const console::Terminated& t) {
-        return t.status;
+        status = t.status;
     }
+    // A failed write was shown to the caller; the sysop reads it here.
+    if (!session.message.empty()) sessions.tell_sysop(session.message, link.telnet_socket);
+    return sessions.end(status);
 }

@@ -7,6 +7,7 @@
 #include "flintapp/effects.h"
 #include "flintapp/farewell.h"
 #include "flintapp/menu.h"
+#include "flintapp/session_log.h"
 
 namespace flintapp {
 
@@ -48,20 +49,26 @@ void show_title() {
 }
 
 int main() {
+    // The node and the caller are the program's to note; the rest is this run's.
+    session().questionnaire = session().file = "none";
+    session().ending = Ending::farewell;
     try {
         console::clrscr();
         show_title();
         console::clrscr();
         run_menu();
-    } catch (const console::CallLimitReached&) {
+    } catch (const console::CallLimitReached& limit) {
         // The caller's time on the board is over, or they sat too long
         // without a key: the door ends as Esc ends it, in the colours the
         // menu leaves, and a questionnaire left unfinished writes nothing.
         console::textbackground(BLACK);
         console::textcolor(YELLOW);
+        session().ending = limit.which == console::CallLimitReached::Which::time_left
+                               ? Ending::time_limit
+                               : Ending::idle;
     }
     show_farewell();
-    return 0;
+    return exit_status(session().ending);
 }
 
 }  // namespace flintapp

@@ -11,7 +11,7 @@ namespace web {
 namespace {
 
 // Truecolor: the VGA's own RGB values, whatever theme the page has.
-constexpr console::Style PAGE_STYLE{.truecolor = true, .cp437 = false};
+constexpr console::Style PAGE_STYLE{.colours = console::Colours::truecolor, .cp437 = false};
 
 }  // namespace
 

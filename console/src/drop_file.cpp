@@ -63,6 +63,7 @@ class Reader {
     Reader(std::string_view text, std::string_view name) : lines_(split_lines(text)), name_(name) {}
 
     bool failed() const { return !error_.empty(); }
+    bool has(int n) const { return n <= static_cast<int>(lines_.size()); }
     const std::string& error() const { return error_; }
 
     // Line n (1-based), or nothing with the error set.
@@ -118,8 +119,12 @@ void parse_door32(Reader& r, DropFile& d) {
     const auto handle = r.number(2, "socket handle", 0, MAX_HANDLE);
     const auto minutes = r.number(9, "minutes left", 0, MAX_MINUTES);
     const auto emulation = r.number(10, "emulation: 0 ASCII, 1 ANSI", 0, 4);
-    const auto node = r.number(11, "node", 0, MAX_NODE);
+    // Packages that write the ten lines of the first form leave the node
+    // out: node 1, as for a board of one line.
+    const auto node = r.has(11) ? r.number(11, "node", 0, MAX_NODE) : std::optional<long>(1);
+    const auto caller = r.line(6, "the caller's name");
     if (r.failed()) return;
+    d.caller = *caller;
     d.telnet = *link == 2;
     d.socket = d.telnet ? static_cast<int>(*handle) : -1;
     d.time_left = std::chrono::minutes(*minutes);
@@ -131,7 +136,9 @@ void parse_door_sys(Reader& r, DropFile& d) {
     const auto node = r.number(4, "node", 0, MAX_NODE);
     const auto minutes = r.number(19, "minutes left", 0, MAX_MINUTES);
     const auto graphics = r.line(20, "graphics: GR ANSI, NG none");
+    const auto caller = r.line(10, "the caller's name");
     if (r.failed()) return;
+    d.caller = *caller;
     const std::string g = upper(*graphics);
     if (g != "GR" && g != "NG" && g != "7E") {
         r.fail(20, "graphics: GR ANSI, NG none", quoted(*graphics) + " is not GR, NG or 7E");
@@ -145,7 +152,14 @@ void parse_door_sys(Reader& r, DropFile& d) {
 void parse_dorinfo(Reader& r, DropFile& d, std::string_view name) {
     const auto graphics = r.number(10, "graphics: 0 ASCII, 1 ANSI", 0, 2);
     const auto minutes = r.number(12, "minutes left", 0, MAX_MINUTES);
+    const auto first = r.line(7, "the caller's first name");
+    const auto last = r.line(8, "the caller's last name");
     if (r.failed()) return;
+    d.caller.assign(first->data(), first->size());
+    if (!last->empty()) {
+        if (!d.caller.empty()) d.caller += ' ';
+        d.caller.append(last->data(), last->size());
+    }
     d.ansi = *graphics != 0;
     d.time_left = std::chrono::minutes(*minutes);
     // DORINFO1.DEF is node 1; DORINFOA.DEF node 10. A name that does not

@@ -34,6 +34,16 @@ inline constexpr char CNORM[] = "\x1b[?25h";  // cursor visible again (cnorm)
 inline constexpr char BSU[] = "\x1b[?2026h";  // begin synchronized update
 inline constexpr char ESU[] = "\x1b[?2026l";  // end synchronized update
 
+// The start-up questions about colour, which a terminal that does not know
+// them ignores. The answers come in the order asked, DA1's last.
+inline constexpr char DA1[] = "\x1b[c";  // primary device attributes: CSI ? ... c
+// Request status string (DECRQSS) of SGR: DCS 1 $ r <parameters> m ST.
+inline constexpr char DECRQSS_SGR[] = "\x1bP$qm\x1b\\";
+// XTGETTCAP of terminfo names in hex: DCS 1 + r <name>=<value> ST.
+inline constexpr char XTGETTCAP_RGB[] = "\x1bP+q524742\x1b\\";           // RGB
+inline constexpr char XTGETTCAP_TC[] = "\x1bP+q5463\x1b\\";              // Tc
+inline constexpr char XTGETTCAP_COLORS[] = "\x1bP+q636f6c6f7273\x1b\\";  // colors
+
 // Sequences (or any string literals) joined at compile time, for strings that
 // must exist before anything runs, such as the reset a signal handler writes.
 template <std::size_t N>

@@ -177,6 +177,9 @@ void KeyDecoder::timeout() {
         case State::esc:
             emit(plain(key::ESC));
             break;
+        case State::dcs_start:
+            if (auto s = alt_scan('P')) emit(extended(*s));
+            break;
         default:
             esc_was_a_key();
             break;
@@ -306,6 +309,8 @@ void KeyDecoder::feed(uint8_t b) {
             } else if (b == 'O') {
                 seq_ = "O";
                 state_ = State::ss3;
+            } else if (b == 'P') {
+                state_ = State::dcs_start;
             } else if (b == 0x1B) {
                 state_ = State::esc_esc;  // Alt with an arrow, or Esc pressed twice
             } else if (b >= 0x20 && b < 0x7F) {
@@ -368,6 +373,20 @@ void KeyDecoder::feed(uint8_t b) {
 
         case State::mouse:
             if (--skip_ == 0) state_ = State::ground;
+            return;
+
+        case State::dcs_start:
+        case State::dcs:
+            state_ = b == 0x1B ? State::dcs_esc : State::dcs;
+            return;
+
+        case State::dcs_esc:
+            if (b == '\\') {
+                state_ = State::ground;
+            } else {
+                state_ = State::esc;  // the string broke off: a new sequence
+                feed(b);
+            }
             return;
     }
 }

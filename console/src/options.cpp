@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/colour_probe.h"
+
 namespace console {
 
 Options parse_options(std::span<const char* const> args, bool terminal_options) {
@@ -16,6 +18,8 @@ Options parse_options(std::span<const char* const> args, bool terminal_options) 
             o.version = true;
         } else if (terminal_options && a == "--colors=16") {
             o.colours = Colours::ansi16;
+        } else if (terminal_options && a == "--colors=256") {
+            o.colours = Colours::palette256;
         } else if (terminal_options && a == "--colors=truecolor") {
             o.colours = Colours::truecolor;
         } else if (terminal_options && a == "--cp437") {
@@ -37,26 +41,14 @@ std::optional<int> print_info(const Options& options, std::string_view usage,
     return written && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-bool announces_truecolor(const char* colorterm) {
-    if (colorterm == nullptr) return false;
-    const std::string_view v(colorterm);
-    return v == "truecolor" || v == "24bit";
-}
-
 Style style_for(const Options& options, const char* colorterm) {
     Style s;
     s.cp437 = options.cp437;
-    switch (options.colours) {
-        case Colours::automatic:
-            s.truecolor = announces_truecolor(colorterm);
-            break;
-        case Colours::ansi16:
-            s.truecolor = false;
-            break;
-        case Colours::truecolor:
-            s.truecolor = true;
-            break;
-    }
+    s.colours = options.colours;
+    // Only COLORTERM is looked at here: the terminal's answers come later.
+    if (s.colours == Colours::automatic &&
+        choose_colours(Colours::automatic, colorterm, 0, nullptr) == Colours::truecolor)
+        s.colours = Colours::truecolor;
     return s;
 }
 

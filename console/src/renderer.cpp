@@ -12,24 +12,24 @@ namespace {
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey)
 // against ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The VGA's text colours as its DAC holds them (the 6-bit levels 00, 15, 2A
 // and 3F scaled to 8 bits), brown with its halved green.
-constexpr std::array<uint32_t, 16> kVgaRgb = {
+constexpr std::array<uint32_t, 16> VGA_RGB = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
 // Printable look-alikes for the glyphs of the control range: the bytes
 // themselves would move the cursor or start a sequence on a CP437 terminal.
-constexpr std::array<uint8_t, 32> kControlStandIns = {
+constexpr std::array<uint8_t, 32> CONTROL_STAND_INS = {
     ' ',  'o', 'o',  '*', '*',  '*', '*',  0xF9,  // blank ☺ ☻ ♥ ♦ ♣ ♠ •
     0xDB, 'o', 0xDB, '*', '*',  '*', '*',  '*',   // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
     '>',  '<', '|',  '!', '*',  '*', 0xDC, '|',   // ► ◄ ↕ ‼ ¶ § ▬ ↨
     '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
 };
-constexpr uint8_t kDelStandIn = '^';  // ⌂
+constexpr uint8_t DEL_STAND_IN = '^';  // ⌂
 constexpr uint8_t FULL_BLOCK = 0xDB;
 
 // The sequences sent are named in escapes.h. A CP437 terminal is spoken to
@@ -47,7 +47,7 @@ constexpr uint8_t FULL_BLOCK = 0xDB;
 // update touches enough of the screen that a half-drawn one shows two
 // screens mixed (a new scene, a fade of several lines), and the frame is
 // worth its bytes.
-constexpr int kMaxBareRuns = 2;
+constexpr int MAX_BARE_RUNS = 2;
 
 void append_number(std::string& out, int n) {
     out += std::to_string(n);
@@ -77,21 +77,64 @@ std::string rgb_params(int lead, uint32_t rgb) {
            std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string(rgb & 0xFF);
 }
 
-// Direct colour is for UTF-8 terminals: BBS terminals know the 16 only.
-bool direct_colour(const Style& style) {
-    return style.truecolor && !style.cp437;
+// The six levels of the 256-colour palette's cube.
+constexpr std::array<uint32_t, 6> CUBE_LEVELS = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+
+constexpr uint32_t entry_rgb(int entry) {
+    if (entry >= 232) {
+        const uint32_t v = 8 + 10 * static_cast<uint32_t>(entry - 232);
+        return v << 16 | v << 8 | v;
+    }
+    const int i = entry - 16;
+    return CUBE_LEVELS[static_cast<std::size_t>(i / 36)] << 16 |
+           CUBE_LEVELS[static_cast<std::size_t>(i / 6 % 6)] << 8 |
+           CUBE_LEVELS[static_cast<std::size_t>(i % 6)];
+}
+
+constexpr long distance(uint32_t a, uint32_t b) {
+    long sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const long d =
+            static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return sum;
+}
+
+// Each VGA colour's nearest fixed entry, worked out once at compile time.
+constexpr std::array<int, 16> PALETTE256 = [] {
+    std::array<int, 16> nearest{};
+    for (std::size_t pc = 0; pc < 16; ++pc) {
+        int best = 16;
+        for (int e = 17; e < 256; ++e)
+            if (distance(entry_rgb(e), VGA_RGB[pc]) < distance(entry_rgb(best), VGA_RGB[pc]))
+                best = e;
+        nearest[pc] = best;
+    }
+    return nearest;
+}();
+
+// Direct colour and the 256-colour palette are for UTF-8 terminals: BBS
+// terminals know the 16 only.
+Colours colours_sent(const Style& style) {
+    if (style.cp437 || style.colours == Colours::automatic) return Colours::ansi16;
+    return style.colours;
 }
 
 // The SGR parameters that select a foreground and a background.
 std::string fg_params(int pc, const Style& style) {
-    if (direct_colour(style)) return rgb_params(38, vga_rgb(pc));
+    const Colours c = colours_sent(style);
+    if (c == Colours::truecolor) return rgb_params(38, vga_rgb(pc));
+    if (c == Colours::palette256) return "38;5;" + std::to_string(palette256_colour(pc));
     const int a = ansi_colour(pc & 15);
     if (style.cp437) return std::to_string(30 + (a & 7));  // brightness is bold's
     return std::to_string(a < 8 ? 30 + a : 90 + (a - 8));
 }
 
 std::string bg_params(int pc, const Style& style) {
-    if (direct_colour(style)) return rgb_params(48, vga_rgb(pc & 7));
+    const Colours c = colours_sent(style);
+    if (c == Colours::truecolor) return rgb_params(48, vga_rgb(pc & 7));
+    if (c == Colours::palette256) return "48;5;" + std::to_string(palette256_colour(pc & 7));
     return std::to_string(40 + ansi_colour(pc & 7));
 }
 
@@ -107,12 +150,20 @@ int idx(int x, int y) {
 }  // namespace
 
 int ansi_colour(int pc_colour) {
-    const int base = kPcToAnsi[pc_colour & 7];
+    const int base = PC_TO_ANSI[pc_colour & 7];
     return (pc_colour & 8) ? base + 8 : base;
 }
 
 uint32_t vga_rgb(int pc_colour) {
-    return kVgaRgb[static_cast<std::size_t>(pc_colour & 15)];
+    return VGA_RGB[static_cast<std::size_t>(pc_colour & 15)];
+}
+
+int palette256_colour(int pc_colour) {
+    return PALETTE256[static_cast<std::size_t>(pc_colour & 15)];
+}
+
+uint32_t palette256_rgb(int entry) {
+    return entry >= 16 && entry <= 255 ? entry_rgb(entry) : 0;
 }
 
 Cell bottom_right_stand_in(const Cell& cell) {
@@ -125,8 +176,8 @@ Cell bottom_right_stand_in(const Cell& cell) {
 }
 
 uint8_t cp437_wire_byte(uint8_t ch) {
-    if (ch < kControlStandIns.size()) return kControlStandIns[ch];
-    return ch == 0x7F ? kDelStandIn : ch;
+    if (ch < CONTROL_STAND_INS.size()) return CONTROL_STAND_INS[ch];
+    return ch == 0x7F ? DEL_STAND_IN : ch;
 }
 
 void Renderer::put_char(uint8_t ch, std::string& out) const {
@@ -256,7 +307,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
 
     // A redraw from scratch is always framed: that also shows the cursor
     // again, whatever was drawn over the terminal before.
-    const bool framed = !shown_known_ || runs > kMaxBareRuns;
+    const bool framed = !shown_known_ || runs > MAX_BARE_RUNS;
     if (framed) {
         if (!style_.cp437) out += esc::BSU;
         out += esc::CIVIS;

@@ -20,4 +20,16 @@ bool cursor_addressable(const char* term) {
     return able;
 }
 
+int palette_size(const char* term) {
+    if (term == nullptr || *term == '\0') return 0;
+    int found = 0;
+    TERMINAL* previous = cur_term;
+    if (::setupterm(term, 1, &found) != OK)
+        return std::string_view(term).find("256col") != std::string_view::npos ? 256 : 0;
+    const int colours = ::tigetnum("colors");
+    ::del_curterm(cur_term);
+    ::set_curterm(previous);
+    return colours > 0 ? colours : 0;
+}
+
 }  // namespace console

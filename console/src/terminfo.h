@@ -9,4 +9,9 @@ namespace console {
 // sequences sent are the ANSI nearly every terminal speaks.
 bool cursor_addressable(const char* term);
 
+// The number of colours the type `term` names has (its "colors"), 0 when
+// the database gives none. A type the database does not know has 256 when
+// its name says so ("...-256color"), else none.
+int palette_size(const char* term);
+
 }  // namespace console

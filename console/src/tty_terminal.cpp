@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/colour_probe.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
 #include "console/telnet.h"
@@ -31,21 +32,21 @@ namespace console {
 
 namespace {
 
-constexpr int kIn = STDIN_FILENO;
-constexpr int kOut = STDOUT_FILENO;
-constexpr int kErr = STDERR_FILENO;
+constexpr int IN_FD = STDIN_FILENO;
+constexpr int OUT_FD = STDOUT_FILENO;
+constexpr int ERR_FD = STDERR_FILENO;
 
 // A quit signal ends the program within this time wherever it is blocked:
 // the ordinary way out (the blocking call throws, the destructors run) takes
 // a few milliseconds; one held up in a library that waits on something that
 // stopped answering (Xlib on a stopped X server) is cut short by a timer,
 // whose handler gives the terminal back and ends the process.
-constexpr long kQuitBoundMs = 400;
+constexpr long QUIT_BOUND_MS = 400;
 // Once a quit signal has come, the last bytes (the restore, the kept
 // messages) wait this long at most for a terminal that takes nothing.
-constexpr auto kLastBytesGrace = std::chrono::milliseconds(100);
+constexpr auto LAST_BYTES_GRACE = std::chrono::milliseconds(100);
 // The most input taken from the terminal at once.
-constexpr std::size_t kReadChunk = 4096;
+constexpr std::size_t READ_CHUNK = 4096;
 
 // What the signal handlers may touch: plain flags, the self-pipe that wakes
 // the blocking calls, the descriptor the screen is written to, the saved
@@ -58,8 +59,8 @@ volatile std::sig_atomic_t g_raw = 0;
 volatile std::sig_atomic_t g_have_timer = 0;
 int g_wake_fd = -1;
 int g_wake_read = -1;
-int g_in = kIn;    // where keys come from: standard input, or a door's socket
-int g_out = kOut;  // where the screen goes (see open_output)
+int g_in = IN_FD;    // where keys come from: standard input, or a door's socket
+int g_out = OUT_FD;  // where the screen goes (see open_output)
 bool g_out_is_socket = false;
 bool g_door = false;  // a BBS caller: the restore keeps to the BBS subset
 // The bounds of the output to the user (Link::stall, set_output_deadline),
@@ -75,15 +76,15 @@ timer_t g_quit_timer{};
 
 // Leaves a terminal that a crash or an overdue quit interrupted usable: ends
 // a synchronized update, resets colours and shows the cursor.
-constexpr auto kEmergencyReset = esc::join(esc::ESU, esc::SGR0, esc::CNORM, "\r\n");
+constexpr auto EMERGENCY_RESET = esc::join(esc::ESU, esc::SGR0, esc::CNORM, "\r\n");
 // The same for a BBS caller, whose terminal knows no synchronized output.
-constexpr auto kDoorEmergencyReset = esc::join(esc::SGR0, esc::CNORM, "\r\n");
+constexpr auto DOOR_EMERGENCY_RESET = esc::join(esc::SGR0, esc::CNORM, "\r\n");
 
 std::string_view emergency_reset() {
-    return g_door ? std::string_view(kDoorEmergencyReset) : std::string_view(kEmergencyReset);
+    return g_door ? std::string_view(DOOR_EMERGENCY_RESET) : std::string_view(EMERGENCY_RESET);
 }
-constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
+constexpr int CRASH_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 bool signal_pending() {
     return g_quit_signal || g_stop || g_continued;
@@ -133,7 +134,7 @@ extern "C" void on_quit(int signo) {
         g_quit_signal = signo;
         if (g_have_timer) {
             struct itimerspec t {};
-            t.it_value.tv_nsec = kQuitBoundMs * 1'000'000;
+            t.it_value.tv_nsec = QUIT_BOUND_MS * 1'000'000;
             ::timer_settime(g_quit_timer, 0, &t, nullptr);
         }
     }
@@ -174,7 +175,7 @@ extern "C" void on_crash(int signo) {
 // or continue signal is pending: the caller then takes the signal, which
 // ends the program or redraws the whole screen. The last output of all
 // (`last`) waits as long as it takes, but once a quit signal has come only
-// kLastBytesGrace more. Errors drop the rest: a terminal that is gone shows
+// LAST_BYTES_GRACE more. Errors drop the rest: a terminal that is gone shows
 // up as closed input. Output to the user that waits for room past the
 // output deadline, or takes no byte for the stall bound, gives up too (false)
 // and marks the user gone (g_output_gone): nothing is sent to them after it.
@@ -195,7 +196,7 @@ bool write_all(int fd, std::string_view bytes, bool last = false) {
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return true;
         std::optional<Clock::time_point> until;
         if (last && g_quit_signal) {
-            if (!give_up) give_up = Clock::now() + kLastBytesGrace;
+            if (!give_up) give_up = Clock::now() + LAST_BYTES_GRACE;
             until = give_up;
         }
         std::optional<Clock::time_point> gone;  // when the user counts as gone
@@ -239,7 +240,7 @@ std::vector<std::string>& kept_reports() {
 }
 
 void write_reports() {
-    for (const std::string& text : kept_reports()) write_all(kErr, text, true);
+    for (const std::string& text : kept_reports()) write_all(ERR_FD, text, true);
     kept_reports().clear();
 }
 
@@ -263,11 +264,11 @@ extern "C" void on_exit_while_raw() {
 // input was closed: that is the end of input.
 bool make_sure_of_standard_descriptors() {
     bool input_open = true;
-    for (int fd = kIn; fd <= kErr; ++fd) {
+    for (int fd = IN_FD; fd <= ERR_FD; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        if (fd == kIn) input_open = false;
+        if (fd == IN_FD) input_open = false;
         // The lowest free descriptor: fd itself, those below it being open.
-        const int got = ::open("/dev/null", fd == kIn ? O_RDONLY : O_WRONLY);
+        const int got = ::open("/dev/null", fd == IN_FD ? O_RDONLY : O_WRONLY);
         if (got >= 0 && got != fd) {
             ::dup2(got, fd);
             ::close(got);
@@ -283,8 +284,8 @@ bool make_sure_of_standard_descriptors() {
 // every other program sharing it); a socket is sent to without waiting. A
 // file never holds a write up and is written as it is.
 void open_output(int telnet_socket) {
-    g_in = kIn;
-    g_out = kOut;
+    g_in = IN_FD;
+    g_out = OUT_FD;
     g_out_is_socket = false;
     if (telnet_socket >= 0) {
         g_in = g_out = telnet_socket;
@@ -292,12 +293,12 @@ void open_output(int telnet_socket) {
         return;
     }
     struct stat st {};
-    if (::fstat(kOut, &st) != 0) return;
+    if (::fstat(OUT_FD, &st) != 0) return;
     if (S_ISSOCK(st.st_mode)) {
         g_out_is_socket = true;
         return;
     }
-    if (!::isatty(kOut) && !S_ISFIFO(st.st_mode)) return;
+    if (!::isatty(OUT_FD) && !S_ISFIFO(st.st_mode)) return;
     const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd >= 0) g_out = fd;
 }
@@ -309,7 +310,8 @@ struct Size {
 
 Size terminal_size() {
     struct winsize ws {};
-    if (!::isatty(kOut) || ::ioctl(kOut, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
+    if (!::isatty(OUT_FD) || ::ioctl(OUT_FD, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 ||
+        ws.ws_row == 0)
         return {};
     return {ws.ws_col, ws.ws_row};
 }
@@ -326,7 +328,7 @@ bool is_socket(int fd) {
 
 void send_line(const Link& link, std::string_view text) {
     if (link.telnet_socket < 0) {
-        write_all(kOut, text, true);
+        write_all(OUT_FD, text, true);
         return;
     }
     std::string out;
@@ -349,15 +351,14 @@ void report(std::string_view text) {
         kept_reports().emplace_back(text);
         return;
     }
-    write_all(kErr, text, true);
+    write_all(ERR_FD, text, true);
 }
 
 struct TtyTerminal::Impl {
-    Impl(Style style, Link l)
-        : link(l), cp437(style.cp437), renderer(style), decoder(style.cp437) {}
+    Impl(Style s, Link l) : link(l), style(s), renderer(s), decoder(s.cp437) {}
 
     Link link;
-    bool cp437;  // a BBS terminal, which says nothing of itself in TERM
+    Style style;  // a CP437 terminal is a BBS terminal, which says nothing of itself in TERM
     TelnetCodec telnet;
     std::string program;
     Renderer renderer;
@@ -370,8 +371,8 @@ struct TtyTerminal::Impl {
     // A frame was cut short by a signal: the terminal may be inside a
     // synchronized update.
     bool frame_cut = false;
-    struct sigaction old_quit[std::size(kQuitSignals)]{};
-    struct sigaction old_crash[std::size(kCrashSignals)]{};
+    struct sigaction old_quit[std::size(QUIT_SIGNALS)]{};
+    struct sigaction old_crash[std::size(CRASH_SIGNALS)]{};
     struct sigaction old_resize {};
     struct sigaction old_pipe {};
     struct sigaction old_stop {};
@@ -379,6 +380,8 @@ struct TtyTerminal::Impl {
     struct sigaction old_alarm {};
 
     void start();
+    void choose_colours();
+    void ask_colours(ColourProbe& probe);
     void stop();
     void check_signals();
     void suspend();
@@ -489,10 +492,10 @@ void TtyTerminal::Impl::start() {
     // programs give it. A caller's or a CP437 terminal is named by the
     // options, not by TERM.
     const char* term = std::getenv("TERM");
-    if (!link.door && !cp437 && !cursor_addressable(term)) {
+    if (!link.door && !style.cp437 && !cursor_addressable(term)) {
         const std::string need =
             " a terminal that can address the cursor; TERM=" + std::string(term) + " cannot.\n";
-        write_all(kErr, program.empty() ? "This program needs" + need : program + " needs" + need,
+        write_all(ERR_FD, program.empty() ? "This program needs" + need : program + " needs" + need,
                   true);
         throw Terminated(1);
     }
@@ -533,8 +536,8 @@ void TtyTerminal::Impl::start() {
     // Without SA_RESTART: a call blocked when a quit signal comes returns
     // (EINTR) instead of going back to wait.
     sa.sa_handler = on_quit;
-    for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
-        ::sigaction(kQuitSignals[i], &sa, &old_quit[i]);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        ::sigaction(QUIT_SIGNALS[i], &sa, &old_quit[i]);
     // The others only wake the console's own waits, which watch the pipe.
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_resize;
@@ -549,16 +552,56 @@ void TtyTerminal::Impl::start() {
     ::sigaction(SIGPIPE, &sa, &old_pipe);
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sa.sa_handler = on_crash;
-    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
-        ::sigaction(kCrashSignals[i], &sa, &old_crash[i]);
+    for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
+        ::sigaction(CRASH_SIGNALS[i], &sa, &old_crash[i]);
 
     try {
         if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
         user_still_there();
+        choose_colours();
         redraw_all();
     } catch (...) {
         stop();  // the terminal is given back even if the user has gone
         throw;
+    }
+}
+
+// Colours left to the terminal are asked of it, when it is one this program
+// talks to directly; whatever it may have printed of the questions goes with
+// the first drawing, which clears the whole terminal.
+void TtyTerminal::Impl::choose_colours() {
+    if (style.colours != Colours::automatic) return;
+    const bool ask = !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(OUT_FD);
+    ColourProbe probe;
+    if (ask) ask_colours(probe);
+    style.colours =
+        console::choose_colours(Colours::automatic, std::getenv("COLORTERM"),
+                                palette_size(std::getenv("TERM")), ask ? &probe : nullptr);
+    renderer = Renderer(style);
+}
+
+// Sends the questions and reads until the last answer or ColourProbe::BOUND.
+// Keys typed meanwhile are queued; the answers never become keys, since the
+// decoder drops them as sequences of no key.
+void TtyTerminal::Impl::ask_colours(ColourProbe& probe) {
+    if (!write_all(g_out, ColourProbe::query())) return;
+    const Clock::time_point deadline = Clock::now() + ColourProbe::BOUND;
+    while (!probe.done() && !signal_pending()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return;
+        struct pollfd fds[2] = {{g_in, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) return;
+        if (ready > 0 && fds[1].revents) drain_wake_pipe();
+        if (ready <= 0 || !fds[0].revents) continue;
+        char buf[1024];
+        const ssize_t n = ::read(g_in, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return;  // the end of input is met again by the next read
+        const std::string_view got(buf, static_cast<std::size_t>(n));
+        probe.feed(got);
+        decoder.feed(got);
+        esc_deadline = Clock::now() + KeyDecoder::ESC_WAIT;
     }
 }
 
@@ -578,20 +621,20 @@ void TtyTerminal::Impl::stop() {
     if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
     write_reports();
-    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
-        ::sigaction(kCrashSignals[i], &old_crash[i], nullptr);
+    for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
+        ::sigaction(CRASH_SIGNALS[i], &old_crash[i], nullptr);
     ::sigaction(SIGPIPE, &old_pipe, nullptr);
     ::sigaction(SIGCONT, &old_continue, nullptr);
     ::sigaction(SIGTSTP, &old_stop, nullptr);
     ::sigaction(SIGWINCH, &old_resize, nullptr);
-    for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
-        ::sigaction(kQuitSignals[i], &old_quit[i], nullptr);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        ::sigaction(QUIT_SIGNALS[i], &old_quit[i], nullptr);
     if (g_have_timer) ::timer_delete(g_quit_timer);
     g_have_timer = 0;
     ::sigaction(SIGALRM, &old_alarm, nullptr);
-    if (g_out != kOut && g_out != link.telnet_socket) ::close(g_out);
-    g_out = kOut;
-    g_in = kIn;
+    if (g_out != OUT_FD && g_out != link.telnet_socket) ::close(g_out);
+    g_out = OUT_FD;
+    g_in = IN_FD;
     g_door = false;
     g_stall.reset();
     g_output_deadline.reset();
@@ -671,7 +714,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     // With the queue of keys full, input is left where it is until the
     // program takes keys: the kernel's buffers hold the rest, and a sender
     // that goes on is held back by them.
-    const std::size_t room = std::min(kReadChunk, decoder.room());
+    const std::size_t room = std::min(READ_CHUNK, decoder.room());
     struct pollfd fds[2] = {{room > 0 ? g_in : -1, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
     const int ready = ::ppoll(fds, 2, timeout, nullptr);
     if (ready < 0 && errno != EINTR) end(1);
@@ -679,7 +722,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (ready > 0 && fds[1].revents) drain_wake_pipe();
     if (ready > 0 && fds[0].revents) {
         if (fds[0].revents & POLLNVAL) end(1);
-        char buf[kReadChunk];
+        char buf[READ_CHUNK];
         const ssize_t n = ::read(g_in, buf, room);
         if (n == 0) end(1);  // end of input: the caller hung up
         if (n < 0 && errno != EINTR && errno != EAGAIN) end(1);

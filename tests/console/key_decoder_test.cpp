@@ -128,6 +128,14 @@ const Case kCases[] = {
     {"alt_1", "\x1b\x31", {extended(120)}},
     {"alt_0", "\x1b\x30", {extended(129)}},
     {"alt_punctuation_dropped", "\x1b!z", {Z}},
+    // Alt+P alone; ESC P with more at once starts a string
+    {"alt_shift_p", "\x1bP", {extended(25)}, true},
+    // a terminal's answers to questions, dropped whole between keys
+    {"da1_answer_dropped", "a\x1b[?64;1;2;6;22cz", {plain('a'), Z}},
+    {"decrqss_answer_dropped", "a\x1bP1$r0;38:2::1:2:3m\x1b\\z", {plain('a'), Z}},
+    {"xtgettcap_answer_dropped", "\x1bP1+r524742=382F382F38\x1b\\\x1bP0+r\x1b\\z", {Z}},
+    {"string_cut_by_a_sequence", "\x1bP1$r0m\x1b[Az", {extended(scan::UP), Z}},
+    {"unfinished_string_dropped", "\x1bP1+r5247", {}, true},
     // sequences of no key of ours, dropped whole
     {"paste_start_dropped", "\x1b[200~z", {Z}},
     {"paste_end_dropped", "\x1b[201~z", {Z}},

@@ -24,19 +24,21 @@ using console::Style;
 namespace {
 
 // The VGA's text colours, the values a true-colour terminal must show.
-constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr uint32_t VGA[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 struct NamedStyle {
     const char* name;
     Style style;
 };
 
-const NamedStyle kStyles[] = {{"utf8", Style{}},
-                              {"truecolor", Style{.truecolor = true, .cp437 = false}},
-                              {"cp437", Style{.truecolor = false, .cp437 = true}},
-                              {"cp437_truecolor", Style{.truecolor = true, .cp437 = true}}};
+const NamedStyle kStyles[] = {
+    {"utf8", Style{}},
+    {"truecolor", Style{.colours = console::Colours::truecolor, .cp437 = false}},
+    {"palette256", Style{.colours = console::Colours::palette256}},
+    {"cp437", Style{.cp437 = true}},
+    {"cp437_truecolor", Style{.colours = console::Colours::truecolor, .cp437 = true}}};
 
 // A terminal that speaks the style: libvterm, fed UTF-8 for the CP437 bytes
 // (escape sequences are plain ASCII, so every byte from 0x80 up is text) and
@@ -66,9 +68,18 @@ char32_t expected_char(uint8_t ch, const Style& style) {
     return console::cp437_to_unicode(style.cp437 ? console::cp437_wire_byte(ch) : ch);
 }
 
-// Direct colour goes to UTF-8 terminals only; a CP437 terminal gets the 16.
+// The 256-colour palette's fixed entries nearest the VGA's colours: the
+// cube's levels 00, 5F, AF and FF for the VGA's 00, 55, AA and FF, the grey
+// ramp's 58 and A8 for the two greys, which are nearer than the cube's.
+constexpr int NEAREST256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                240, 63, 83, 87, 203, 207, 227, 231};
+
+// Direct colour and the 256 go to UTF-8 terminals only; a CP437 terminal
+// gets the 16.
 bool colour_matches(int got, uint32_t got_rgb, int pc, const Style& style) {
-    if (style.truecolor && !style.cp437) return got == e2e::RGB_COLOUR && got_rgb == kVga[pc];
+    if (!style.cp437 && style.colours == console::Colours::truecolor)
+        return got == e2e::RGB_COLOUR && got_rgb == VGA[pc];
+    if (!style.cp437 && style.colours == console::Colours::palette256) return got == NEAREST256[pc];
     return got == expected_palette(pc);
 }
 
@@ -340,7 +351,7 @@ TEST(Renderer, MenuMoveSendsOnlyTheRecolouredEntries) {
     EXPECT_LE(out.size(), cells + 2 * (move + colour) + move) << testing::PrintToString(out);
 }
 
-constexpr std::string_view kFrameOpen = "\x1b[?2026h\x1b[?25l";
+constexpr std::string_view FRAME_OPEN = "\x1b[?2026h\x1b[?25l";
 
 // A stretch of cells on one row, changed in one go.
 struct Run {
@@ -436,7 +447,7 @@ TEST(Renderer, RedrawAfterResetShowsTheCursorEvenForOneChangedCell) {
     put(s, 10, 5, 'x', make_attr(14, 0));
     const std::string out = r.render(s);
     term.write(out);
-    EXPECT_TRUE(out.starts_with(kFrameOpen));
+    EXPECT_TRUE(out.starts_with(FRAME_OPEN));
     EXPECT_TRUE(shows(term.vt, s));
 }
 
@@ -481,9 +492,11 @@ TEST_P(AfterColumn80, NextRowStartsInColumnOne) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, AfterColumn80,
     testing::Values(WrapCase{"utf8", Style{}, "\r\n"},
-                    WrapCase{"truecolor", Style{.truecolor = true, .cp437 = false}, "\r\n"},
-                    WrapCase{"cp437", Style{.truecolor = false, .cp437 = true}, "\x1b[4H"},
-                    WrapCase{"cp437_truecolor", Style{.truecolor = true, .cp437 = true},
+                    WrapCase{"truecolor",
+                             Style{.colours = console::Colours::truecolor, .cp437 = false}, "\r\n"},
+                    WrapCase{"cp437", Style{.cp437 = true}, "\x1b[4H"},
+                    WrapCase{"cp437_truecolor",
+                             Style{.colours = console::Colours::truecolor, .cp437 = true},
                              "\x1b[4H"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -554,8 +567,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, RandomEdits, testing::ValuesIn(kStyles),
 TEST(TrueColour, BrownIsTheVgasOwn) {
     Screen s;
     put(s, 10, 5, 0xDB, make_attr(6, 6));
-    Reader term(Style{.truecolor = true});
-    Renderer r(Style{.truecolor = true});
+    Reader term(Style{.colours = console::Colours::truecolor});
+    Renderer r(Style{.colours = console::Colours::truecolor});
     const std::string out = r.render(s);
     term.write(out);
     EXPECT_NE(out.find("38;2;170;85;0"), std::string::npos) << testing::PrintToString(out);
@@ -686,7 +699,7 @@ TEST_P(BottomRight, IsWrittenWithoutPrintingThere) {
 // On a terminal larger than 80x25 the corner is not the terminal's last
 // cell: it is written where it stands, and nothing is pushed past column 80.
 TEST(BottomRight, OnALargerTerminalIsWrittenInPlace) {
-    const Style style{.truecolor = false, .cp437 = true};
+    const Style style{.cp437 = true};
     Reader term(style, COLUMNS + 20, ROWS + 5);
     Renderer r(style);
     r.set_terminal_size(COLUMNS + 20, ROWS + 5);
@@ -701,12 +714,14 @@ TEST(BottomRight, OnALargerTerminalIsWrittenInPlace) {
     EXPECT_EQ(out.find("\x1b[@"), std::string::npos) << "a character was inserted";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, BottomRight,
-    testing::Values(CornerCase{"utf8", Style{}, true},
-                    CornerCase{"cp437", Style{.truecolor = false, .cp437 = true}, false},
-                    CornerCase{"cp437_truecolor", Style{.truecolor = true, .cp437 = true}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Styles, BottomRight,
+                         testing::Values(CornerCase{"utf8", Style{}, true},
+                                         CornerCase{"cp437", Style{.cp437 = true}, false},
+                                         CornerCase{"cp437_truecolor",
+                                                    Style{.colours = console::Colours::truecolor,
+                                                          .cp437 = true},
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What stands in the bottom-right cell of a BBS terminal.
 struct StandInCase {

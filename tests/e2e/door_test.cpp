@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kWait = 30s;  // the title and the menu's fades take about 9 s
+constexpr auto WAIT = 30s;  // the title and the menu's fades take about 9 s
 
 std::string typed(const formtest::Answers& answers) {
     std::string out;
@@ -69,8 +69,7 @@ class Caller {
         sync();
         return screen_;
     }
-    bool wait_for_text_at(int x, int y, std::string_view text,
-                          std::chrono::milliseconds t = kWait) {
+    bool wait_for_text_at(int x, int y, std::string_view text, std::chrono::milliseconds t = WAIT) {
         return app_.wait_until(
             [&] {
                 sync();
@@ -78,7 +77,7 @@ class Caller {
             },
             t);
     }
-    bool wait_for_text(std::string_view text, std::chrono::milliseconds t = kWait) {
+    bool wait_for_text(std::string_view text, std::chrono::milliseconds t = WAIT) {
         return app_.wait_until(
             [&] {
                 sync();
@@ -147,10 +146,10 @@ std::vector<std::string> through_telnetd(const fs::path& drop, const fs::path& a
             std::string(FLINTAPP_BIN) + " --door " + drop.string() + " --dir " + apps.string()};
 }
 
-constexpr int kSocketHandle = 7;
+constexpr int SOCKET_HANDLE = 7;
 
 std::vector<std::string> through_a_socket(const fs::path& drop, const fs::path& apps) {
-    return {"fd",     std::to_string(kSocketHandle),
+    return {"fd",     std::to_string(SOCKET_HANDLE),
             "--",     FLINTAPP_BIN,
             "--door", drop.string(),
             "--dir",  apps.string()};
@@ -170,7 +169,7 @@ class DoorOverTelnet : public testing::TestWithParam<Path> {
             write_door32(drop, 0, 0);
             door.start(through_telnetd(drop, door.apps));
         } else {
-            write_door32(drop, 2, kSocketHandle);
+            write_door32(drop, 2, SOCKET_HANDLE);
             door.start(through_a_socket(drop, door.apps));
         }
     }
@@ -201,10 +200,12 @@ TEST_P(DoorOverTelnet, AWholeQuestionnaireGivesTheLocalRunsFile) {
         // on the program's exit without reading the rest), so the farewell
         // is looked for where the door writes to the caller itself
         ASSERT_TRUE(c.wait_for_text("Greets N' Stuff")) << c.screen().dump();
-        EXPECT_EQ(door.listener->wait_exit(kWait), 0);  // the door's own status
+        EXPECT_EQ(door.listener->wait_exit(WAIT), 0);  // the door's own status
     }
-    EXPECT_TRUE(c.app().wait_exit(kWait).has_value());  // the door hung up: telnet ends
-    EXPECT_EQ(door.dir.entries(), (std::set<std::string>{"DOOR32.SYS", "apps", "port"}));
+    EXPECT_TRUE(c.app().wait_exit(WAIT).has_value());  // the door hung up: telnet ends
+    // Beside the applications: the sysop's log.
+    EXPECT_EQ(door.dir.entries(),
+              (std::set<std::string>{"DOOR32.SYS", "apps", "flintapp.log", "port"}));
 }
 
 // 0xFF is a character on these screens (CP437's non-breaking blank): typed,
@@ -227,7 +228,7 @@ TEST_P(DoorOverTelnet, ByteFFArrivesAsFF) {
                        "Crane",
                        before) != std::string::npos;
         },
-        kWait))
+        WAIT))
         << testing::PrintToString(c.app().output().substr(before));
     formtest::Answers rest = formtest::site_full();
     rest.erase(rest.begin());
@@ -241,7 +242,7 @@ TEST_P(DoorOverTelnet, ByteFFArrivesAsFF) {
                      "Crane");
     EXPECT_EQ(formtest::read_file(door.apps / "St-SiTE.APP"), expected);
     c.send("\x1b");
-    EXPECT_EQ(door.listener->wait_exit(kWait), 0);
+    EXPECT_EQ(door.listener->wait_exit(WAIT), 0);
 }
 
 // The caller hangs up in the middle of a form: the door ends at once,
@@ -355,13 +356,13 @@ class DoorStalled : public testing::TestWithParam<StallCase> {};
 TEST_P(DoorStalled, AFloodingCallerWhoStopsReadingIsEndedByTheFirstBound) {
     const StallCase& c = GetParam();
     TelnetDoor door;
-    const std::string port = door.listen({"fd", std::to_string(kSocketHandle), "--", DOOR_PROBE_BIN,
-                                          std::to_string(kSocketHandle), std::to_string(c.time_ms),
+    const std::string port = door.listen({"fd", std::to_string(SOCKET_HANDLE), "--", DOOR_PROBE_BIN,
+                                          std::to_string(SOCKET_HANDLE), std::to_string(c.time_ms),
                                           std::to_string(c.idle_ms), std::to_string(c.stall_ms)});
     ASSERT_FALSE(port.empty());
     RawClient client(port);
     ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(client.read_until("Second entry", kWait))
+    ASSERT_TRUE(client.read_until("Second entry", WAIT))
         << "the menu did not come; " << client.received().size() << " bytes";
     // The probe moves the highlight until its output to the caller is full
     // and then stops reading; it may end meanwhile (the send then fails).
@@ -438,7 +439,7 @@ TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
     EXPECT_EQ(shared.entries(), (std::set<std::string>{"zc-FLiNT.APP", "zc-FLiNT-2.APP"}));
     for (auto& n : nodes) {
         n->caller->send("\x1b");
-        EXPECT_EQ(n->caller->app().wait_exit(kWait), 0);
+        EXPECT_EQ(n->caller->app().wait_exit(WAIT), 0);
     }
 }
 
@@ -454,7 +455,7 @@ TEST(DoorStdio, TheWholeStreamKeepsToTheBbsSubset) {
     ASSERT_TRUE(c.wait_for_text_at(35, 25, "Press a Key")) << c.screen().dump();
     c.send(" \x1b");
     ASSERT_TRUE(c.wait_for_text("Greets N' Stuff")) << c.screen().dump();
-    EXPECT_EQ(c.app().wait_exit(kWait), 0);
+    EXPECT_EQ(c.app().wait_exit(WAIT), 0);
     EXPECT_EQ(e2e::bbs_stream_fault(c.app().output()), "");
     EXPECT_EQ(formtest::read_file(door.apps / "zc-CoUR.APP"),
               formtest::fixture("courier_full.APP"));
@@ -478,7 +479,7 @@ TEST(DoorStdio, AFileThatCannotBeHeldIsSaidOnTheClosingScreen) {
     c.send(" ");
     ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
     c.send("\x1b");
-    EXPECT_EQ(c.app().wait_exit(kWait), 0);
+    EXPECT_EQ(c.app().wait_exit(WAIT), 0);
     EXPECT_FALSE(fs::exists(door.apps));
 }
 

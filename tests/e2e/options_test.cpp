@@ -34,10 +34,10 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kWait = 30s;  // the title and the fade-ins take about 9 s
+constexpr auto WAIT = 30s;  // the title and the fade-ins take about 9 s
 
 // The farewell's greetings line.
-constexpr std::string_view kFarewell = "Greets N' Stuff: (Had to do it!)";
+constexpr std::string_view FAREWELL = "Greets N' Stuff: (Had to do it!)";
 
 int status_of(int wstatus) {
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
@@ -153,7 +153,7 @@ class PipeSession {
         return true;
     }
     bool wait_for_text_at(int x, int y, std::string_view text) {
-        return wait_until([&] { return screen_.text(x, y, int(text.size())) == text; }, kWait);
+        return wait_until([&] { return screen_.text(x, y, int(text.size())) == text; }, WAIT);
     }
     std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
         if (!wait_until([&] { return exited(); }, timeout)) return std::nullopt;
@@ -239,17 +239,17 @@ TEST_P(Door, DrawsInCp437AnswersKeysAndLeavesWithStatusZero) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), 1), codes.end());  // bright is bold here
     for (int code : codes) EXPECT_FALSE(code >= 90 && code <= 107) << "SGR " << code;
     // the first entry highlighted in yellow: brown in bold
-    ASSERT_TRUE(app->wait_until([&] { return app->screen().cell(29, 15).fg == 11; }, kWait));
+    ASSERT_TRUE(app->wait_until([&] { return app->screen().cell(29, 15).fg == 11; }, WAIT));
 
     app->send("\x1b[B");  // Down: the highlight moves
     ASSERT_TRUE(app->wait_until(
         [&] { return app->screen().cell(30, 16).fg == 11 && app->screen().cell(29, 15).fg == 15; },
-        kWait))
+        WAIT))
         << app->screen().dump();
 
     app->send("\x1b");
-    ASSERT_TRUE(app->wait_for_text_at(25, 8, kFarewell)) << app->screen().dump();
-    EXPECT_EQ(app->wait_exit(kWait), 0);
+    ASSERT_TRUE(app->wait_for_text_at(25, 8, FAREWELL)) << app->screen().dump();
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
     EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
 }
 
@@ -448,12 +448,17 @@ std::vector<RefusedCase> refused_cases() {
 INSTANTIATE_TEST_SUITE_P(Programs, UnknownOption, testing::ValuesIn(refused_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Colours follow the terminal's COLORTERM unless an option forces them.
+// Colours follow an option that forces them, else COLORTERM, else what the
+// terminal answers at start (the harness's terminal answers only when the
+// case gives it words), else TERM.
+enum class Sent { ansi16, palette256, rgb };
+
 struct ColourCase {
     const char* name;
     std::vector<std::string> env;
     std::vector<std::string> args;
-    bool rgb;  // the VGA's own values, else palette entries
+    std::optional<std::string> answers;
+    Sent sent;
 };
 
 void PrintTo(const ColourCase& c, std::ostream* os) {
@@ -462,44 +467,106 @@ void PrintTo(const ColourCase& c, std::ostream* os) {
 
 class Colours : public testing::TestWithParam<ColourCase> {};
 
-// The roof's white on light grey and the highlighted entry's yellow.
+// The roof's white on light grey and the highlighted entry's yellow: each
+// reads back as the VGA's own value, the 256-colour palette's entry nearest
+// it, or the 16 colours' entry. Answers the terminal gave never become keys:
+// the menu keeps its first entry and Esc is still needed to leave.
 TEST_P(Colours, MenuShowsThem) {
     e2e::PtyOptions o;
     o.program = FLINTAPP_BIN;
     o.env = GetParam().env;
     o.args = GetParam().args;
+    o.answers = GetParam().answers;
     o.cwd = E2E_WORK_DIR;
     e2e::PtySession app(o);
-    const bool rgb = GetParam().rgb;
-    auto is = [rgb](int got, uint32_t got_rgb, int palette, uint32_t vga) {
-        return rgb ? got == e2e::RGB_COLOUR && got_rgb == vga : got == palette;
+    const Sent sent = GetParam().sent;
+    auto is = [sent](int got, uint32_t got_rgb, int palette, int entry256, uint32_t vga) {
+        switch (sent) {
+            case Sent::rgb:
+                return got == e2e::RGB_COLOUR && got_rgb == vga;
+            case Sent::palette256:
+                return got == entry256;
+            case Sent::ansi16:
+                break;
+        }
+        return got == palette;
     };
-    ASSERT_TRUE(app.wait_for_text_at(29, 15, "Apply as a FLiNT Artist", kWait))
+    ASSERT_TRUE(app.wait_for_text_at(29, 15, "Apply as a FLiNT Artist", WAIT))
         << app.screen().dump();
     EXPECT_TRUE(app.wait_until(
         [&] {
             const e2e::CellView c = app.screen().cell(29, 15);
-            return is(c.fg, c.fg_rgb, 11, 0xFFFF55);
+            return is(c.fg, c.fg_rgb, 11, 227, 0xFFFF55);
         },
-        kWait))
+        WAIT))
+        << app.screen().cell(29, 15).fg << "\n"
         << app.screen().dump();
     const e2e::CellView roof = app.screen().cell(1, 1);
-    EXPECT_TRUE(is(roof.bg, roof.bg_rgb, 7, 0xAAAAAA)) << roof.bg << " " << roof.bg_rgb;
+    EXPECT_TRUE(is(roof.bg, roof.bg_rgb, 7, 248, 0xAAAAAA)) << roof.bg << " " << roof.bg_rgb;
     const e2e::CellView entry = app.screen().cell(35, 18);  // "Exit to DOS"
-    EXPECT_TRUE(is(entry.fg, entry.fg_rgb, 15, 0xFFFFFF)) << entry.fg << " " << entry.fg_rgb;
-    EXPECT_TRUE(is(entry.bg, entry.bg_rgb, 0, 0x000000)) << entry.bg << " " << entry.bg_rgb;
+    EXPECT_TRUE(is(entry.fg, entry.fg_rgb, 15, 231, 0xFFFFFF)) << entry.fg << " " << entry.fg_rgb;
+    EXPECT_TRUE(is(entry.bg, entry.bg_rgb, 0, 16, 0x000000)) << entry.bg << " " << entry.bg_rgb;
+    EXPECT_TRUE(app.running()) << "answers taken as keys\n" << app.screen().dump();
     app.send(e2e::keys::ESC);
-    EXPECT_EQ(app.wait_exit(kWait), 0);
+    EXPECT_EQ(app.wait_exit(WAIT), 0);
 }
+
+constexpr char DA1[] = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+// Debian's xterm: the direct colour read back, XTGETTCAP turned off.
+const std::string kXtermAnswers = std::string("\x1bP1$r0;38:2::1:2:3m\x1b\\") + DA1;
+// A terminal that maps direct colour to its palette and says it has 256.
+const std::string kPaletteAnswers =
+    std::string("\x1bP1$r0;38:5:16m\x1b\\\x1bP0+r\x1b\\\x1bP0+r\x1b\\") +
+    "\x1bP1+r636f6c6f7273=323536\x1b\\" + DA1;
+// tmux and screen: DA1 alone.
+const std::string kDa1Only = "\x1b[?1;2c";
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Colours,
-    testing::Values(ColourCase{"plain", {}, {}, false},
-                    ColourCase{"colorterm_truecolor", {"COLORTERM=truecolor"}, {}, true},
-                    ColourCase{"colorterm_24bit", {"COLORTERM=24bit"}, {}, true},
-                    ColourCase{"forced_16", {"COLORTERM=truecolor"}, {"--colors=16"}, false},
-                    ColourCase{"forced_truecolor", {}, {"--colors=truecolor"}, true}),
+    testing::Values(
+        ColourCase{"plain_never_answers", {}, {}, std::nullopt, Sent::ansi16},
+        ColourCase{
+            "term_256_never_answers", {"TERM=xterm-256color"}, {}, std::nullopt, Sent::palette256},
+        ColourCase{"colorterm_truecolor", {"COLORTERM=truecolor"}, {}, std::nullopt, Sent::rgb},
+        ColourCase{"colorterm_24bit", {"COLORTERM=24bit"}, {}, std::nullopt, Sent::rgb},
+        ColourCase{"answers_direct_colour", {}, {}, kXtermAnswers, Sent::rgb},
+        ColourCase{"answers_tc", {}, {}, "\x1bP1+r5463\x1b\\" + kDa1Only, Sent::rgb},
+        ColourCase{"answers_256", {}, {}, kPaletteAnswers, Sent::palette256},
+        ColourCase{"answers_da1_only", {}, {}, kDa1Only, Sent::ansi16},
+        ColourCase{
+            "answers_da1_only_term_256", {"TERM=screen-256color"}, {}, kDa1Only, Sent::palette256},
+        ColourCase{
+            "forced_16", {"COLORTERM=truecolor"}, {"--colors=16"}, kXtermAnswers, Sent::ansi16},
+        ColourCase{"forced_256",
+                   {"COLORTERM=truecolor"},
+                   {"--colors=256"},
+                   kXtermAnswers,
+                   Sent::palette256},
+        ColourCase{"forced_truecolor", {}, {"--colors=truecolor"}, std::nullopt, Sent::rgb}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The questions are asked only when the colours are left to the terminal.
+TEST(ColourQuestions, AskedOnlyWhenTheColoursAreOpen) {
+    for (const char* forced : {"--colors=16", "--colors=256", "--colors=truecolor", "--cp437"}) {
+        e2e::PtyOptions o;
+        o.program = FLINTAPP_BIN;
+        o.args = {forced};
+        o.cwd = E2E_WORK_DIR;
+        e2e::PtySession app(o);
+        ASSERT_TRUE(app.wait_for_text("FLiNT", WAIT)) << forced << "\n" << app.screen().dump();
+        EXPECT_EQ(app.output().find("\x1b[c"), std::string::npos) << forced;
+        app.signal(SIGTERM);
+        EXPECT_EQ(app.wait_exit(WAIT), 128 + SIGTERM);
+    }
+    e2e::PtyOptions o;
+    o.program = FLINTAPP_BIN;
+    o.cwd = E2E_WORK_DIR;
+    e2e::PtySession app(o);
+    ASSERT_TRUE(app.wait_for_text("FLiNT", WAIT)) << app.screen().dump();
+    EXPECT_NE(app.output().find("\x1b[c"), std::string::npos);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(WAIT), 128 + SIGTERM);
+}
 
 }  // namespace
 

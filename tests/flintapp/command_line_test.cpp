@@ -116,4 +116,96 @@ TEST_P(CommandLines, Parse) {
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLines, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Door sessions, with a drop file or local, keep a log by default.
+struct SessionCase {
+    const char* name;
+    std::vector<const char*> args;
+    bool local;
+    std::optional<std::string> log;
+    std::optional<std::chrono::minutes> idle;
+    bool cp437;
+    std::string error;
+};
+
+void PrintTo(const SessionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Sessions : public testing::TestWithParam<SessionCase> {};
+
+TEST_P(Sessions, Parse) {
+    const SessionCase& c = GetParam();
+    const flintapp::CommandLine got = flintapp::parse_command_line(c.args);
+    EXPECT_EQ(got.error, c.error);
+    if (!c.error.empty()) return;
+    EXPECT_EQ(got.local, c.local);
+    EXPECT_EQ(got.log, c.log);
+    EXPECT_EQ(got.idle, c.idle);
+    EXPECT_EQ(got.console.cp437, c.cp437);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Sessions,
+    testing::Values(
+        SessionCase{"plain_has_no_log", {}, false, std::nullopt, std::nullopt, false, ""},
+        SessionCase{
+            "log_of_a_plain_run", {"--log", "a.log"}, false, "a.log", std::nullopt, false, ""},
+        SessionCase{"local_logs_beside_dir_and_has_the_idle_limit",
+                    {"--local", "--dir", "/bbs/apps"},
+                    true,
+                    "/bbs/flintapp.log",
+                    5min,
+                    false,
+                    ""},
+        SessionCase{"local_dir_with_slash",
+                    {"--local", "--dir=bbs/apps/"},
+                    true,
+                    "bbs/flintapp.log",
+                    5min,
+                    false,
+                    ""},
+        SessionCase{"door_logs_beside_the_current_directory",
+                    {"--door", "DOOR.SYS"},
+                    false,
+                    "../flintapp.log",
+                    5min,
+                    true,
+                    ""},
+        SessionCase{"door_log_of_its_own",
+                    {"--door", "DOOR.SYS", "--log=/var/log/flint.log"},
+                    false,
+                    "/var/log/flint.log",
+                    5min,
+                    true,
+                    ""},
+        SessionCase{"local_idle_of_its_own",
+                    {"--local", "--idle", "0", "--dir", "/"},
+                    true,
+                    "/flintapp.log",
+                    std::nullopt,
+                    false,
+                    ""},
+        SessionCase{"log_without_a_path",
+                    {"--log"},
+                    false,
+                    std::nullopt,
+                    std::nullopt,
+                    false,
+                    "--log needs the path of the log file"},
+        SessionCase{"log_empty",
+                    {"--log="},
+                    false,
+                    std::nullopt,
+                    std::nullopt,
+                    false,
+                    "--log needs the path of the log file"},
+        SessionCase{"local_and_door",
+                    {"--local", "--door", "DOOR.SYS"},
+                    false,
+                    std::nullopt,
+                    std::nullopt,
+                    false,
+                    "--local runs without a drop file: give --local or --door, not both"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

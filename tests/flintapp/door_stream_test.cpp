@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Style DOOR{.truecolor = false, .cp437 = true};
+constexpr Style DOOR{.cp437 = true};
 
 // Every screen of FLiNTAPP: the title, the menu, each questionnaire with
 // the menu between them, the farewell.

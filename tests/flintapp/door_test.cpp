@@ -20,6 +20,7 @@
 #include "fixtures/form_harness.h"
 #include "flintapp/app_file.h"
 #include "flintapp/forms.h"
+#include "flintapp/session_log.h"
 #include "flintapp/shell.h"
 
 using namespace std::chrono_literals;
@@ -83,7 +84,9 @@ TEST(DoorLimits, TimeRunningOutInAFormEndsAtTheFarewellWithoutAFile) {
         for (auto k : answers[i]) term.push(k);
     term.silence(1h);  // the caller stops in the middle of the first page
     const DoorRun r = run(term, CallLimits{3min, 1h}, LimitedTerminal::TIME_WARNING);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, flintapp::STATUS_TIME_LIMIT);
+    EXPECT_EQ(flintapp::session().questionnaire, "Artist");
+    EXPECT_EQ(flintapp::session().file, "none");
     EXPECT_TRUE(r.warned);
     EXPECT_EQ(r.warned_at, 2min);
     EXPECT_EQ(r.ended, 3min);
@@ -100,7 +103,7 @@ TEST(DoorLimits, TimeRunningOutAtPressAKeyWritesNothing) {
     // the questionnaire itself takes the pauses of its pages
     const DoorRun r =
         run(term, CallLimits{TITLE_AND_MENU + 2min, 1h}, LimitedTerminal::TIME_WARNING);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, flintapp::STATUS_TIME_LIMIT);
     bool closing_shown = false;
     for (const auto& f : term.frames())
         closing_shown =
@@ -114,7 +117,8 @@ TEST(DoorLimits, ASilentCallerIsWarnedThenLeavesThroughTheFarewell) {
     ScriptedTerminal term;
     term.silence(1h);  // never a key
     const DoorRun r = run(term, CallLimits{std::nullopt, 5min}, LimitedTerminal::IDLE_WARNING);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, flintapp::STATUS_IDLE);
+    EXPECT_EQ(flintapp::session().ending, flintapp::Ending::idle);
     EXPECT_TRUE(r.warned);
     EXPECT_EQ(r.warned_at, 4min);
     EXPECT_EQ(r.ended, 5min);
@@ -125,7 +129,7 @@ TEST(DoorLimits, TimeRunningOutDuringTheTitleEndsTheDoorToo) {
     ScriptedTerminal term;
     term.silence(1h);
     const DoorRun r = run(term, CallLimits{0min, 5min}, LimitedTerminal::TIME_WARNING);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, flintapp::STATUS_TIME_LIMIT);
     EXPECT_EQ(r.ended, 0min);
     EXPECT_EQ(r.last, farewell_after_esc());
 }
@@ -148,6 +152,9 @@ TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
         const auto bound = console::bind(limited);
         EXPECT_EQ(flintapp::main(), 0);
     }
+    EXPECT_EQ(flintapp::session().questionnaire, "Artist");
+    EXPECT_EQ(flintapp::session().file, "zc-FLiNT.APP");
+    EXPECT_EQ(flintapp::session().ending, flintapp::Ending::farewell);
     EXPECT_GT(term.elapsed(), 100min);
     EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"),
               formtest::fixture("artist_full.APP"));

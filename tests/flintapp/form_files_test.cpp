@@ -15,6 +15,7 @@
 #include "fixtures/form_harness.h"
 #include "flintapp/app_file.h"
 #include "flintapp/forms.h"
+#include "flintapp/session_log.h"
 
 using console::ScriptedTerminal;
 using formtest::Answers;
@@ -282,7 +283,9 @@ TEST_F(FormFileOnDisk, ArrowKeysCountAsOneKeyEach) {
     EXPECT_EQ(formtest::read_file("ab-SiTE.APP"), formtest::fixture("site_empty.APP"));
 }
 
+// ... and the sysop's log is told why, with no file written.
 TEST_F(FormFileOnDisk, AFailedWriteKeepsTheEarlierFileWhole) {
+    flintapp::session() = flintapp::Session{};
     { std::ofstream("ab-SiTE.APP") << "earlier"; }
     flintapp::ScopedWriteFunction full_disk([](int, const void*, std::size_t) -> ssize_t {
         errno = ENOSPC;
@@ -292,6 +295,9 @@ TEST_F(FormFileOnDisk, AFailedWriteKeepsTheEarlierFileWhole) {
     ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
     EXPECT_EQ(formtest::read_file("ab-SiTE.APP"), "earlier");
     EXPECT_EQ(dir.entries(), std::set<std::string>{"ab-SiTE.APP"});
+    EXPECT_EQ(flintapp::session().message,
+              std::string("cannot write ab-SiTE.APP: ") + std::strerror(ENOSPC));
+    EXPECT_EQ(flintapp::session().file, "none");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 // or Alt as the PC gives them (xterm's ESC [ 1 ; 5 A and its older
 // ESC [ 5 A and ESC O 5 A, rxvt's ESC [ a and ESC O a, and ESC before any
 // arrow for Alt); UTF-8 text as CP437. Sequences not in the tables (other
-// modified keys, mouse reports, paste markers) are dropped whole;
+// modified keys, mouse reports, paste markers, a terminal's answers to
+// questions, DCS strings among them) are dropped whole;
 // characters without a CP437 form and invalid UTF-8 are dropped. A decoder
 // for a CP437 terminal takes every byte from 0x80 up as the CP437 character
 // it is, and takes Enter as telnet clients send it (CR LF or CR NUL) as one
@@ -57,7 +58,21 @@ class KeyDecoder {
 
   private:
     // esc_esc: two ESCs, which are Alt and an arrow if one follows.
-    enum class State { ground, esc, esc_esc, csi, csi_linux, ss3, mouse, utf8 };
+    // dcs_start: ESC P, which is Alt+P unless a string follows at once;
+    // dcs, dcs_esc: a device control string, dropped up to its ST (ESC \).
+    enum class State {
+        ground,
+        esc,
+        esc_esc,
+        csi,
+        csi_linux,
+        ss3,
+        mouse,
+        utf8,
+        dcs_start,
+        dcs,
+        dcs_esc
+    };
 
     void begin_utf8(uint8_t lead);
     void continue_utf8(uint8_t byte);

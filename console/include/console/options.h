@@ -6,6 +6,7 @@
 //   --help               print usage and leave
 //   --version            print the version and leave
 //   --colors=16          the 16 ANSI colours, shaded by the terminal's theme
+//   --colors=256         the 256-colour palette's fixed entries nearest the VGA's
 //   --colors=truecolor   the VGA's own RGB values
 //   --cp437              CP437 bytes instead of UTF-8 (BBS terminals, doors)
 //
@@ -21,8 +22,6 @@
 #include "console/renderer.h"
 
 namespace console {
-
-enum class Colours { automatic, ansi16, truecolor };
 
 struct Options {
     bool help = false;
@@ -43,11 +42,9 @@ Options parse_options(std::span<const char* const> args, bool terminal_options =
 std::optional<int> print_info(const Options& options, std::string_view usage,
                               std::string_view version);
 
-// Whether a COLORTERM value announces 24-bit colour ("truecolor", "24bit").
-bool announces_truecolor(const char* colorterm);
-
-// The terminal style the options ask for; automatic colours follow COLORTERM
-// (null when unset).
+// The terminal style the options ask for. Automatic colours stay automatic
+// (the terminal is asked) unless COLORTERM (null when unset) announces
+// 24-bit colour.
 Style style_for(const Options& options, const char* colorterm);
 
 }  // namespace console

@@ -11,7 +11,9 @@
 //   safe CP437 byte, so they go out as a printable look-alike;
 // - colours as the 16 ANSI SGR codes, whose shades the terminal's theme picks,
 //   or, on a UTF-8 terminal, as the VGA's own RGB values in 24-bit SGR
-//   (38;2 / 48;2).
+//   (38;2 / 48;2), or as the fixed entries of the 256-colour palette nearest
+//   them (38;5 / 48;5: the 6x6x6 cube and the grey ramp, never the first 16,
+//   which the theme shades).
 //
 // A CP437 terminal is a BBS terminal, and it is spoken to only in the subset
 // ANSI.SYS, SyncTERM-style clients and the art scene's renderers (ansilove)
@@ -63,10 +65,23 @@ uint8_t cp437_wire_byte(uint8_t ch);
 // block in one of the eight background colours, a blank in that colour.
 Cell bottom_right_stand_in(const Cell& cell);
 
+// The entry of the 256-colour palette (16-255) nearest a PC text colour
+// (0-15), as xterm and its followers fill it: the cube's levels 00, 5F, 87,
+// AF, D7, FF and the greys 08, 12 ... EE.
+int palette256_colour(int pc_colour);
+
+// The RGB value (0xRRGGBB) of an entry of the 256-colour palette, 16-255.
+uint32_t palette256_rgb(int entry);
+
+// How colours are sent. `automatic` is the choice left to the terminal
+// (TtyTerminal asks it); a Renderer given it sends the 16 colours.
+enum class Colours { automatic, ansi16, palette256, truecolor };
+
 // How the terminal is spoken to.
 struct Style {
-    bool truecolor = false;  // VGA RGB values instead of the 16 ANSI colours (UTF-8 only)
-    bool cp437 = false;      // CP437 bytes instead of UTF-8, for BBS terminals
+    // UTF-8 only: a CP437 terminal always gets the 16 ANSI colours.
+    Colours colours = Colours::ansi16;
+    bool cp437 = false;  // CP437 bytes instead of UTF-8, for BBS terminals
     friend bool operator==(const Style&, const Style&) = default;
 };
 

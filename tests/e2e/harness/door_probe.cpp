@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     limits.time_left = millis(argv[2]);
     limits.idle = millis(argv[3]);
     try {
-        console::TtyTerminal terminal("PROBE", console::Style{false, true}, link);
+        console::TtyTerminal terminal("PROBE", console::Style{.cp437 = true}, link);
         console::LimitedTerminal limited(terminal, limits);
         const auto bound = console::bind(limited);
         try {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
@@ -23,7 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::vector<std::string> environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8",
+    std::vector<std::string> env = {"TERM=xterm", "LC_ALL=C.UTF-8",
                                     "PATH=/usr/local/bin:/usr/bin:/bin"};
     // A sanitizer build's settings reach the program too.
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
@@ -51,7 +52,8 @@ int status_of(int wstatus) {
 
 }  // namespace
 
-PtySession::PtySession(PtyOptions options) : screen_(options.cols, options.rows) {
+PtySession::PtySession(PtyOptions options)
+    : screen_(options.cols, options.rows), answers_(options.answers) {
     // Everything the child needs is made before fork: after it only
     // async-signal-safe calls are made.
     std::vector<std::string> argv_s = {options.program};
@@ -149,6 +151,10 @@ bool PtySession::pump(Duration wait) {
     const std::string_view got(buf, static_cast<std::size_t>(n));
     output_.append(got);
     screen_.write(got);
+    if (answers_ && output_.find("\x1b[c") != std::string::npos) {
+        const std::string a = *std::exchange(answers_, std::nullopt);
+        offer(a);
+    }
     return true;
 }
 

@@ -38,7 +38,7 @@ inline constexpr std::string_view BACKSPACE = "\x7f";
 struct PtyOptions {
     std::string program;            // path of the binary
     std::vector<std::string> args;  // after argv[0]
-    // "NAME=value" entries over a small fixed environment (TERM=xterm-256color,
+    // "NAME=value" entries over a small fixed environment (TERM=xterm,
     // LC_ALL=C.UTF-8, PATH); an entry replaces the variable of the same name.
     std::vector<std::string> env;
     std::string cwd;  // empty: the test's own directory
@@ -46,6 +46,11 @@ struct PtyOptions {
     int rows = 25;
     // The terminal's settings at start; null: those of a fresh pseudo-terminal.
     const ::termios* modes = nullptr;
+    // What the terminal answers the program's first request for its device
+    // attributes (CSI c) with, typed as soon as the request has been read:
+    // the answers to whatever was asked before it, then DA1's own. Nothing:
+    // the terminal answers no question at all.
+    std::optional<std::string> answers;
 };
 
 // A terminal's settings (flags and control characters) as text: equal
@@ -128,6 +133,7 @@ class PtySession {
     bool output_ended_ = false;
     VtermScreen screen_;
     std::string output_;
+    std::optional<std::string> answers_;
 };
 
 }  // namespace e2e

@@ -1,0 +1,65 @@
+#pragma once
+// What a terminal says about its colours when asked at start. Pure: query()
+// is what to send, feed() takes whatever bytes came back (split anywhere,
+// keys typed meanwhile mixed in) and picks out the answers:
+//
+// - XTGETTCAP (DCS + q name ST) for "RGB" and "Tc", the terminfo names of
+//   direct colour, and for "colors", the palette's size;
+// - DECRQSS (DCS $ q m ST) after a direct colour was set: a terminal that
+//   keeps direct colours reads it back as 38:2, one that maps them to its
+//   palette as 38:5 or not at all;
+// - DA1 (CSI c), which every terminal of the VT100 line answers, and always
+//   after the others: once its answer has come, nothing more will.
+//
+// The key decoder drops these answers as it drops any sequence it does not
+// know, so none of them ever becomes a key.
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/renderer.h"
+
+namespace console {
+
+class ColourProbe {
+  public:
+    // How long the terminal has to answer: local terminals answer in a few
+    // milliseconds, a terminal over a slow link within a round trip.
+    static constexpr std::chrono::milliseconds BOUND{200};
+
+    // The questions, in one write. The direct colour set for the read-back
+    // is reset at once.
+    static std::string_view query();
+
+    void feed(std::string_view bytes);
+
+    // The DA1 answer has come: the terminal has said all it will.
+    bool done() const { return done_; }
+    // The terminal takes direct colour (RGB or Tc known, or the colour read
+    // back as it was set).
+    bool direct() const { return direct_; }
+    // The palette's size the terminal gave, 0 when it gave none.
+    int palette() const { return palette_; }
+
+  private:
+    enum class State { ground, esc, csi, dcs, dcs_esc };
+    void dcs_string(std::string_view s);
+    void byte(char b);
+
+    State state_ = State::ground;
+    std::string seq_;  // the body of the sequence being read, up to a bound
+    bool done_ = false;
+    bool direct_ = false;
+    int palette_ = 0;
+};
+
+// How many colours to send. A forced choice stands; otherwise COLORTERM's
+// "truecolor" or "24bit" means direct colour, then the terminal's answers
+// (null when it was not asked), then the terminal database's palette for
+// TERM (`term_palette`, 0 when unknown): 256 or more gives the 256-colour
+// palette, anything else the 16 colours.
+Colours choose_colours(Colours asked, const char* colorterm, int term_palette,
+                       const ColourProbe* answers);
+
+}  // namespace console

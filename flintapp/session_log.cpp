@@ -1,0 +1,141 @@
+#include "flintapp/session_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/cp437.h"
+
+namespace flintapp {
+
+int exit_status(Ending ending) {
+    switch (ending) {
+        case Ending::farewell:
+        case Ending::no_ansi:
+            return 0;
+        case Ending::hangup:
+            return 1;
+        case Ending::error:
+            return 2;
+        case Ending::time_limit:
+            return STATUS_TIME_LIMIT;
+        case Ending::idle:
+            return STATUS_IDLE;
+        case Ending::killed:
+            break;
+    }
+    return 128;
+}
+
+Ending ending_of(int status) {
+    switch (status) {
+        case 0:
+            return Ending::farewell;
+        case 1:
+            return Ending::hangup;
+        case 2:
+            return Ending::error;
+        case STATUS_TIME_LIMIT:
+            return Ending::time_limit;
+        case STATUS_IDLE:
+            return Ending::idle;
+        default:
+            return status > 128 ? Ending::killed : Ending::error;
+    }
+}
+
+const char* ending_name(Ending ending) {
+    switch (ending) {
+        case Ending::farewell:
+            return "farewell";
+        case Ending::hangup:
+            return "hangup";
+        case Ending::time_limit:
+            return "time limit";
+        case Ending::idle:
+            return "idle";
+        case Ending::no_ansi:
+            return "no ANSI";
+        case Ending::error:
+            return "error";
+        case Ending::killed:
+            return "killed";
+    }
+    return "error";
+}
+
+Session& session() {
+    static Session s;
+    return s;
+}
+
+void note(std::string& field, std::string_view value) {
+    if (field == "none") field.clear();
+    if (!field.empty()) field += ',';
+    field += value;
+}
+
+namespace {
+
+// ASCII text, tabs and controls shown as '?'.
+void append_field(std::string& out, std::string_view text) {
+    out += '\t';
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        out += b < 0x20 || b == 0x7F ? '?' : c;
+    }
+}
+
+// A CP437 name as UTF-8, its controls and tabs shown as '?'.
+void append_cp437_field(std::string& out, std::string_view cp437) {
+    out += '\t';
+    for (char c : cp437) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            out += '?';
+        } else {
+            console::append_utf8(out, console::cp437_to_unicode(b));
+        }
+    }
+}
+
+}  // namespace
+
+std::string log_line(const Session& s, std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    char stamp[32];
+    char zone[16];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    std::strftime(zone, sizeof zone, "%z", &local);
+    std::string out = stamp;
+    // ISO 8601's offset has a colon: +01:00.
+    const std::string_view z(zone);
+    if (z.size() == 5) {
+        out.append(z.substr(0, 3));
+        out += ':';
+        out.append(z.substr(3));
+    }
+    append_field(out, s.node);
+    append_cp437_field(out, s.caller);
+    append_field(out, s.questionnaire);
+    append_field(out, s.file);
+    append_field(out, ending_name(s.ending));
+    if (!s.message.empty()) append_field(out, s.message);
+    return out + '\n';
+}
+
+int append_to_log(const std::string& path, std::string_view line) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return errno;
+    ssize_t n;
+    do {
+        n = ::write(fd, line.data(), line.size());
+    } while (n < 0 && errno == EINTR);
+    int error = n < 0 ? errno : static_cast<std::size_t>(n) != line.size() ? EIO : 0;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+}  // namespace flintapp

@@ -1,0 +1,62 @@
+#pragma once
+// The sysop's log of door sessions: one line per session, appended to a
+// file that the doors of many nodes may share.
+//
+// A line holds, separated by tabs: the time the session ended (ISO 8601,
+// local time with its offset), the node ("local" for --local), the
+// caller's name as the drop file gives it (as UTF-8), the questionnaire
+// chosen ("none" when none was finished or begun), the application file
+// written ("none" when none was; a caller who answered several lists them
+// with commas), how the session ended, and, when there
+// is one, the message meant for the sysop (a drop file that cannot be
+// used, an application that could not be written).
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace flintapp {
+
+// How a session ended.
+enum class Ending { farewell, hangup, time_limit, idle, no_ansi, error, killed };
+
+// The exit status that tells a BBS's door menu how the session ended:
+// farewell 0 (and a caller without ANSI, who got a line saying so), hangup
+// 1 (also a caller who stopped taking output), a drop file or command line
+// that cannot be used 2, the time limit 3, the idle limit 4. A session
+// ended by a signal has the status a shell shows for it, 128 + the signal.
+inline constexpr int STATUS_TIME_LIMIT = 3;
+inline constexpr int STATUS_IDLE = 4;
+int exit_status(Ending ending);
+// How a session that ended with `status` ended (the statuses above).
+Ending ending_of(int status);
+
+const char* ending_name(Ending ending);
+
+struct Session {
+    std::string node = "-";  // the drop file's node, "local", or "-" when unknown
+    std::string caller;      // CP437, as the drop file gives it
+    std::string questionnaire = "none";
+    std::string file = "none";
+    Ending ending = Ending::farewell;
+    std::string message;  // for the sysop, if anything went wrong
+};
+
+// The one session this process runs: the menu notes the questionnaire
+// chosen, the questionnaire the file written or the failure to write it.
+Session& session();
+
+// Adds a questionnaire or a file to its field: a caller may choose more than
+// one in a session, and the field then lists them, separated by commas.
+void note(std::string& field, std::string_view value);
+
+// The session's line, ended by '\n'. Control characters and tabs in the
+// texts are shown as '?', so that every line stays one line of six or
+// seven fields.
+std::string log_line(const Session& s, std::time_t when);
+
+// Appends the line to the log at `path` (created if need be) in one write
+// to a file opened for appending, so that the lines of doors finishing at
+// the same moment never mix. 0, or the errno of the failure.
+int append_to_log(const std::string& path, std::string_view line);
+
+}  // namespace flintapp
