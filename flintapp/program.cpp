@@ -18,9 +18,9 @@
 #include <system_error>
 #include <variant>
 
-#include "console/call_limits.h"
 #include "console/conio.h"
-#include "console/drop_file.h"
+#include "console/door/call_limits.h"
+#include "console/door/drop_file.h"
 #include "console/options.h"
 #include "console/tty_terminal.h"
 #include "console/version.h"

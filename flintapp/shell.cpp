@@ -1,9 +1,9 @@
 // Start-up: the title, the menu, the farewell.
 #include "flintapp/shell.h"
 
-#include "console/call_limits.h"
 #include "console/colours.h"
 #include "console/conio.h"
+#include "console/door/call_limits.h"
 #include "flintapp/effects.h"
 #include "flintapp/farewell.h"
 #include "flintapp/menu.h"

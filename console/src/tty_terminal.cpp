@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "console/colour_probe.h"
+#include "console/door/telnet.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
-#include "console/telnet.h"
 #include "escapes.h"
 #include "terminfo.h"
 

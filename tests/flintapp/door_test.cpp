@@ -14,8 +14,8 @@
 #include <ostream>
 #include <string>
 
-#include "console/call_limits.h"
 #include "console/conio.h"
+#include "console/door/call_limits.h"
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
 #include "flintapp/app_file.h"

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/call_limits.h"
 #include "console/colours.h"
 #include "console/conio.h"
+#include "console/door/call_limits.h"
 #include "console/tty_terminal.h"
 
 namespace {
