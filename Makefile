@@ -125,15 +125,15 @@ bench:
 	@scripts/web-build $(WEB_BUILD) $(JOBS)
 	@WEB_SITE=$(WEB_BUILD) bench/run build
 
-# The site is everything in $(WEB_BUILD) but its .cmake tree: any static web
-# server can serve it.
+# $(WEB_BUILD) is the site, and only the site: any static web server can serve
+# it as it is. Its CMake tree and emscripten's cache are in $(WEB_BUILD)-tree.
 web-build:
 	@scripts/deps web
 	@scripts/web-build $(WEB_BUILD) $(JOBS)
 
+# Sends the precompressed copies to browsers that take them.
 web: web-build
-	@echo "Serving $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops)"
-	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+	@web/serve.py $(WEB_BUILD) $(WEB_PORT)
 
 clean:
-	rm -rf build build-sanitize build-clang $(WEB_BUILD) $(PACKAGE_BUILD)
+	rm -rf build build-sanitize build-clang $(WEB_BUILD) $(WEB_BUILD)-tree $(PACKAGE_BUILD)

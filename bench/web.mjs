@@ -1,17 +1,19 @@
 // The web page's figures, in Debian's headless chromium: the bytes a browser
-// downloads for each program, the time from navigation to each program's
-// first screen, and the CPU the page takes while FLiNTAPP waits in its menu
+// downloads for each program (on the wire, from the project's server), the
+// time from navigation to each program's first screen (on the loopback, and
+// throttled to 10 Mbit/s with 40 ms of latency), and the CPU the page takes while FLiNTAPP waits in its menu
 // and while STROLLER2's figure walks, beside the native programs' figures.
 //
 //   node bench/web.mjs --site=DIR --native=BUILD_DIR [--rows=FILE]
 //
-// The native stroller2's walking figure is read from the rows bench_cpu
-// wrote before in the same run; the native flintapp is measured here.
+// The native stroller2's walking figure (the demo and its X server) is read
+// from the rows bench_cpu wrote before in the same run; the native flintapp
+// is measured here. Beside the walk, the least this browser spends on
+// twenty frames a second, measured on a page that does nothing else.
 import { spawn } from "node:child_process";
-import { appendFileSync, existsSync, readFileSync, readdirSync } from "node:fs";
+import { appendFileSync, existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { gzipSync } from "node:zlib";
 
 import { findChromium, launch, loadPuppeteer, serve, waitForScreen } from "../tests/web/browser.mjs";
 
@@ -79,8 +81,17 @@ function treePids(root, part = "") {
   }
   return pids;
 }
-function treeCpuSeconds(root, part = "") {
-  return treePids(root, part).reduce((sum, pid) => sum + cpuSeconds(pid), 0);
+// Each process's seconds so far, by pid.
+function treeCpuTimes(root, part = "") {
+  return new Map(treePids(root, part).map((pid) => [pid, cpuSeconds(pid)]));
+}
+// The seconds the processes under `root` spent since `before`: one that
+// ended meanwhile (a closed page's renderer) takes its earlier time with it
+// and counts for nothing, rather than less than nothing.
+function cpuSecondsSince(before, root, part = "") {
+  let sum = 0;
+  for (const [pid, seconds] of treeCpuTimes(root, part)) sum += seconds - (before.get(pid) ?? 0);
+  return sum;
 }
 
 const TITLE = { program: "flintapp", row: 11, text: "FLiNT" };
@@ -102,62 +113,76 @@ const server = await serve(site);
 const browser = await launch(puppeteer, chromium);
 try {
   // --- what a browser downloads -------------------------------------------
+  // Bytes on the wire as the project's server sends them (compressed where
+  // the site has a copy), counted by the browser itself.
   const downloaded = {};
   for (const { program } of [TITLE, DIALOGUE]) {
     const page = await browser.newPage();
     await page.setCacheEnabled(false);
-    const files = new Set();
-    page.on("response", (r) => {
-      const path = new URL(r.url()).pathname.replace(/^\//, "") || "index.html";
-      if (r.status() === 200 && existsSync(join(site, path))) files.add(path);
+    const cdp = await page.createCDPSession();
+    await cdp.send("Network.enable");
+    const urls = new Map();
+    const files = new Map();
+    cdp.on("Network.responseReceived", (e) => urls.set(e.requestId, e.response.url));
+    cdp.on("Network.loadingFinished", (e) => {
+      const url = urls.get(e.requestId);
+      if (!url || !url.startsWith(server.url)) return;
+      const path = new URL(url).pathname.replace(/^\//, "") || "index.html";
+      if (existsSync(join(site, path))) files.set(path, e.encodedDataLength);
     });
     await page.goto(`${server.url}?run=${program}`);
     await waitForScreen(page, (r) => r.some((l) => l.trim()), "a first screen");
-    await pause(500);
+    await page.waitForNetworkIdle({ idleTime: 500 });
     await page.close();
     downloaded[program] = files;
   }
-  const size = (files) => {
-    let raw = 0;
-    let gz = 0;
-    for (const f of files) {
-      const bytes = readFileSync(join(site, f));
-      raw += bytes.length;
-      gz += gzipSync(bytes, { level: 9 }).length;
-    }
-    return { raw, gz };
-  };
+  const raw = (paths) => paths.reduce((n, f) => n + statSync(join(site, f)).size, 0);
+  const wire = (files, test = () => true) =>
+    [...files].filter(([f]) => test(f)).reduce((n, [, bytes]) => n + bytes, 0);
   const kinds = (files) => {
-    const of = (test) => kb(size([...files].filter(test)).gz);
+    const of = (test) => kb(wire(files, test));
     return `wasm ${of((f) => f.endsWith(".wasm"))}, JS ${of((f) => f.endsWith(".js"))}, ` +
            `font ${of((f) => f.endsWith(".ttf"))}, pictures ${of((f) => f.endsWith(".res"))}, ` +
-           `page ${of((f) => /\.(html|css)$/.test(f))} (gzip)`;
+           `page ${of((f) => /\.(html|css)$/.test(f))} (on the wire)`;
   };
   for (const [program, files] of Object.entries(downloaded)) {
-    const s = size(files);
-    row(`web download, ${program}: ${files.size} files`, `${kb(s.raw)}, ${kb(s.gz)} gzip`, "-", "-",
-        kinds(files), "-", "-");
+    row(`web download, ${program}: ${files.size} files`, `${kb(wire(files))} on the wire`,
+        `${kb(raw([...files.keys()]))} uncompressed`, "-", kinds(files), "-", "-");
   }
-  const both = new Set([...downloaded.flintapp, ...downloaded.stroller2]);
-  const all = size(both);
-  row("web download, both programs together (shared files once)", `${kb(all.gz)} gzip`, "-", "-",
-      `${kb(all.raw)} without gzip`, "< 1024 KB gzip", all.gz < 1024 * 1024 ? "yes" : "NO");
+  const both = new Map([...downloaded.flintapp, ...downloaded.stroller2]);
+  const all = wire(both);
+  row("web download, both programs together (shared files once), on the wire", kb(all),
+      `${kb(raw([...both.keys()]))} uncompressed`, "-",
+      existsSync(join(site, "index.html.br")) ? "brotli copies" : "gzip copies (no brotli installed)",
+      "< 400 KB", all < 400 * 1024 ? "yes" : "NO");
 
   // --- navigation to the first screen -------------------------------------
-  for (const [target, what] of [[TITLE, "FLiNTAPP's title"], [DIALOGUE, "STROLLER2's dialogue"]]) {
-    const times = [];
-    for (let i = 0; i < 5; i++) {
-      const page = await browser.newPage();
-      await page.setCacheEnabled(false);
-      await page.evaluateOnNewDocument(watchFor, target.row, target.text);
-      await page.goto(`${server.url}?run=${target.program}`);
-      await page.waitForFunction(() => window.__reached, { timeout: 20000 });
-      times.push(await page.evaluate(() => window.__reached));
-      await page.close();
+  const NETWORKS = [
+    { name: "no cache, loopback", conditions: null, goals: { title: 300, dialogue: 300 } },
+    {
+      name: "10 Mbit/s, 40 ms",
+      conditions: { download: 10e6 / 8, upload: 10e6 / 8, latency: 40 },
+      goals: { title: 400, dialogue: 500 },
+    },
+  ];
+  for (const net of NETWORKS) {
+    for (const [target, what, goal] of [[TITLE, "FLiNTAPP's title", net.goals.title],
+                                        [DIALOGUE, "STROLLER2's dialogue", net.goals.dialogue]]) {
+      const times = [];
+      for (let i = 0; i < 5; i++) {
+        const page = await browser.newPage();
+        await page.setCacheEnabled(false);
+        if (net.conditions) await page.emulateNetworkConditions(net.conditions);
+        await page.evaluateOnNewDocument(watchFor, target.row, target.text);
+        await page.goto(`${server.url}?run=${target.program}`);
+        await page.waitForFunction(() => window.__reached, { timeout: 20000 });
+        times.push(await page.evaluate(() => window.__reached));
+        await page.close();
+      }
+      const m = median(times);
+      row(`web start: navigation to ${what} (median of 5, ${net.name})`, `${m.toFixed(0)} ms`, "-", "-",
+          `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms`, `< ${goal} ms`, m < goal ? "yes" : "NO");
     }
-    const m = median(times);
-    row(`web start: navigation to ${what} (median of 5, no cache)`, `${m.toFixed(0)} ms`, "-", "-",
-        `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms`, "< 300 ms", m < 300 ? "yes" : "NO");
   }
 
   // --- CPU ------------------------------------------------------------------
@@ -167,14 +192,14 @@ try {
   const resolution = 100 * (0.01 / SECONDS);
   // The whole browser's share of a core, and its renderers' (the page's own
   // process) alone.
-  async function browserShare() {
-    const before = [treeCpuSeconds(browserPid), treeCpuSeconds(browserPid, "--type=renderer")];
+  async function browserShare(pid = browserPid) {
+    const before = [treeCpuTimes(pid), treeCpuTimes(pid, "--type=renderer")];
     const start = Date.now();
     await pause(SECONDS * 1000);
     const wall = (Date.now() - start) / 1000;
     return {
-      all: (100 * (treeCpuSeconds(browserPid) - before[0])) / wall,
-      renderer: (100 * (treeCpuSeconds(browserPid, "--type=renderer") - before[1])) / wall,
+      all: (100 * cpuSecondsSince(before[0], pid)) / wall,
+      renderer: (100 * cpuSecondsSince(before[1], pid, "--type=renderer")) / wall,
     };
   }
 
@@ -222,32 +247,91 @@ try {
         (nativeIdle ? `; ${(webIdle.all / nativeIdle).toFixed(1)}x` : ""),
       "within 2x of native", nativeIdle === null ? "-" : within(webIdle.all, nativeIdle) ? "yes" : "NO");
 
-  const stroller = await browser.newPage();
-  await stroller.goto(`${server.url}?run=stroller2`);
-  await waitForScreen(stroller, (r) => r[9].includes("Type number for input device:"), "the dialogue");
-  await stroller.keyboard.press("1");
-  await waitForScreen(stroller, (r) => r[9].includes("speed"), "the speed question");
-  await stroller.keyboard.press("2");
-  await waitForScreen(stroller, (r) => r[9].includes("movement keys"), "the keys");
-  await stroller.keyboard.press("Space");
-  await stroller.waitForSelector("#picture:not([hidden])");
-  await stroller.keyboard.press("ArrowRight");
-  await pause(500);
-  const webWalk = await browserShare();
-  await stroller.close();
+  // Walking, in this browser and in one allowed what GPU (or software GL)
+  // the machine has.
+  async function walkShare(walker) {
+    const stroller = await walker.newPage();
+    await stroller.goto(`${server.url}?run=stroller2`);
+    await waitForScreen(stroller, (r) => r[9].includes("Type number for input device:"), "the dialogue");
+    await stroller.keyboard.press("1");
+    await waitForScreen(stroller, (r) => r[9].includes("speed"), "the speed question");
+    await stroller.keyboard.press("2");
+    await waitForScreen(stroller, (r) => r[9].includes("movement keys"), "the keys");
+    await stroller.keyboard.press("Space");
+    await stroller.waitForSelector("#picture:not([hidden])");
+    await stroller.keyboard.press("ArrowRight");
+    await pause(500);
+    const share = await browserShare(walker.process().pid);
+    await stroller.close();
+    return share;
+  }
+  // What any page costs this browser at the walk's pace: one that does
+  // nothing, and one whose 320 x 200 canvas, owned by a worker as the
+  // walk's is and scaled as the walk's is, changes a single row twenty
+  // times a second. The second is the least a browser spends on twenty
+  // frames a second; the walk can only come near it.
+  async function floorShare(walker, frames) {
+    const page = await walker.newPage();
+    await page.setContent(`<!doctype html><body style="margin:0;background:#000">
+      <canvas width="320" height="200" style="width:1064px;height:798px;image-rendering:pixelated"></canvas>
+      <script>
+        if (${frames}) {
+          const canvas = document.querySelector("canvas").transferControlToOffscreen();
+          const code = "let c; onmessage = (e) => { if (e.data.canvas) c = e.data.canvas.getContext('2d'); " +
+                       "else c.putImageData(new ImageData(e.data.row, 320, 1), 0, e.data.y); };";
+          const worker = new Worker(URL.createObjectURL(new Blob([code])));
+          worker.postMessage({ canvas }, [canvas]);
+          let y = 0;
+          setInterval(() => {
+            const row = new Uint8ClampedArray(320 * 4).fill(y * 37);
+            worker.postMessage({ row, y: (y = (y + 1) % 200) }, [row.buffer]);
+          }, 50);
+        }
+      </script>`);
+    await pause(1500);
+    const share = await browserShare(walker.process().pid);
+    await page.close();
+    return share;
+  }
+  // The native demo's figure and its X server's over the same stretch, read
+  // from bench_cpu's row: the browser's figure holds its own compositor.
   let nativeWalk = null;
   if (rowsFile && existsSync(rowsFile)) {
     const line = readFileSync(rowsFile, "utf8").split("\n")
       .find((l) => l.startsWith("CPU while walking, Normal speed"));
-    const figure = line && Number.parseFloat(line.split("\t")[1]);
-    if (Number.isFinite(figure)) nativeWalk = figure;
+    const cells = line ? line.split("\t") : [];
+    const demo = Number.parseFloat(cells[1]);
+    const xserver = Number.parseFloat((/Xvfb ([\d.]+)/.exec(cells[4] || "") || [])[1]);
+    if (Number.isFinite(demo) && Number.isFinite(xserver)) nativeWalk = { demo, xserver, all: demo + xserver };
   }
-  row(`web CPU: STROLLER2 walking at Normal speed, ${SECONDS} s (the whole browser)`,
-      `${webWalk.all.toFixed(2)}% of a core`,
-      nativeWalk === null ? "-" : `${nativeWalk.toFixed(2)}% (native, bench_cpu)`, "-",
-      `page's process ${webWalk.renderer.toFixed(2)}%; ` +
-        (nativeWalk ? `${(webWalk.all / nativeWalk).toFixed(1)}x` : "no native figure in this run"),
-      "within 2x of native", nativeWalk === null ? "-" : within(webWalk.all, nativeWalk) ? "yes" : "NO");
+  const withGpu = await launch(puppeteer, chromium, { gpu: true });
+  const measured = [];
+  try {
+    for (const [how, walker] of [["--disable-gpu", browser], ["GPU allowed", withGpu]]) {
+      measured.push({
+        how,
+        walk: await walkShare(walker),
+        idle: await floorShare(walker, false),
+        frames: await floorShare(walker, true),
+      });
+    }
+  } finally {
+    await withGpu.close();
+  }
+  for (const { how, walk, idle, frames } of measured) {
+    const versus = nativeWalk
+      ? `${(walk.all / nativeWalk.all).toFixed(1)}x native with its X server ` +
+        `(${(walk.all / nativeWalk.demo).toFixed(1)}x the demo alone)`
+      : "no native figure in this run";
+    row(`web CPU: STROLLER2 walking at Normal speed, ${SECONDS} s (the whole browser, ${how})`,
+        `${walk.all.toFixed(2)}% of a core`,
+        nativeWalk === null ? "-"
+                            : `${nativeWalk.all.toFixed(2)}% (native: demo ${nativeWalk.demo.toFixed(2)}% + ` +
+                              `Xvfb ${nativeWalk.xserver.toFixed(2)}%)`,
+        `${frames.all.toFixed(2)}% (one row a frame)`,
+        `${versus}; page's process ${walk.renderer.toFixed(2)}%; an empty page ${idle.all.toFixed(2)}%`,
+        "within 2x of native", nativeWalk === null ? "-" : within(walk.all, nativeWalk.all) ? "yes" : "NO");
+  }
 } finally {
   await browser.close();
   server.close();

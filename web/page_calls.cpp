@@ -48,6 +48,22 @@ EM_JS(void, page_want_mouse, (int wanted), {
     Module.page.wantMouse(wanted !== 0);
 });
 
+EM_JS(void, page_walk_device, (int mouse), {
+    Module.page.walkDevice(mouse !== 0);
+});
+
+EM_JS(int, page_file_arriving, (const char* path), {
+    return Module.page.fileArriving(UTF8ToString(path)) ? 1 : 0;
+});
+
+EM_ASYNC_JS(void, wait_file, (const char* path), {
+    await Module.page.waitFile(UTF8ToString(path));
+});
+
+void page_wait_file(const char* path) {
+    wait_file(path);
+}
+
 EM_ASYNC_JS(void, sleep_ms, (int ms), {
     await new Promise(resolve => setTimeout(resolve, ms));
 });

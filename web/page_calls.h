@@ -30,6 +30,17 @@ int page_next_event(int* fields, char* code, int code_capacity);
 // the pointer (Pointer Lock), which needs a click from the user.
 void page_want_mouse(int wanted);
 
+// Whether the program steers the walk with the mouse (1) or the keys (0),
+// told once the walk has read its first input: the page's help follows.
+void page_walk_device(int mouse);
+
+// --- files on their way ---
+// 1 while the page is still fetching the file at `path` (the demo's
+// pictures come while the dialogue runs).
+int page_file_arriving(const char* path);
+// Waits until that file is in the program's directory, or known missing.
+void page_wait_file(const char* path);
+
 // --- both ---
 void page_sleep(int ms);
 void page_program_ended(int status);

@@ -45,6 +45,7 @@ bool WebHost::video_mode_changed(uint8_t mode) {
     }
     shown_ = true;
     redraw_all_ = true;
+    pauses_shown_ = 0;
     return true;
 }
 
@@ -126,6 +127,10 @@ void WebHost::follow_mouse_driver() {
 
 void WebHost::sleep_until(pc::Clock::time_point deadline) {
     present();
+    // A walk pass pauses before it reads its input: by the second pause the
+    // program has shown which device it steers with.
+    if (shown_ && pauses_shown_ < 2 && ++pauses_shown_ == 2)
+        page_walk_device(pc::machine().mouse.read_by_program ? 1 : 0);
     for (;;) {
         const auto left = deadline - now();
         if (left <= pc::Clock::duration::zero()) return;

@@ -1,7 +1,7 @@
 #pragma once
 // STROLLER2's PC in a web page: mode 0x13 on a 320 x 200 canvas that the
-// page shows beside the text screen while the mode is on (as the desktop
-// opens a window), scaled to 4:3 with crisp pixels; key presses by their
+// page shows in the text screen's place while the mode is on (as the PC's
+// monitor did), scaled to 4:3 with crisp pixels; key presses by their
 // physical place, and the mouse through Pointer Lock once the user clicks
 // the picture.
 //
@@ -34,6 +34,7 @@ class WebHost : public pc::Host {
     bool shown_ = false;
     bool redraw_all_ = true;
     bool mouse_wanted_ = false;
+    int pauses_shown_ = 0;  // pauses since the picture showed, up to 2
     std::array<uint32_t, 256> colours_{};
     std::array<uint32_t, pc::VGA_BYTES> pixels_{};
     std::string error_;

@@ -30,12 +30,7 @@ namespace {
 
 constexpr auto WAIT = 30s;  // the title and the menu's fades take about 9 s
 
-std::string typed(const formtest::Answers& answers) {
-    std::string out;
-    for (const auto& keys : answers)
-        for (console::PcKey k : keys) out += static_cast<char>(k.ch);
-    return out;
-}
+using formtest::typed;
 
 // A DOOR32.SYS for a standard-I/O caller: the minutes left, the
 // emulation (1 ANSI) and the node, or ten lines without it.

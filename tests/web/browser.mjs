@@ -1,12 +1,13 @@
 // The page in a real browser: Debian's chromium, headless, driven through
 // the DevTools protocol (puppeteer-core; no browser is downloaded). Serves a
-// built site from this machine's loopback on a port of its own.
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
-import { createServer } from "node:http";
+// built site from this machine's loopback on a port of its own, with the
+// project's own server.
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
 // The exit status that tells ctest a test was skipped.
 export const SKIP = 77;
@@ -35,42 +36,34 @@ export function loadPuppeteer(repo) {
   }
 }
 
-const TYPES = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".wasm": "application/wasm",
-  ".ttf": "font/ttf",
-};
-
-// A plain static server of `root` on 127.0.0.1, on a free port.
-export async function serve(root) {
-  const server = createServer((request, response) => {
-    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    let file = normalize(join(root, path));
-    if (!file.startsWith(resolve(root))) {
-      response.writeHead(403).end();
-      return;
-    }
-    if (existsSync(file) && statSync(file).isDirectory()) file = join(file, "index.html");
-    if (!existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type": TYPES[extname(file)] || "application/octet-stream" });
-    response.end(readFileSync(file));
+// The site served as `make web` serves it (web/serve.py: the precompressed
+// copies to a browser that takes them) on 127.0.0.1, on a free port.
+export async function serve(root, repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..")) {
+  const server = spawn("python3", [join(repo, "web", "serve.py"), root, "0"], {
+    stdio: ["ignore", "pipe", "pipe"],
   });
-  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  let said = "";
+  server.stderr.on("data", (d) => (said += d));
+  const url = await new Promise((ok, fail) => {
+    let out = "";
+    server.stdout.on("data", (d) => {
+      out += d;
+      const found = out.match(/on (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (found) ok(found[1]);
+    });
+    server.on("exit", (status) => fail(new Error(`web/serve.py ended (${status}): ${said}`)));
+  });
+  return { url, process: server, close: () => server.kill() };
 }
 
 // Headless chromium with a fresh profile, kept off this machine's closed
 // network so that its log is not filled with refused connections.
-export async function launch(puppeteer, executablePath) {
+// `gpu: true` lets it use what GPU (or software GL) the machine offers.
+export async function launch(puppeteer, executablePath, { gpu = false } = {}) {
   const profile = mkdtempSync(join(tmpdir(), "flint-chromium-"));
   const args = [
     "--headless",
-    "--disable-gpu",
+    ...(gpu ? [] : ["--disable-gpu"]),
     "--no-first-run",
     "--disable-background-networking",
     "--disable-component-update",

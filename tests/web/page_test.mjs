@@ -7,9 +7,12 @@
 // Exits 77 (skipped) when there is no chromium, no built site or no
 // puppeteer-core (scripts/web-build installs it).
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { get } from "node:http";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { dirname, join, relative, resolve } from "node:path";
+import { gunzipSync } from "node:zlib";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
@@ -59,8 +62,30 @@ async function open(program, prepare) {
   const problems = [];
   page.on("pageerror", (e) => problems.push(String(e)));
   if (prepare) await prepare(page);
+  await page.bringToFront();
   await page.goto(`${server.url}?run=${program}`);
   return { page, problems };
+}
+
+// Waits until `test()` (run in the page) holds; fails naming `what`.
+async function waitInPage(page, test, what, arg, timeoutMs = 20000) {
+  try {
+    await page.waitForFunction(test, { timeout: timeoutMs, polling: 50 }, arg);
+  } catch {
+    throw new Error(`the page never showed ${what}; it says: ${await page.$eval("body", (b) => b.innerText)}`);
+  }
+}
+
+async function toDialogueEnd(page, device) {
+  await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
+                      "the device question");
+  await page.keyboard.press(device);
+  await waitForScreen(page, (r) => textAt(r, 20, 10, 34) === "Type in the speed you wish to use:",
+                      "the speed question");
+  await page.keyboard.press("2");
+  await waitForScreen(page, (r) => textAt(r, 20, 10, 28) === "Here are the movement keys :" ||
+                                   textAt(r, 20, 10, 38) === "The left button will exit the program!",
+                      "the help screen");
 }
 
 // Types an answer as a person would: its characters, and Enter for "\r".
@@ -194,9 +219,18 @@ describe("STROLLER2", () => {
   const pictures = Object.fromEntries(
     ["ship", "b0"].map((n) => [n, decodePcx(readFileSync(join(site, "res", `${n}.res`)))]),
   );
-  // The 320 x 200 canvas as RGBA, read back from the page.
+  // The 320 x 200 canvas as RGBA, as the page shows it: copied onto a canvas
+  // of the test's own (the page's may be drawn by a worker, and then has no
+  // context of its own to read).
   const readCanvas = (page) =>
-    page.$eval("#vga", (c) => Array.from(c.getContext("2d").getImageData(0, 0, 320, 200).data));
+    page.$eval("#vga", (c) => {
+      const copy = document.createElement("canvas");
+      copy.width = 320;
+      copy.height = 200;
+      const context = copy.getContext("2d");
+      context.drawImage(c, 0, 0);
+      return Array.from(context.getImageData(0, 0, 320, 200).data);
+    });
   const differences = (got, want) => {
     let n = 0;
     for (let i = 0; i < want.length; i++) if (got[i] !== want[i]) n++;
@@ -225,43 +259,84 @@ describe("STROLLER2", () => {
     await page.keyboard.press("Space");
   }
 
-  test("dialogue, first frame, walking right, closing message", async () => {
-    const { page, problems } = await open("stroller2");
-    try {
-      await dialogue(page);
-      await page.waitForSelector("#picture:not([hidden])");
-      // The first pass: b0 with the standing frame (slot 3) at (0, 10).
-      const standing = composeFrame(pictures.b0, pictures.ship, 3, 0, 10);
-      await waitForFrame(page, standing, "b0 with the standing figure at (0, 10)");
+  // The canvas is drawn by a worker where the browser lets one own it, by
+  // the page itself elsewhere: both draw the same frames.
+  const PAINTERS = [
+    { name: "a worker draws the canvas", prepare: null, handedOver: true },
+    {
+      name: "the page draws the canvas (a browser without OffscreenCanvas)",
+      handedOver: false,
+      prepare: (page) => page.evaluateOnNewDocument(() => {
+        delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+      }),
+    },
+    {
+      name: "the page draws the canvas (a site whose policy forbids workers)",
+      handedOver: false,
+      prepare: async (page) => {
+        await page.setRequestInterception(true);
+        page.on("request", async (request) => {
+          if (request.resourceType() !== "document") return request.continue();
+          const response = await fetch(request.url());
+          return request.respond({
+            status: response.status,
+            contentType: "text/html",
+            headers: { "Content-Security-Policy": "worker-src 'none'" },
+            body: await response.text(),
+          });
+        });
+      },
+    },
+  ];
+  for (const painter of PAINTERS) {
+    test(`dialogue, first frame, walking right, closing message; ${painter.name}`, async () => {
+      const { page, problems } = await open("stroller2", painter.prepare);
+      try {
+        await dialogue(page);
+        await page.waitForSelector("#picture:not([hidden])");
+        // A canvas handed to a worker refuses the page a context of its own.
+        const handedOver = await page.$eval("#vga", (c) => {
+          try {
+            c.getContext("2d");
+            return false;
+          } catch {
+            return true;
+          }
+        });
+        assert.equal(handedOver, painter.handedOver, "who draws the canvas");
+        // The first pass: b0 with the standing frame (slot 3) at (0, 10).
+        const standing = composeFrame(pictures.b0, pictures.ship, 3, 0, 10);
+        await waitForFrame(page, standing, "b0 with the standing figure at (0, 10)");
 
-      await page.keyboard.press("ArrowRight");
-      // Walking right: frames 6 and 5 of the sheet, one pixel a pass.
-      const until = Date.now() + 10000;
-      let found = null;
-      while (!found && Date.now() < until) {
-        const got = await readCanvas(page);
-        for (let x = 1; x <= 120 && !found; x++)
-          for (const slot of [5, 6])
-            if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, x, 10)) === 0)
-              found = { x, slot };
+        await page.keyboard.press("ArrowRight");
+        // Walking right: frames 6 and 5 of the sheet, one pixel a pass.
+        const until = Date.now() + 10000;
+        let found = null;
+        while (!found && Date.now() < until) {
+          const got = await readCanvas(page);
+          for (let x = 1; x <= 120 && !found; x++)
+            for (const slot of [5, 6])
+              if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, x, 10)) === 0)
+                found = { x, slot };
+        }
+        assert.ok(found, "the figure walks right from column 0");
+
+        await page.keyboard.press("Enter");
+        const rows = await waitForScreen(
+          page,
+          (r) => textAt(r, 10, 10, 57) === "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!",
+          "the closing message",
+        );
+        assert.match(textAt(rows, 10, 12, 60), /^\S.*\d{4}\s*$/, "a credit line with a year");
+        assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "none",
+                     "the picture is gone in text mode");
+        await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
+        assert.deepEqual(problems, []);
+      } finally {
+        await page.close();
       }
-      assert.ok(found, "the figure walks right from column 0");
-
-      await page.keyboard.press("Enter");
-      const rows = await waitForScreen(
-        page,
-        (r) => textAt(r, 10, 10, 57) === "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!",
-        "the closing message",
-      );
-      assert.match(textAt(rows, 10, 12, 60), /^\S.*\d{4}\s*$/, "a credit line with a year");
-      assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "none",
-                   "the picture is gone in text mode");
-      await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
-      assert.deepEqual(problems, []);
-    } finally {
-      await page.close();
-    }
-  });
+    });
+  }
 
   test("with the mouse: a click takes the pointer, motion walks, the left button ends", async () => {
     const { page, problems } = await open("stroller2");
@@ -382,4 +457,330 @@ test("a browser without WebAssembly gets a plain message", async () => {
   } finally {
     await page.close();
   }
+});
+
+test("a page opened from a file says it must be served, and how", async () => {
+  const page = await browser.newPage();
+  try {
+    await page.goto(`file://${join(site, "index.html")}?run=flintapp`);
+    const message = await page.$eval("#message", (m) => (m.hidden ? "" : m.textContent));
+    assert.match(message, /must come from a web server/);
+    assert.match(message, /make web/);
+    assert.equal(await page.$eval("#machine", (m) => getComputedStyle(m).display), "none");
+  } finally {
+    await page.close();
+  }
+});
+
+describe("the site and its server", () => {
+  const request = (path, headers) =>
+    new Promise((ok, fail) => {
+      get(`${server.url}${path}`, { headers }, (response) => {
+        const chunks = [];
+        response.on("data", (c) => chunks.push(c));
+        response.on("end", () => ok({ headers: response.headers, body: Buffer.concat(chunks) }));
+      }).on("error", fail);
+    });
+
+  test("the server sends the gzip copy to a browser that asks for it, the file to one that does not", async () => {
+    for (const path of ["flintapp.wasm", "xterm/xterm.js", "res/b0.res"]) {
+      const file = readFileSync(join(site, path));
+      const packed = await request(path, { "Accept-Encoding": "gzip" });
+      assert.equal(packed.headers["content-encoding"], "gzip", path);
+      assert.ok(packed.body.length < file.length, `${path} is smaller compressed`);
+      assert.ok(gunzipSync(packed.body).equals(file), `${path} unpacks to the file`);
+      const plain = await request(path, { "Accept-Encoding": "identity" });
+      assert.equal(plain.headers["content-encoding"], undefined, path);
+      assert.ok(plain.body.equals(file), path);
+    }
+    assert.equal((await request("flintapp.wasm", { "Accept-Encoding": "gzip" })).headers["content-type"],
+                 "application/wasm");
+  });
+
+  test("a busy port is named in one line, with status 2", async () => {
+    const port = new URL(server.url).port;
+    const second = spawn("python3", [join(repo, "web", "serve.py"), site, port]);
+    let said = "";
+    second.stderr.on("data", (d) => (said += d));
+    second.stdout.on("data", (d) => (said += d));
+    const status = await new Promise((ok) => second.on("exit", ok));
+    assert.equal(status, 2);
+    const lines = said.trimEnd().split("\n");
+    assert.equal(lines.length, 1, said);
+    assert.match(lines[0], new RegExp(`port ${port}\\b.*in use`));
+  });
+
+  test("the site holds what the page fetches and links to, and compressed copies of it, nothing else", async () => {
+    const fetched = new Set();
+    const note = (url) => {
+      const u = new URL(url);
+      if (u.origin === new URL(server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
+    };
+    for (const [program, ready] of [
+      ["flintapp", (r) => r.some((l) => l.includes("Exit to DOS"))],
+      ["stroller2", (r) => textAt(r, 20, 10, 29) === "Type number for input device:"],
+    ]) {
+      const page = await browser.newPage();
+      try {
+        await page.setCacheEnabled(false);
+        page.on("requestfinished", (r) => r.response()?.ok() && note(r.url()));
+        await page.goto(`${server.url}?run=${program}`);
+        await waitForScreen(page, ready, `${program}'s first screen`);
+        await page.waitForNetworkIdle({ idleTime: 300 });
+        for (const href of await page.$$eval("a[href]", (links) => links.map((a) => a.href))) {
+          if (!href.includes("?")) note(href);
+        }
+      } finally {
+        await page.close();
+      }
+    }
+    const files = [];
+    const walk = (dir) => {
+      for (const name of readdirSync(dir)) {
+        const path = join(dir, name);
+        if (statSync(path).isDirectory()) walk(path);
+        else files.push(relative(site, path));
+      }
+    };
+    walk(site);
+    for (const p of ["res/b3.res", "stroller2.wasm", "fonts/COPYRIGHT", "xterm/LICENSE"]) {
+      assert.ok(fetched.has(p), `${p} was fetched or linked`);
+    }
+    const copies = files.filter((f) => /\.(gz|br)$/.test(f));
+    const others = files.filter((f) => !/\.(gz|br)$/.test(f));
+    assert.deepEqual(others.sort(), [...fetched].sort(), "every file in the site is one a visitor fetches");
+    for (const copy of copies) {
+      assert.ok(fetched.has(copy.replace(/\.(gz|br)$/, "")), `${copy} is a copy of a fetched file`);
+    }
+    for (const f of others.filter((f) => /\.(js|wasm|css|html|ttf|res)$/.test(f))) {
+      if (statSync(join(site, f)).size > 1024) assert.ok(copies.includes(`${f}.gz`), `${f} has a gzip copy`);
+    }
+  });
+});
+
+describe("fitting the window", () => {
+  // The text screen as the browser drew it, in device pixels: how many of
+  // them are not VGA colours (blur), and how many seam pixels lie between
+  // neighbouring full-block cells of one colour (and how many such pairs
+  // there were to look at).
+  async function textScreenPixels(page) {
+    const box = await page.$eval("#text-screen .xterm-screen", (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    });
+    const rows = await screenRows(page);
+    const colours = [];
+    for (let y = 1; y <= 25; y++) colours.push(await rowColours(page, y));
+    const png = await page.screenshot({ clip: box, encoding: "base64" });
+    return page.evaluate(async (png, rows, colours) => {
+      const VGA = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
+                   "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
+      const img = new Image();
+      img.src = `data:image/png;base64,${png}`;
+      await img.decode();
+      const canvas = new OffscreenCanvas(img.width, img.height);
+      const context = canvas.getContext("2d");
+      context.drawImage(img, 0, 0);
+      const d = context.getImageData(0, 0, img.width, img.height).data;
+      const hex = (i) => [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("");
+      let blurred = 0;
+      for (let i = 0; i < d.length; i += 4) if (!VGA.includes(hex(i))) blurred++;
+      const [cw, ch] = [img.width / 80, img.height / 25];
+      const rgb = (css) => css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("");
+      let pairs = 0;
+      let seams = 0;
+      const block = (x, y) => rows[y][x] === "\u2588";
+      for (let y = 0; y < 25; y++) {
+        for (let x = 0; x < 80; x++) {
+          if (!block(x, y)) continue;
+          for (const [nx, ny] of [[x + 1, y], [x, y + 1]]) {
+            if (nx >= 80 || ny >= 25 || !block(nx, ny) || colours[y][x] !== colours[ny][nx]) continue;
+            pairs++;
+            const want = rgb(colours[y][x]);
+            // Both cells whole, with the border between them.
+            for (let py = Math.round(y * ch); py < Math.round((ny + 1) * ch); py++)
+              for (let px = Math.round(x * cw); px < Math.round((nx + 1) * cw); px++)
+                if (hex((py * img.width + px) * 4) !== want) seams++;
+          }
+        }
+      }
+      return { width: img.width, blurred, pairs, seams };
+    }, png, rows, colours);
+  }
+
+  const VIEWPORTS = [
+    { width: 1366, height: 768, crisp: [1, 1.25, 2] },
+    { width: 1280, height: 720, crisp: [1, 1.25, 2] },
+    // 720 device pixels are not there at 1 and 1.25: small but whole.
+    { width: 390, height: 844, crisp: [2] },
+  ];
+  const inside = (r, view) =>
+    r.x >= 0 && r.y >= 0 && r.x + r.width <= view.width + 0.01 && r.y + r.height <= view.height + 0.01;
+  const rectOf = (page, selector) =>
+    page.$eval(selector, (e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    });
+
+  for (const view of VIEWPORTS) {
+    for (const scale of [1, 1.25, 2]) {
+      test(`${view.width}x${view.height} at ${scale * 100}%: the whole logo screen, crisp, then the whole picture`, async () => {
+        const { page, problems } = await open("flintapp", (p) =>
+          p.setViewport({ width: view.width, height: view.height, deviceScaleFactor: scale }));
+        try {
+          await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu", 30000);
+          const r = await rectOf(page, "#text-screen .xterm-screen");
+          assert.ok(inside(r, view), `the text screen ${JSON.stringify(r)} is inside the window`);
+          assert.ok(r.width > view.width / 2, "and fills it across");
+          const pixels = await textScreenPixels(page);
+          if (view.crisp.includes(scale)) {
+            assert.equal(pixels.width % 720, 0, "whole device pixels per font pixel");
+            assert.equal(pixels.blurred, 0, "only VGA colours on the text screen");
+            assert.ok(pixels.pairs > 50, `the logo has block cells side by side (${pixels.pairs})`);
+            assert.equal(pixels.seams, 0, "no seams between block cells");
+          }
+          assert.deepEqual(problems, []);
+        } finally {
+          await page.close();
+        }
+
+        const walk = await open("stroller2", (p) =>
+          p.setViewport({ width: view.width, height: view.height, deviceScaleFactor: scale }));
+        try {
+          await toDialogueEnd(walk.page, "1");
+          await walk.page.keyboard.press("Space");
+          await walk.page.waitForSelector("#picture:not([hidden])");
+          const r = await rectOf(walk.page, "#vga");
+          assert.ok(inside(r, view), `the picture ${JSON.stringify(r)} is inside the window`);
+          assert.ok(Math.abs(r.width / r.height - 4 / 3) < 0.02, "4:3");
+          assert.equal(await walk.page.$eval("#text-screen", (t) => getComputedStyle(t).display), "none",
+                       "the dialogue is not shown beside the picture");
+          await walk.page.keyboard.press("Enter");
+          await waitForScreen(walk.page, (rows) => rows.some((l) => l.includes("THANK YOU")), "the closing message");
+          assert.ok(inside(await rectOf(walk.page, "#text-screen .xterm-screen"), view),
+                    "the closing message's screen is inside the window");
+        } finally {
+          await walk.page.close();
+        }
+      });
+    }
+  }
+});
+
+describe("starting and keeping work", () => {
+  test("the dialogue shows while the pictures are held back; the walk starts once they come", async () => {
+    const held = [];
+    const { page, problems } = await open("stroller2", async (p) => {
+      await p.setRequestInterception(true);
+      p.on("request", (r) => (r.url().includes("/res/") ? held.push(r) : r.continue()));
+    });
+    try {
+      await toDialogueEnd(page, "1");
+      assert.equal(held.length, 5, "all five pictures were asked for and none answered");
+      await page.keyboard.press("Space");
+      // The walk waits for its pictures: still text, no picture.
+      await waitForScreen(page, (r) => r.some((l) => l.includes("movement keys")), "the keys still");
+      assert.ok(await page.$eval("#picture", (p) => p.hidden), "no picture before the pictures are in");
+      for (const r of held) r.continue();
+      await page.waitForSelector("#picture:not([hidden])");
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("leaving during a questionnaire asks first; a click on the heading gives the keys back", async () => {
+    const { page, problems } = await open("flintapp");
+    try {
+      await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
+      await page.keyboard.press("Enter");
+      await waitForScreen(page, (r) => r.some((l) => l.includes("Thank you for showing an interest")),
+                          "the artist introduction");
+      await page.keyboard.press("Space");
+      await waitForScreen(page, (r) => textAt(r, 29, 1, 24) === "FLiNT Artist Application", "the form");
+      await page.keyboard.type("Zed");
+      await waitForScreen(page, (r) => r.some((l) => l.includes("Zed")), "the typed name");
+
+      const asked = new Promise((ok) =>
+        page.once("dialog", async (d) => {
+          ok(d.type());
+          await d.dismiss();
+        }));
+      await page.close({ runBeforeUnload: true });
+      assert.equal(await asked, "beforeunload");
+      assert.ok(!page.isClosed(), "staying keeps the page");
+
+      // The keys go elsewhere: the page says so, and a click gives them back.
+      await page.evaluate(() => document.activeElement.blur());
+      await waitInPage(page, () => document.getElementById("machine").dataset.keys === "away", "keys away");
+      assert.ok(await page.$eval("#keys-away", (b) => getComputedStyle(b).display !== "none"),
+                "a plain notice that the program does not have the keys");
+      await page.click("h1");
+      await waitInPage(page, () => document.getElementById("machine").dataset.keys === "program", "keys back");
+      await page.keyboard.type(" Crane");
+      await waitForScreen(page, (r) => r.some((l) => l.includes("Zed Crane")), "the rest of the name");
+      assert.deepEqual(problems, []);
+    } finally {
+      page.removeAllListeners("dialog");
+      page.on("dialog", (d) => d.accept());
+      await page.close({ runBeforeUnload: true });
+    }
+  });
+
+  test("a refused pointer lock tells what to do, and the next click takes the pointer", async () => {
+    const { page, problems } = await open("stroller2", (p) =>
+      // The browser's refusal after the user let go, as Chromium gives it.
+      p.evaluateOnNewDocument(() => {
+        const take = HTMLCanvasElement.prototype.requestPointerLock;
+        let refused = false;
+        HTMLCanvasElement.prototype.requestPointerLock = function (...args) {
+          if (refused) return take.apply(this, args);
+          refused = true;
+          return Promise.reject(new DOMException(
+            "Pointer lock cannot be acquired immediately after the user has exited the lock.", "SecurityError"));
+        };
+      }));
+    try {
+      await toDialogueEnd(page, "2");
+      await page.keyboard.press("Space");
+      await page.waitForSelector("#mouse-hint:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("picture-help").hidden, "the help");
+      assert.equal(await page.$eval("#help-mouse", (h) => h.hidden), false, "the help is the mouse's");
+      assert.equal(await page.$eval("#help-keys", (h) => h.hidden), true, "not the keys'");
+      await page.click("#vga");
+      await waitInPage(page, () => /wait a moment, then click/.test(document.getElementById("mouse-hint").textContent),
+                       "the hint to wait");
+      assert.equal(await page.$eval("#mouse-hint", (h) => h.hidden), false);
+      await page.click("#vga");
+      await waitInPage(page, () => document.pointerLockElement?.id === "vga", "the pointer held");
+      await page.waitForSelector("#mouse-hint[hidden]");
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
+
+  test("on a touch screen the key strip answers the dialogue and walks", async () => {
+    const { page, problems } = await open("stroller2", (p) =>
+      p.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, hasTouch: true, isMobile: true }));
+    try {
+      await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:", "the question");
+      await page.waitForSelector("#touch-keys:not([hidden])");
+      const key = (name) => page.$(`#touch-keys button[aria-label="${name}"]`);
+      await (await key("1")).tap();
+      await waitForScreen(page, (r) => textAt(r, 20, 10, 34) === "Type in the speed you wish to use:", "speed");
+      await (await key("2")).tap();
+      await waitForScreen(page, (r) => r.some((l) => l.includes("movement keys")), "the keys");
+      await (await key("Space")).tap();
+      await page.waitForSelector("#picture:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("picture-help").hidden, "the help");
+      assert.equal(await page.$eval("#help-keys", (h) => h.hidden), false, "the help is the keys'");
+      assert.equal(await page.$eval("#help-mouse", (h) => h.hidden), true, "not the mouse's");
+      await (await key("Enter")).tap();
+      await waitForScreen(page, (r) => r.some((l) => l.includes("THANK YOU")), "the closing message");
+      assert.deepEqual(problems, []);
+    } finally {
+      await page.close();
+    }
+  });
 });

@@ -28,6 +28,12 @@ const PROGRAMS = {
 // The directory a program runs in: its files are read and written there.
 const HOME = "/home/web_user";
 
+// The text screen's cells: 80 x 25 of the font's 9 x 16 pixels.
+const COLUMNS = 80;
+const ROWS = 25;
+const CELL_WIDTH = 9;
+const CELL_HEIGHT = 16;
+
 const $ = (id) => document.getElementById(id);
 
 function say(text) {
@@ -40,11 +46,11 @@ function say(text) {
 
 function openTextScreen() {
   const term = new Terminal({
-    cols: 80,
-    rows: 25,
+    cols: COLUMNS,
+    rows: ROWS,
     scrollback: 0,
     fontFamily: '"Px IBM VGA9", monospace',
-    fontSize: 16,
+    fontSize: CELL_HEIGHT,
     lineHeight: 1,
     letterSpacing: 0,
     cursorStyle: "underline",
@@ -109,60 +115,198 @@ class TypedBytes {
 
 const MOUSE_BUTTON_BITS = { 0: 1, 2: 2, 1: 4 };  // left, right, middle
 
-class Picture {
+const HINTS = {
+  click: "Click the picture to steer with the mouse. Esc lets go of it.",
+  refused: "The browser refused the mouse just after it was let go: wait a moment, then click the picture.",
+};
+
+// The canvas is 320 x 200, the picture's own pixels, scaled by the page's
+// style with crisp edges. Only rows the program changed reach it.
+//
+// Where the browser lets a worker own a canvas, one does: its frames go to
+// the screen without the page's own frame work (style, paint, commit), which
+// at the walk's twenty frames a second costs the browser more than the
+// pixels do. Elsewhere, and where the site forbids the worker, the page puts
+// the rows on the canvas itself, at most once a frame.
+class Painter {
   constructor() {
+    // What the program drew, kept here until it is on the canvas.
+    this.image = new ImageData(320, 200);
+    this.dirtyFirst = 200;
+    this.dirtyLast = -1;
+    // How rows reach the canvas, once that is settled; and whether at once
+    // or at the next frame.
+    this.put = null;
+    this.atOnce = false;
+    this.frameAsked = false;
+  }
+  use(put, atOnce) {
+    this.put = put;
+    this.atOnce = atOnce;
+    this.ask();
+  }
+  draw(pixels, firstRow, rows) {
+    this.image.data.set(pixels, firstRow * 320 * 4);
+    this.dirtyFirst = Math.min(this.dirtyFirst, firstRow);
+    this.dirtyLast = Math.max(this.dirtyLast, firstRow + rows - 1);
+    this.ask();
+  }
+  ask() {
+    if (!this.put || this.dirtyLast < this.dirtyFirst) return;
+    if (this.atOnce) {
+      this.flush();
+    } else if (!this.frameAsked) {
+      this.frameAsked = true;
+      requestAnimationFrame(() => {
+        this.frameAsked = false;
+        this.flush();
+      });
+    }
+  }
+  flush() {
+    this.put(this.dirtyFirst, this.dirtyLast - this.dirtyFirst + 1);
+    this.dirtyFirst = 200;
+    this.dirtyLast = -1;
+  }
+}
+
+// The worker's whole code: it says it runs, then takes the canvas and puts
+// each band of rows as it comes (the browser shows the canvas as it stands
+// at its next frame).
+function paintRowsInWorker() {
+  let context = null;
+  self.onmessage = ({ data }) => {
+    if (data.canvas) {
+      context = data.canvas.getContext("2d", { alpha: false });
+    } else if (context) {
+      context.putImageData(new ImageData(data.pixels, 320, data.rows), 0, data.firstRow);
+    }
+  };
+  self.postMessage("running");
+}
+
+function painterFor(canvas) {
+  const painter = new Painter();
+  const onPage = () => {
+    const context = canvas.getContext("2d", { alpha: false });
+    if (!context) return false;
+    painter.use((first, rows) => context.putImageData(painter.image, 0, 0, 0, first, 320, rows), false);
+    return true;
+  };
+  const worker = paintingWorker(canvas);
+  if (!worker) return onPage() ? painter : null;
+  // The canvas is handed over only once the worker runs: one that never
+  // starts leaves it to the page.
+  let handedOver = false;
+  worker.onmessage = () => {
+    worker.onmessage = null;
+    const offscreen = canvas.transferControlToOffscreen();
+    worker.postMessage({ canvas: offscreen }, [offscreen]);
+    handedOver = true;
+    painter.use((first, rows) => {
+      const band = painter.image.data.slice(first * 320 * 4, (first + rows) * 320 * 4);
+      worker.postMessage({ pixels: band, firstRow: first, rows }, [band.buffer]);
+    }, true);
+  };
+  worker.onerror = (e) => {
+    if (handedOver) return;
+    e.preventDefault();
+    worker.terminate();
+    onPage();
+  };
+  return painter;
+}
+
+function paintingWorker(canvas) {
+  if (typeof canvas.transferControlToOffscreen !== "function" || typeof Worker !== "function") return null;
+  try {
+    if (!new OffscreenCanvas(1, 1).getContext("2d")) return null;
+    const code = new Blob([`(${paintRowsInWorker})();`], { type: "text/javascript" });
+    const url = URL.createObjectURL(code);
+    try {
+      return new Worker(url);
+    } finally {
+      URL.revokeObjectURL(url);
+    }
+  } catch {
+    return null;  // no 2D drawing off the page, or no worker allowed here
+  }
+}
+
+class Picture {
+  constructor(onShown) {
     this.frame = $("picture");
     this.canvas = $("vga");
-    this.context = this.canvas.getContext("2d", { alpha: false });
+    // Made when the picture first shows: FLiNTAPP never draws one.
+    this.painter = null;
     this.events = [];
     this.mouseWanted = false;
     this.buttonsHeld = 0;
     this.shown = false;
-    new ResizeObserver(() => this.fit()).observe(this.frame);
+    this.onShown = onShown;
     this.listen();
   }
 
-  // The largest 4:3 rectangle in the frame, each pixel 1.2 times as tall as
-  // wide as on a CRT; the frame's black shows around it.
-  fit() {
-    const w = this.frame.clientWidth;
-    const h = this.frame.clientHeight;
-    const [pw, ph] = w * 3 > h * 4 ? [Math.floor((h * 4) / 3), h] : [w, Math.floor((w * 3) / 4)];
-    this.canvas.style.width = `${pw}px`;
-    this.canvas.style.height = `${ph}px`;
-  }
-
   show(on) {
-    if (on && !this.context) return false;
+    if (on && !this.painter) this.painter = painterFor(this.canvas);
+    if (on && !this.painter) return false;
     this.shown = on;
     this.frame.hidden = !on;
-    $("picture-help").hidden = !on;
+    $("text-screen").hidden = on;
+    $("picture-help").hidden = true;
     if (on) {
-      this.fit();
       this.canvas.focus({ preventScroll: true });
     } else {
       if (document.pointerLockElement === this.canvas) document.exitPointerLock();
       if (document.fullscreenElement === this.frame) document.exitFullscreen();
       this.onHide();
     }
+    this.onShown(on);
     return true;
   }
 
+  // The help under the picture, for the device the walk is steered with.
+  device(mouse) {
+    $("help-keys").hidden = mouse;
+    $("help-mouse").hidden = !mouse;
+    $("picture-help").hidden = !this.shown;
+  }
+
   draw(pixels, firstRow, rows) {
-    this.context.putImageData(new ImageData(pixels, 320, rows), 0, firstRow);
+    this.painter.draw(pixels, firstRow, rows);
   }
 
   wantMouse(wanted) {
     this.mouseWanted = wanted;
-    this.updateHint();
+    this.setHint(HINTS.click);
   }
 
   locked() {
     return document.pointerLockElement === this.canvas;
   }
 
-  updateHint() {
-    $("mouse-hint").hidden = !(this.shown && this.mouseWanted && !this.locked());
+  setHint(text) {
+    const hint = $("mouse-hint");
+    if (text) hint.textContent = text;
+    hint.hidden = !(this.shown && this.mouseWanted && !this.locked());
+  }
+
+  // A browser refuses the pointer for a moment after the user let go of it
+  // (Esc); the next click after that takes it.
+  takePointer() {
+    let asked;
+    try {
+      asked = this.canvas.requestPointerLock();
+    } catch {
+      this.setHint(HINTS.refused);
+      return;
+    }
+    if (asked && typeof asked.catch === "function") asked.catch(() => this.setHint(HINTS.refused));
+  }
+
+  // A key, as the program reads it: by its physical place.
+  key(code, bits) {
+    this.events.push({ type: 1, a: bits, b: 0, code });
   }
 
   listen() {
@@ -179,7 +323,7 @@ class Picture {
         const state = (name) => (e.getModifierState && e.getModifierState(name)) || false;
         const bits = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
                      (state("CapsLock") ? 8 : 0) | (state("NumLock") ? 16 : 0);
-        this.events.push({ type: 1, a: bits, b: 0, code: e.code });
+        this.key(e.code, bits);
       },
       true,
     );
@@ -188,8 +332,9 @@ class Picture {
     // The mouse is the program's only while the page holds the pointer; the
     // click that asks for it is no button press of the program's.
     this.canvas.addEventListener("click", () => {
-      if (this.shown && this.mouseWanted && !this.locked()) this.canvas.requestPointerLock();
+      if (this.shown && this.mouseWanted && !this.locked()) this.takePointer();
     });
+    document.addEventListener("pointerlockerror", () => this.setHint(HINTS.refused));
     this.canvas.addEventListener("dblclick", () => {
       if (this.shown && !this.mouseWanted && this.frame.requestFullscreen) {
         this.frame.requestFullscreen().catch(() => {});
@@ -197,7 +342,7 @@ class Picture {
     });
     document.addEventListener("pointerlockchange", () => {
       if (!this.locked()) this.releaseButtons();
-      this.updateHint();
+      this.setHint(HINTS.click);
     });
     document.addEventListener("mousemove", (e) => {
       if (this.locked() && (e.movementX || e.movementY)) {
@@ -217,7 +362,6 @@ class Picture {
       this.events.push({ type: 4, a: bit, b: 0 });
     });
     this.canvas.addEventListener("contextmenu", (e) => e.preventDefault());
-    new ResizeObserver(() => this.fit()).observe(document.documentElement);
   }
 
   // No button stays held once the pointer is let go.
@@ -231,12 +375,148 @@ class Picture {
   onHide() {
     this.releaseButtons();
     this.mouseWanted = false;
-    this.updateHint();
+    this.setHint(HINTS.click);
   }
 
   nextEvent() {
     return this.events.shift() || null;
   }
+}
+
+// --- fitting the screen to the window ----------------------------------
+
+// The text screen takes the largest whole number of device pixels per font
+// pixel that fits the room below the heading: each of the font's pixels is
+// then a square of device pixels, and block characters meet without seams
+// at any zoom. The terminal is laid out in device pixels (its font that
+// many CSS pixels tall) and scaled down by the device pixel ratio, so that
+// no cell edge falls between device pixels, which a layout in CSS pixels
+// cannot promise at 125% or 150%. Where even one device pixel per font
+// pixel does not fit (a phone held upright) the screen shrinks to fit,
+// small but whole. The picture takes the text screen's place at the same
+// width, 4:3 as on the PC's monitor, or smaller where the room is not tall
+// enough.
+function fitScreens(term) {
+  const dpr = window.devicePixelRatio || 1;
+  const screen = $("screen");
+  screen.style.left = screen.style.top = "0";
+  const room = screen.getBoundingClientRect();
+  const style = getComputedStyle(document.body);
+  const width = document.documentElement.clientWidth - room.left - parseFloat(style.paddingRight);
+  const height = window.innerHeight - room.top - 4;
+  const textWidth = COLUMNS * CELL_WIDTH;
+  const textHeight = ROWS * CELL_HEIGHT;
+  const whole = Math.floor(Math.min((width * dpr) / textWidth, (height * dpr) / textHeight));
+  // Device pixels per font pixel, and CSS pixels per device pixel.
+  const [pixel, shrink] = whole >= 1 ? [whole, 1 / dpr]
+                                     : [1, Math.min(width / textWidth, height / textHeight)];
+  const text = $("text-screen");
+  // A hidden terminal cannot measure its font: it is fitted when it shows.
+  if (!text.hidden && term.options.fontSize !== CELL_HEIGHT * pixel) {
+    term.options.fontSize = CELL_HEIGHT * pixel;
+  }
+  term.element.style.transform = `scale(${shrink})`;
+  const screenWidth = textWidth * pixel * shrink;
+  text.style.width = `${screenWidth}px`;
+  text.style.height = `${textHeight * pixel * shrink}px`;
+  const pictureWidth = Math.min(screenWidth, width, (height * 4) / 3);
+  // Whole device pixels, so that the canvas's edges are sharp too.
+  const device = (css) => Math.floor(css * dpr) / dpr;
+  $("vga").style.width = `${device(pictureWidth)}px`;
+  $("vga").style.height = `${device((pictureWidth * 3) / 4)}px`;
+  // The screen's corner on a device pixel too: the heading above it is
+  // seldom a whole number of them tall. The browser places boxes in 64ths
+  // of a CSS pixel, so the corner goes to the next place that is both.
+  const step = alignedStep(dpr);
+  const nudge = (css) => Math.ceil(css / step - 1e-6) * step - css;
+  screen.style.left = `${nudge(room.left + window.scrollX)}px`;
+  screen.style.top = `${nudge(room.top + window.scrollY)}px`;
+}
+
+// The smallest distance in CSS pixels that is a whole number of device
+// pixels and of the 64ths a browser lays boxes out in (4 at 125%).
+function alignedStep(dpr) {
+  for (let devicePixels = 1; devicePixels <= 64; devicePixels++) {
+    const css = devicePixels / dpr;
+    if (Math.abs(css * 64 - Math.round(css * 64)) < 1e-6) return css;
+  }
+  return 1;
+}
+
+// Calls `fit` whenever the window's size or its device pixels change (a
+// zoom changes both).
+function followWindow(fit) {
+  let asked = false;
+  const again = () => {
+    if (asked) return;
+    asked = true;
+    requestAnimationFrame(() => {
+      asked = false;
+      fit();
+    });
+  };
+  window.addEventListener("resize", again);
+  const watchRatio = () => {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`);
+    query.addEventListener("change", () => {
+      again();
+      watchRatio();
+    }, { once: true });
+  };
+  watchRatio();
+}
+
+// --- keys on a touch screen --------------------------------------------
+
+// The keys the programs need that a phone's own keyboard lacks: what each
+// sends to the text screen, and which key it is for the walk.
+const TOUCH_KEYS = [
+  { label: "\u2190", name: "Left", text: "\x1b[D", code: "ArrowLeft" },
+  { label: "\u2191", name: "Up", text: "\x1b[A", code: "ArrowUp" },
+  { label: "\u2193", name: "Down", text: "\x1b[B", code: "ArrowDown" },
+  { label: "\u2192", name: "Right", text: "\x1b[C", code: "ArrowRight" },
+  { label: "Enter", name: "Enter", text: "\r", code: "Enter" },
+  { label: "Esc", name: "Esc", text: "\x1b", code: "Escape" },
+  { label: "Space", name: "Space", text: " ", code: "Space" },
+  { label: "1", name: "1", text: "1", code: "Digit1" },
+  { label: "2", name: "2", text: "2", code: "Digit2" },
+  { label: "3", name: "3", text: "3", code: "Digit3" },
+];
+
+function touchStrip(send, letters) {
+  const strip = $("touch-keys");
+  for (const k of TOUCH_KEYS) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = k.label;
+    button.setAttribute("aria-label", k.name);
+    // A held arrow repeats, as a held key does.
+    let repeat = null;
+    const stop = () => {
+      clearTimeout(repeat);
+      repeat = null;
+    };
+    button.addEventListener("pointerdown", (e) => {
+      e.preventDefault();
+      send(k);
+      const again = (delay) => {
+        repeat = setTimeout(() => {
+          send(k);
+          again(100);
+        }, delay);
+      };
+      if (k.code.startsWith("Arrow")) again(400);
+    });
+    for (const end of ["pointerup", "pointercancel", "pointerleave"]) button.addEventListener(end, stop);
+    strip.append(button);
+  }
+  const abc = document.createElement("button");
+  abc.type = "button";
+  abc.textContent = "abc";
+  abc.setAttribute("aria-label", "the keyboard for letters");
+  abc.addEventListener("click", letters);
+  strip.append(abc);
+  strip.hidden = false;
 }
 
 // --- files the program wrote -------------------------------------------
@@ -246,9 +526,10 @@ class Picture {
 // program waits; files whose names start with a dot are the program's
 // unfinished ones and are left alone.
 class WrittenFiles {
-  constructor(module) {
+  constructor(module, onWritten) {
     this.module = module;
     this.seen = new Map();
+    this.onWritten = onWritten;
   }
   look() {
     const FS = this.module.FS;
@@ -262,6 +543,7 @@ class WrittenFiles {
       if (before && before.node === node && before.stamp === stamp) continue;
       this.seen.set(name, { node, stamp });
       this.offer(name, FS.readFile(path));
+      this.onWritten();
     }
   }
   offer(name, bytes) {
@@ -278,37 +560,125 @@ class WrittenFiles {
   }
 }
 
-// --- starting a program ------------------------------------------------
+// --- the pictures, fetched while the program starts --------------------
 
-async function fetchPictures(names) {
-  return Promise.all(
-    names.map(async (name) => {
-      try {
-        const response = await fetch(`res/${name}`);
-        return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : null;
-      } catch {
-        return null;
-      }
-    }),
-  );
+// Each file is fetched at once and written into the program's directory
+// when it is in; the program, opening one still on its way, waits for it.
+class ArrivingFiles {
+  constructor(names) {
+    this.module = null;
+    this.arrived = new Map();
+    this.pending = new Map(
+      names.map((name) => [name, this.fetch(name).then((bytes) => this.land(name, bytes))]),
+    );
+  }
+  async fetch(name) {
+    try {
+      const response = await fetch(`res/${name}`);
+      return response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+    } catch {
+      return null;
+    }
+  }
+  land(name, bytes) {
+    this.arrived.set(name, bytes);
+    if (this.module) this.write(name);
+    this.pending.delete(name);
+  }
+  write(name) {
+    const bytes = this.arrived.get(name);
+    if (bytes) this.module.FS.writeFile(`${HOME}/${name}`, bytes);
+  }
+  // Once the program's file system exists, what is in goes into it.
+  attach(module) {
+    this.module = module;
+    for (const name of this.arrived.keys()) this.write(name);
+  }
+  nameOf(path) {
+    const name = path.startsWith(`${HOME}/`) ? path.slice(HOME.length + 1) : path;
+    return this.pending.has(name) ? name : null;
+  }
+  arriving(path) {
+    return this.nameOf(path) !== null;
+  }
+  wait(path) {
+    const name = this.nameOf(path);
+    return name === null ? Promise.resolve() : this.pending.get(name);
+  }
 }
+
+// --- starting a program ------------------------------------------------
 
 async function run(name) {
   const program = PROGRAMS[name];
   document.title = program.title;
   $(`run-${name}`).setAttribute("aria-current", "page");
   $("machine").hidden = false;
+  const pictures = new ArrivingFiles(program.pictures);
   const start = import(program.module);
-  const pictures = fetchPictures(program.pictures);
   // The terminal measures its cells from the font: the font comes first.
   await document.fonts.load('16px "Px IBM VGA9"');
   const term = openTextScreen();
   const typed = new TypedBytes();
-  term.onData((text) => typed.push(text));
+  let running = true;
+  // Typed work not yet in a file: leaving the page asks first.
+  let unsaved = false;
+  const keyTyped = () => {
+    unsaved = true;
+  };
+  term.onData((text) => {
+    keyTyped();
+    typed.push(text);
+  });
+  const machine = $("machine");
+  const picture = new Picture((on) => {
+    machine.dataset.mode = on ? "picture" : "text";
+    fitScreens(term);
+    if (!on) term.focus();
+    showKeys();
+  });
+  machine.dataset.mode = "text";
+  fitScreens(term);
+  followWindow(() => fitScreens(term));
   term.focus();
-  const picture = new Picture();
-  let files = null;
 
+  // Whether the keys go to the program: the page says so when they do not.
+  const hasKeys = () =>
+    document.hasFocus() &&
+    (picture.shown ? !document.activeElement?.closest("a, button, input")
+                   : machine.contains(document.activeElement));
+  const showKeys = () => {
+    machine.dataset.keys = running && !hasKeys() ? "away" : "program";
+  };
+  for (const what of ["focusin", "focusout"]) document.addEventListener(what, () => setTimeout(showKeys));
+  window.addEventListener("blur", showKeys);
+  window.addEventListener("focus", showKeys);
+  // A click anywhere but on a link or a button gives the keys back.
+  document.addEventListener("click", (e) => {
+    if (!running || e.target.closest("a, button, input, textarea") || getSelection().toString()) return;
+    if (picture.shown) picture.canvas.focus({ preventScroll: true });
+    else term.focus();
+  });
+  $("keys-away").addEventListener("click", () => term.focus());
+
+  window.addEventListener("beforeunload", (e) => {
+    if (!running || !unsaved) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
+
+  if (matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0) {
+    touchStrip(
+      (k) => {
+        keyTyped();
+        if (picture.shown) picture.key(k.code, 0);
+        else typed.push(k.text);
+      },
+      () => term.focus(),
+    );
+  }
+
+  let files = null;
   const page = {
     terminalWrite: (bytes) => term.write(bytes),
     waitInput: (timeoutMs) => {
@@ -316,16 +686,17 @@ async function run(name) {
       return typed.wait(timeoutMs);
     },
     takeInput: (capacity) => typed.take(capacity),
-    showPicture: (on) => {
-      const shown = picture.show(on);
-      if (!on) term.focus();
-      return shown;
-    },
+    showPicture: (on) => picture.show(on),
     drawRows: (pixels, firstRow, rows) => picture.draw(pixels, firstRow, rows),
     nextEvent: () => picture.nextEvent(),
     wantMouse: (wanted) => picture.wantMouse(wanted),
+    walkDevice: (mouse) => picture.device(mouse),
+    fileArriving: (path) => pictures.arriving(path),
+    waitFile: (path) => pictures.wait(path),
     programEnded: (status) => {
       if (files) files.look();
+      running = false;
+      showKeys();
       term.options.disableStdin = true;
       say(`${program.title} has ended${status ? ` with status ${status}` : ""}. ` +
           "Choose a program above to run one again.");
@@ -342,12 +713,8 @@ async function run(name) {
     preRun: [
       (m) => {
         m.FS.chdir(HOME);
-        if (program.offersFiles) files = new WrittenFiles(m);
-        m.addRunDependency("pictures");
-        pictures.then((found) => {
-          for (const entry of found) if (entry) m.FS.writeFile(`${HOME}/${entry[0]}`, entry[1]);
-          m.removeRunDependency("pictures");
-        });
+        if (program.offersFiles) files = new WrittenFiles(m, () => { unsaved = false; });
+        pictures.attach(m);
       },
     ],
   };
