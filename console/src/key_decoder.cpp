@@ -169,6 +169,76 @@ PcKey KeyDecoder::pop() {
     return k;
 }
 
+MouseEvent KeyDecoder::pop_mouse() {
+    const MouseEvent e = mouse_.front();
+    mouse_.pop_front();
+    return e;
+}
+
+std::string KeyDecoder::pop_reply() {
+    std::string r = std::move(replies_.front());
+    replies_.pop_front();
+    return r;
+}
+
+void KeyDecoder::keep_raw(uint8_t b) {
+    if (raw_.size() < MAX_REPLY) {
+        raw_ += static_cast<char>(b);
+    } else {
+        raw_overflow_ = true;
+    }
+}
+
+void KeyDecoder::reply() {
+    if (raw_overflow_) return;
+    if (replies_.size() >= REPLIES) replies_.pop_front();
+    replies_.push_back(raw_);
+}
+
+// xterm's SGR mouse report, ESC [ < b ; x ; y and M or m: the button code b
+// holds the button in its low two bits, then Shift (4), Meta (8), Ctrl (16),
+// motion (32), the wheel (64) and the extra buttons (128). True when the
+// sequence had that shape, whether or not its numbers made sense.
+bool KeyDecoder::mouse_report() {
+    std::string_view r(raw_);
+    if (raw_overflow_ || !r.starts_with("\x1b[<")) return false;
+    const char final_byte = r.back();
+    r.remove_prefix(3);
+    r.remove_suffix(1);
+    int numbers[3] = {};
+    for (int& n : numbers) {
+        const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), n);
+        if (error != std::errc{} || n < 0) return true;
+        r.remove_prefix(static_cast<std::size_t>(end - r.data()));
+        if (&n != &numbers[2]) {
+            if (!r.starts_with(';')) return true;
+            r.remove_prefix(1);
+        }
+    }
+    if (!r.empty() || (final_byte != 'M' && final_byte != 'm')) return true;
+    const int b = numbers[0];
+    MouseEvent e;
+    e.x = numbers[1];
+    e.y = numbers[2];
+    e.shift = (b & 4) != 0;
+    e.alt = (b & 8) != 0;
+    e.ctrl = (b & 16) != 0;
+    const int low = b & 3;
+    if (b & 64) {
+        e.kind = MouseEvent::Kind::wheel;
+        e.button = low;
+    } else {
+        e.button = (b & 128) ? 8 + low : (low == 3 ? -1 : low);
+        if (b & 32) {
+            e.kind = MouseEvent::Kind::motion;
+        } else {
+            e.kind = final_byte == 'm' ? MouseEvent::Kind::release : MouseEvent::Kind::press;
+        }
+    }
+    if (mouse_.size() < TYPE_AHEAD) mouse_.push_back(e);
+    return true;
+}
+
 void KeyDecoder::timeout() {
     switch (state_) {
         case State::esc_esc:
@@ -286,13 +356,31 @@ void KeyDecoder::finish_sequence(uint8_t final_byte) {
         }
     }
     esc_was_a_key();
-    if (seq_overflow_) return;
-    auto it = std::find_if(std::begin(SEQUENCES), std::end(SEQUENCES),
-                           [&](const Sequence& s) { return s.bytes == seq_; });
-    if (it != std::end(SEQUENCES)) emit(extended(it->scan));
+    if (!seq_overflow_) {
+        auto it = std::find_if(std::begin(SEQUENCES), std::end(SEQUENCES),
+                               [&](const Sequence& s) { return s.bytes == seq_; });
+        if (it != std::end(SEQUENCES)) {
+            emit(extended(it->scan));
+            return;
+        }
+    }
+    // A CSI that is no key: a mouse report, or what the terminal answers.
+    if (raw_.size() > 1 && raw_[1] == '[' && !mouse_report()) reply();
 }
 
 void KeyDecoder::feed(uint8_t b) {
+    switch (state_) {
+        case State::csi:
+        case State::csi_linux:
+        case State::ss3:
+        case State::dcs_start:
+        case State::dcs:
+        case State::dcs_esc:
+            keep_raw(b);
+            break;
+        default:
+            break;
+    }
     switch (state_) {
         case State::ground:
             ground_byte(b);
@@ -303,6 +391,11 @@ void KeyDecoder::feed(uint8_t b) {
             return;
 
         case State::esc:
+            if (b == '[' || b == 'O' || b == 'P' || b == '_' || b == ']') {
+                raw_ = {'\x1b', static_cast<char>(b)};
+                raw_overflow_ = false;
+                osc_ = b == ']';
+            }
             if (b == '[') {
                 seq_ = "[";
                 state_ = State::csi;
@@ -311,6 +404,8 @@ void KeyDecoder::feed(uint8_t b) {
                 state_ = State::ss3;
             } else if (b == 'P') {
                 state_ = State::dcs_start;
+            } else if (b == '_' || b == ']') {
+                state_ = State::dcs;  // an APC or OSC string
             } else if (b == 0x1B) {
                 state_ = State::esc_esc;  // Alt with an arrow, or Esc pressed twice
             } else if (b >= 0x20 && b < 0x7F) {
@@ -377,12 +472,18 @@ void KeyDecoder::feed(uint8_t b) {
 
         case State::dcs_start:
         case State::dcs:
+            if (osc_ && b == 0x07) {
+                state_ = State::ground;
+                reply();
+                return;
+            }
             state_ = b == 0x1B ? State::dcs_esc : State::dcs;
             return;
 
         case State::dcs_esc:
             if (b == '\\') {
                 state_ = State::ground;
+                reply();
             } else {
                 state_ = State::esc;  // the string broke off: a new sequence
                 feed(b);

@@ -91,6 +91,7 @@ void give_back_now() {
     if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
         const std::string_view reset = emergency_reset();
         [[maybe_unused]] ssize_t n = put(g_out, reset.data(), reset.size());
+        if (g_mouse) n = put(g_out, esc::MOUSE_OFF, sizeof esc::MOUSE_OFF - 1);
     }
     g_raw = 0;
 }
@@ -284,6 +285,13 @@ Size terminal_size() {
 }
 
 bool g_active = false;
+volatile std::sig_atomic_t g_mouse = 0;
+
+Size terminal_pixels() {
+    struct winsize ws {};
+    if (!::isatty(OUT_FD) || ::ioctl(OUT_FD, TIOCGWINSZ, &ws) != 0) return {0, 0};
+    return {ws.ws_xpixel, ws.ws_ypixel};
+}
 
 }  // namespace tty
 

@@ -68,6 +68,8 @@ extern struct termios g_raw_modes;
 extern bool g_have_modes;
 extern timer_t g_quit_timer;
 
+// The mouse reports a host turned on, which every giving back turns off.
+extern volatile std::sig_atomic_t g_mouse;
 // A TtyTerminal exists (one at a time).
 extern bool g_active;
 
@@ -108,5 +110,7 @@ struct Size {
 };
 
 Size terminal_size();
+// The terminal's size in pixels, 0 x 0 when it does not say.
+Size terminal_pixels();
 
 }  // namespace console::tty

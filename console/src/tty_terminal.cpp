@@ -76,6 +76,14 @@ struct TtyTerminal::Impl {
     bool redraw_all();
     std::string size_message(Size s) const;
     void wait_for_input(std::optional<Clock::time_point> until);
+    // Decodes what input has arrived, without waiting.
+    void take_waiting_input() {
+        check_signals();
+        wait_for_input(Clock::now());
+    }
+    // The mouse reports a host asked for, sent again after a continue.
+    MouseReports mouse = MouseReports::off;
+    void send_mouse_mode();
     // Sends bytes to the terminal, through telnet when the link has it.
     // Throws Terminated(1) when the user has gone (see write_all), unless
     // these are the last bytes.
@@ -269,6 +277,8 @@ void TtyTerminal::Impl::stop() {
     std::string tail = frame_cut && !link.door ? esc::ESU : "";
     if (too_small) tail += "\r\n";
     tail += esc::join(esc::SGR0, esc::CNORM);
+    if (g_mouse) tail += esc::MOUSE_OFF;
+    g_mouse = 0;
     // An ending the program did not draw leaves the cursor wherever the
     // last frame had it (after the title's text, say): it goes below the
     // screen, as for a suspension, so that the shell's prompt comes under
@@ -309,6 +319,7 @@ void TtyTerminal::Impl::stop() {
 void TtyTerminal::Impl::suspend() {
     std::string out = link.door ? "" : esc::ESU;
     out += esc::join(esc::SGR0, esc::CNORM);
+    if (g_mouse) out += esc::MOUSE_OFF;
     if (!too_small) out += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP;
     out += "\r\n";
     send(out, true);
@@ -342,6 +353,7 @@ void TtyTerminal::Impl::check_signals() {
             g_resized = 0;
             take_raw();
             redraw_all();
+            if (mouse != MouseReports::off) send_mouse_mode();
         } else if (g_resized) {
             g_resized = 0;
             redraw_all();
@@ -473,6 +485,55 @@ void TtyTerminal::sleep_until(Clock::time_point deadline) {
         if (Clock::now() >= deadline) return;
         d.wait_for_input(deadline);
     }
+}
+
+void TtyTerminal::send_raw(std::string_view bytes) {
+    Impl& d = *impl_;
+    d.check_signals();
+    if (!d.send(bytes)) d.check_signals();
+}
+
+std::optional<Terminal::CellPixels> TtyTerminal::cell_pixels() {
+    Impl& d = *impl_;
+    if (d.link.door) return std::nullopt;
+    const Size cells = terminal_size();
+    const Size pixels = terminal_pixels();
+    if (pixels.cols <= 0 || pixels.rows <= 0 || cells.cols <= 0 || cells.rows <= 0)
+        return std::nullopt;
+    return CellPixels{pixels.cols / cells.cols, pixels.rows / cells.rows};
+}
+
+void TtyTerminal::redraw_all_next() {
+    impl_->renderer.reset();
+}
+
+void TtyTerminal::set_mouse_reports(MouseReports reports) {
+    Impl& d = *impl_;
+    d.mouse = reports;
+    d.send_mouse_mode();
+}
+
+void TtyTerminal::Impl::send_mouse_mode() {
+    std::string out(esc::MOUSE_OFF);
+    if (mouse == MouseReports::cells) out += esc::join(esc::MOUSE_BUTTONS_ON, esc::MOUSE_SGR_CELLS);
+    if (mouse == MouseReports::pixels)
+        out += esc::join(esc::MOUSE_BUTTONS_ON, esc::MOUSE_SGR_PIXELS);
+    g_mouse = mouse != MouseReports::off;
+    send(out);
+}
+
+std::optional<MouseEvent> TtyTerminal::take_mouse() {
+    Impl& d = *impl_;
+    if (!d.decoder.has_mouse()) d.take_waiting_input();
+    if (!d.decoder.has_mouse()) return std::nullopt;
+    return d.decoder.pop_mouse();
+}
+
+std::optional<std::string> TtyTerminal::take_reply() {
+    Impl& d = *impl_;
+    if (!d.decoder.has_reply()) d.take_waiting_input();
+    if (!d.decoder.has_reply()) return std::nullopt;
+    return d.decoder.pop_reply();
 }
 
 void act_on_signals() {

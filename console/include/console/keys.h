@@ -149,6 +149,23 @@ inline constexpr const ArrowCodes* arrow_codes(uint8_t plain_scan) {
     return nullptr;
 }
 
+// A mouse report in xterm's SGR form (ESC [ < b ; x ; y M, or m for a
+// release): at the cell x, y (mode 1006) or the pixel (mode 1016), counted
+// from 1 as the terminal sends them.
+struct MouseEvent {
+    enum class Kind : uint8_t { press, release, motion, wheel };
+    Kind kind = Kind::press;
+    // 0 left, 1 middle, 2 right, 8 to 11 the extra buttons; -1 for a motion
+    // with no button held. A wheel step: 0 up, 1 down, 2 left, 3 right.
+    int button = 0;
+    int x = 0;
+    int y = 0;
+    bool shift = false;
+    bool alt = false;
+    bool ctrl = false;
+    friend bool operator==(const MouseEvent&, const MouseEvent&) = default;
+};
+
 inline constexpr PcKey extended(uint8_t scan_code) {
     return PcKey{0, scan_code};
 }

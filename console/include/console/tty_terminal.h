@@ -100,6 +100,15 @@ class TtyTerminal : public Terminal {
     void sleep_until(Clock::time_point deadline) override;
     unsigned long continues() const override;
 
+    void send_raw(std::string_view bytes) override;
+    // From the terminal's size in pixels (TIOCGWINSZ); a door's caller says
+    // nothing of it.
+    std::optional<CellPixels> cell_pixels() override;
+    void redraw_all_next() override;
+    void set_mouse_reports(MouseReports reports) override;
+    std::optional<MouseEvent> take_mouse() override;
+    std::optional<std::string> take_reply() override;
+
     struct Impl;
 
   private:

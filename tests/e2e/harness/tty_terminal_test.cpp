@@ -86,6 +86,43 @@ TEST_F(TtyTerminal, LastDrawingIsShownAtExit) {
     EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
 }
 
+// A host drawing in the terminal asks for mouse reports and gets them as
+// events, never as keys; they are turned off when the terminal is given back.
+TEST_F(TtyTerminal, MouseReportsArriveAsEventsAndAreTurnedOffAtTheEnd) {
+    start();
+    app->send("m");
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "mouse on", WAIT)) << app->screen().dump();
+    EXPECT_NE(app->output().find("\x1b[?1002h\x1b[?1006h"), std::string::npos);
+    app->send("\x1b[<0;10;5M");
+    ASSERT_TRUE(app->wait_for_text_at(1, 6, "mouse: press 0 10,5", WAIT)) << app->screen().dump();
+    EXPECT_TRUE(app->wait_for_text_at(1, 3, "last key: ch=109 scan=0 ", WAIT))
+        << "the report is no key\n"
+        << app->screen().dump();
+    app->send("q");
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
+    const std::string& out = app->output();
+    EXPECT_GT(out.rfind("\x1b[?1002l\x1b[?1006l\x1b[?1016l"), out.rfind("\x1b[?1006h"))
+        << "the reports are off after the last time they were on";
+}
+
+// A host's own bytes go out in order with the screen's, and what the
+// terminal answers comes back whole as a reply, not as keys.
+TEST_F(TtyTerminal, RawBytesGoInOrderAndRepliesComeBack) {
+    start();
+    app->send("r");
+    ASSERT_TRUE(app->wait_for_text_at(1, 8, "after raw", WAIT)) << app->screen().dump();
+    const std::string& out = app->output();
+    const auto raw = out.find("\x1b]0;PROBE RAW\x07");
+    ASSERT_NE(raw, std::string::npos);
+    EXPECT_LT(out.find("before raw"), raw);
+    EXPECT_GT(out.find("after raw"), raw);
+    app->send("\x1b[?62;4c");
+    ASSERT_TRUE(app->wait_for_text_at(1, 9, "reply: ^[?62;4c", WAIT)) << app->screen().dump();
+    EXPECT_TRUE(app->wait_for_text_at(1, 4, "typed: r", WAIT)) << app->screen().dump();
+    app->send("q");
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
+}
+
 struct SignalCase {
     const char* name;
     int signo;
