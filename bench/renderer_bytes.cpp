@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
 
     console::ScriptedTerminal term{console::extended(console::scan::DOWN),
                                    console::plain(console::key::ESC)};
-    console::bind(term);
+    const auto bound = console::bind(term);
     try {
         flintapp::main();
     } catch (const console::Terminated&) {

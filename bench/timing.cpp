@@ -33,6 +33,7 @@
 #include "console/tty_terminal.h"
 #include "flintapp/effects.h"
 #include "flintapp/logo.h"
+#include "flintapp/menu.h"
 #include "flintapp/shell.h"
 #include "pty_session.h"
 #include "table.h"
@@ -63,7 +64,7 @@ int child(const std::string& file) {
     std::ofstream out(file);
     try {
         console::TtyTerminal terminal("bench_timing");
-        console::bind(terminal);
+        const auto bound = console::bind(terminal);
         console::clrscr();
         console::cputs("bench_timing");
         console::present();

@@ -84,7 +84,7 @@ QuietHost g_headless;
 
 void BM_WalkPassHeadless(benchmark::State& state) {
     g_headless.on_pump = hold_arrow;
-    pc::attach(g_headless);
+    const auto attached = pc::attach(g_headless);
     std::string why;
     if (!start_demo(why)) {
         state.SkipWithError(why.c_str());
@@ -123,9 +123,8 @@ bool sdl_ready(benchmark::State& state) {
             g_sdl_error = "no X display (DISPLAY is not set)";
         } else {
             g_sdl = std::make_unique<pc::SdlHost>();
-            pc::attach(*g_sdl);
+            const auto attached = pc::attach(*g_sdl);
             if (!start_demo(g_sdl_error)) {
-                pc::attach(g_headless);
                 g_sdl.reset();
             } else if (SDL_Window* w = SDL_GetWindowFromID(1)) {
                 SDL_RendererInfo info{};
@@ -135,12 +134,12 @@ bool sdl_ready(benchmark::State& state) {
         }
     }
     if (!g_sdl) state.SkipWithError(g_sdl_error.c_str());
-    if (g_sdl) pc::attach(*g_sdl);
     return static_cast<bool>(g_sdl);
 }
 
 void BM_SdlPresentBand(benchmark::State& state) {
     if (!sdl_ready(state)) return;
+    const auto attached = pc::attach(*g_sdl);
     int16_t y = 10;
     for (auto _ : state) {
         // a band that moves as the walker's does, so each upload is fresh
@@ -159,6 +158,7 @@ BENCHMARK(BM_SdlPresentBand)
 
 void BM_WalkPassSdl(benchmark::State& state) {
     if (!sdl_ready(state)) return;
+    const auto attached = pc::attach(*g_sdl);
     // No pause: the pass presents and goes straight on.
     DELAY = 0;
     for (auto _ : state) {
@@ -198,14 +198,13 @@ int main(int argc, char** argv) {
             ::setenv("DISPLAY", x->display().c_str(), 1);
         }
     }
-    console::bind(g_terminal);
+    const auto bound = console::bind(g_terminal);
     g_terminal.keep_log(false);
 
     bench::Collector collector(::isatty(STDOUT_FILENO));
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     const std::string renderer = g_renderer_name.empty() ? "" : ", " + g_renderer_name;
-    pc::attach(g_headless);
     g_sdl.reset();
 
     const double pass = collector.ns("BM_WalkPassHeadless");

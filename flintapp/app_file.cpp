@@ -113,10 +113,6 @@ void set_file_policy(FilePolicy p) {
     policy() = std::move(p);
 }
 
-const FilePolicy& file_policy() {
-    return policy();
-}
-
 ScopedWriteFunction::ScopedWriteFunction(WriteFunction f)
     : previous_(std::exchange(write_function(), std::move(f))) {}
 

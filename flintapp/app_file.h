@@ -32,7 +32,6 @@ struct FilePolicy {
     bool keep_earlier = false;
 };
 void set_file_policy(FilePolicy policy);
-const FilePolicy& file_policy();
 
 // The low-level write, as write(2): bytes written, or -1 with errno set.
 using WriteFunction = std::function<ssize_t(int fd, const void* data, std::size_t size)>;

@@ -1,10 +1,27 @@
 #pragma once
-// The three questionnaires behind the main menu. Each returns with the screen
+// The questionnaires behind the main menu. Each returns with the screen
 // cleared, the cursor at (1, 1) and light grey on black current.
+#include <string_view>
+
 namespace flintapp {
 
 void artist_application();
 void site_application();
 void courier_application();
+
+// The menu's questionnaires in the menu's order, each by its entry's text
+// and the name the sysop's log gives it; the menu ends with "Exit to DOS"
+// after them.
+struct MenuQuestionnaire {
+    std::string_view entry;
+    std::string_view log_name;
+    void (*run)();
+};
+
+inline constexpr MenuQuestionnaire QUESTIONNAIRES[] = {
+    {"Apply as a FLiNT Artist", "Artist", artist_application},
+    {"Apply as a FLiNT SiTE", "SiTE", site_application},
+    {"Apply as a FLiNT Courier", "Courier", courier_application},
+};
 
 }  // namespace flintapp

@@ -18,9 +18,9 @@
 #include <system_error>
 #include <variant>
 
-#include "console/call_limits.h"
 #include "console/conio.h"
-#include "console/drop_file.h"
+#include "console/door/call_limits.h"
+#include "console/door/drop_file.h"
 #include "console/options.h"
 #include "console/tty_terminal.h"
 #include "console/version.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char USAGE[] =
     "Usage: flintapp [--colors=16|256|truecolor] [--cp437] [--dir DIR] [--log FILE]\n"
     "       flintapp --door DROPFILE [--dir DIR] [--idle MINUTES] [--log FILE]\n"
     "       flintapp --local [--dir DIR] [--idle MINUTES] [--log FILE]\n"
@@ -68,11 +68,11 @@ constexpr char kUsage[] =
     "leaves. In the questionnaires type each answer and press Enter; Backspace\n"
     "erases.\n";
 
-constexpr auto kStalledCaller = std::chrono::minutes(2);
+constexpr auto STALLED_CALLER = std::chrono::minutes(2);
 
-constexpr char kVersion[] = "flintapp " FLINT_VERSION "\n";
+constexpr char VERSION[] = "flintapp " FLINT_VERSION "\n";
 
-constexpr char kNeedsAnsi[] =
+constexpr char NEEDS_ANSI[] =
     "FLiNTAPP needs ANSI graphics: please turn ANSI on and open the door again.\r\n";
 
 // A message on standard error and the status of a command line that
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
     if (!line.console.unknown.empty())
         return refuse("unknown option " + line.console.unknown + " (flintapp --help lists them)");
     // Answered before the terminal is touched: no raw mode, no clearing.
-    if (const std::optional<int> status = console::print_info(line.console, kUsage, kVersion))
+    if (const std::optional<int> status = console::print_info(line.console, USAGE, VERSION))
         return *status;
 
     Sessions sessions(line);
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         link.door = true;
         // A caller who takes nothing for as long as they may sit without a
         // key has gone (when they may sit for ever: two minutes).
-        link.stall = limits.idle ? *limits.idle : kStalledCaller;
+        link.stall = limits.idle ? *limits.idle : STALLED_CALLER;
         if (drop.telnet) {
             if (!console::is_socket(drop.socket))
                 return sessions.refuse(*line.door + " line 2 (socket handle): " +
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
             link.telnet_socket = drop.socket;
         }
         if (!drop.ansi) {
-            console::send_line(link, kNeedsAnsi);
+            console::send_line(link, NEEDS_ANSI);
             return sessions.end(0, flintapp::Ending::no_ansi);
         }
         limits.time_left = drop.time_left;
@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
             "FLiNTAPP", console::style_for(console_options, std::getenv("COLORTERM")), link);
         std::optional<console::LimitedTerminal> limited;
         if (limits.time_left || limits.idle) limited.emplace(terminal, limits);
-        console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
+        const auto bound =
+            console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
         try {
             status = flintapp::main();
             // The farewell is sent here, not first by the destructors: a

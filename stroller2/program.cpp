@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char kUsage[] =
+constexpr char USAGE[] =
     "Usage: stroller2\n"
     "       stroller2 --help | --version\n"
     "A figure walks across four scenes in a window. A short dialogue in the\n"
@@ -42,7 +42,7 @@ constexpr char kUsage[] =
     "  Ctrl+F10             release the mouse, and take it back\n"
     "  Ctrl+F11, Ctrl+F12   a slower, a faster pause\n";
 
-constexpr char kVersion[] = "stroller2 " FLINT_VERSION "\n";
+constexpr char VERSION[] = "stroller2 " FLINT_VERSION "\n";
 
 }  // namespace
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Answered before the terminal or a window is touched.
-    if (const std::optional<int> status = console::print_info(options, kUsage, kVersion))
+    if (const std::optional<int> status = console::print_info(options, USAGE, VERSION))
         return *status;
     // The pictures beside the program first, wherever it was installed or
     // moved to, then where it was installed for.
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     int status = 1;
     try {
         console::TtyTerminal terminal("stroller2");
-        console::bind(terminal);
+        const auto bound = console::bind(terminal);
         pc::SdlHost host;
-        pc::attach(host);
+        const auto attached = pc::attach(host);
         try {
             status = stroller2::main(errors);
             // The shell's prompt starts at the left edge, as the DOS prompt did.

@@ -173,15 +173,12 @@ void show_background(const pcx_struct& picture) {
 // The pause of a pass: the counter d would run from 0 while d < DELAY; at the
 // host's real time per count (a microsecond unless the user changed it in
 // the window), that time is slept to a deadline while the host keeps its
-// window alive. The terminal is asked too, so that a signal ends the walk as
-// it ends the dialogue.
+// window alive; a signal ends the walk there as it ends the dialogue.
 void walk_pause() {
     const int32_t d = std::max<int32_t>(DELAY, 0);
     pc::Host& host = pc::host();
     const std::chrono::duration<double, std::micro> length(d * host.microseconds_per_count());
     host.sleep_until(host.now() + std::chrono::round<pc::Clock::duration>(length));
-    console::Terminal& terminal = console::terminal();
-    terminal.sleep_until(terminal.now());
 }
 
 constexpr const char* THANK_YOU = "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!";

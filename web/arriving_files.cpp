@@ -10,7 +10,7 @@
 
 #include <cstdarg>
 
-#include "page.h"
+#include "page_calls.h"
 
 extern "C" int __real_open(const char* path, int flags, ...);
 extern "C" int __real_stat(const char* path, struct stat* st);

@@ -5,7 +5,7 @@
 
 int main() {
     web::WebTerminal terminal;
-    console::bind(terminal);
+    const auto bound = console::bind(terminal);
     const int status = flintapp::main();
     // The last screen stays up, as it does on a terminal.
     console::present();

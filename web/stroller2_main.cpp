@@ -10,9 +10,9 @@
 
 int main() {
     web::WebTerminal terminal;
-    console::bind(terminal);
+    const auto bound = console::bind(terminal);
     web::WebHost host;
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     // Messages for standard error come after the last screen, as a shell
     // shows them once the program has given the terminal back.
     std::ostringstream errors;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "page.h"
+#include "page_calls.h"
 #include "stroller2/pc/picture_maths.h"
 #include "web_keys.h"
 

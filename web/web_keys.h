@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "stroller2/pc/key_words.h"
+#include "stroller2/pc/bios_keyboard.h"
 
 namespace web {
 

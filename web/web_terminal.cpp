@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "page.h"
+#include "page_calls.h"
 
 namespace web {
 

@@ -10,11 +10,11 @@ namespace console {
 namespace {
 
 // A longer answer is none of ours: it is read to its end and dropped.
-constexpr std::size_t kMaxAnswer = 256;
+constexpr std::size_t MAX_ANSWER = 256;
 
 // The direct colour 1, 2, 3 (a value no program sets by chance) is set,
 // read back and reset.
-constexpr auto kQuery =
+constexpr auto QUERY =
     esc::join("\x1b[38;2;1;2;3m", esc::DECRQSS_SGR, esc::SGR0, esc::XTGETTCAP_RGB,
               esc::XTGETTCAP_TC, esc::XTGETTCAP_COLORS, esc::DA1);
 
@@ -57,7 +57,7 @@ bool holds_direct_probe(std::string_view params) {
 }  // namespace
 
 std::string_view ColourProbe::query() {
-    return kQuery;
+    return QUERY;
 }
 
 void ColourProbe::feed(std::string_view bytes) {
@@ -80,7 +80,7 @@ void ColourProbe::byte(char b) {
                 if (b == 'c' && seq_.starts_with('?')) done_ = true;
                 state_ = State::ground;
             } else if (b >= 0x20 && b <= 0x3F) {
-                if (seq_.size() < kMaxAnswer) seq_ += b;
+                if (seq_.size() < MAX_ANSWER) seq_ += b;
             } else {
                 state_ = b == '\x1b' ? State::esc : State::ground;
             }
@@ -88,13 +88,13 @@ void ColourProbe::byte(char b) {
         case State::dcs:
             if (b == '\x1b') {
                 state_ = State::dcs_esc;
-            } else if (seq_.size() < kMaxAnswer) {
+            } else if (seq_.size() < MAX_ANSWER) {
                 seq_ += b;
             }
             return;
         case State::dcs_esc:
             if (b == '\\') {
-                if (seq_.size() < kMaxAnswer) dcs_string(seq_);
+                if (seq_.size() < MAX_ANSWER) dcs_string(seq_);
                 state_ = State::ground;
             } else {
                 state_ = State::esc;

@@ -66,9 +66,18 @@ void erase_back() {
 
 }  // namespace
 
-void bind(Terminal& terminal) {
+Binding::Binding(Terminal& terminal) : previous_(con().terminal) {
     con() = Console{};
     con().terminal = &terminal;
+}
+
+Binding::~Binding() {
+    try {
+        con().terminal->present_last(con().screen);
+    } catch (...) {
+        // the terminal has ended, and with it what it could show
+    }
+    con().terminal = previous_;
 }
 
 Terminal& terminal() {

@@ -12,7 +12,7 @@ namespace {
 // PC's glyphs (smileys, card suits, arrows), 0x00 a blank. Eight a row, as
 // code charts show them.
 // clang-format off
-constexpr std::array<char32_t, 256> kToUnicode = {
+constexpr std::array<char32_t, 256> TO_UNICODE = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -51,7 +51,7 @@ constexpr std::array<char32_t, 256> kToUnicode = {
 struct Reverse {
     std::array<std::pair<char32_t, uint8_t>, 256> entries{};
     Reverse() {
-        for (int b = 0; b < 256; ++b) entries[b] = {kToUnicode[b], static_cast<uint8_t>(b)};
+        for (int b = 0; b < 256; ++b) entries[b] = {TO_UNICODE[b], static_cast<uint8_t>(b)};
         std::sort(entries.begin(), entries.end());
     }
 };
@@ -64,7 +64,7 @@ const Reverse& reverse() {
 }  // namespace
 
 char32_t cp437_to_unicode(uint8_t byte) {
-    return kToUnicode[byte];
+    return TO_UNICODE[byte];
 }
 
 std::optional<uint8_t> unicode_to_cp437(char32_t c) {
@@ -99,7 +99,7 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::string cp437_to_utf8(uint8_t byte) {
     std::string s;
-    append_utf8(s, kToUnicode[byte]);
+    append_utf8(s, TO_UNICODE[byte]);
     return s;
 }
 

@@ -19,7 +19,7 @@ struct Sequence {
 
 // Every terminal family's spelling of the PC's extended keys but the arrows,
 // which have their own table below.
-constexpr Sequence kSequences[] = {
+constexpr Sequence SEQUENCES[] = {
     // Home and End: xterm, VT220 / Linux console / screen / tmux, rxvt
     {"[H", scan::HOME},
     {"[F", scan::END},
@@ -63,7 +63,7 @@ constexpr Sequence kSequences[] = {
     {"[23~", scan::F11},
     {"[24~", scan::F12},
     // Shift+Tab: the PC gives it as an extended key
-    {"[Z", 15},
+    {"[Z", scan::SHIFT_TAB},
 };
 
 // Modifier bits as xterm counts them; its modifier number is 1 plus their sum.
@@ -73,23 +73,6 @@ constexpr unsigned ALT = 2;
 constexpr unsigned CTRL = 4;
 constexpr unsigned META = 8;
 }  // namespace mod
-
-// What the PC gives for an arrow held with Ctrl or with Alt; with Shift, or
-// with nothing, the plain arrow. Alt goes before Ctrl, as in the BIOS, and
-// Meta counts as Alt (it is the same key on most keyboards).
-struct ArrowCodes {
-    uint8_t plain;
-    uint8_t ctrl;
-    uint8_t alt;
-};
-
-// Up, Down, Right, Left: the order of xterm's final bytes A to D.
-constexpr ArrowCodes kArrows[] = {
-    {scan::UP, scan::CTRL_UP, scan::ALT_UP},
-    {scan::DOWN, scan::CTRL_DOWN, scan::ALT_DOWN},
-    {scan::RIGHT, scan::CTRL_RIGHT, scan::ALT_RIGHT},
-    {scan::LEFT, scan::CTRL_LEFT, scan::ALT_LEFT},
-};
 
 // One way of spelling the arrows: what follows ESC up to the final byte,
 // then the final bytes for Up, Down, Right and Left. The modifiers are the
@@ -103,7 +86,7 @@ struct ArrowFamily {
     unsigned modifiers = 0;
 };
 
-constexpr ArrowFamily kArrowFamilies[] = {
+constexpr ArrowFamily ARROW_FAMILIES[] = {
     {"[", false, "ABCD"},   // the cursor keys, normal mode
     {"O", false, "ABCD"},   // the cursor keys, application mode
     {"[1;", true, "ABCD"},  // xterm, VTE, Konsole, tmux: Ctrl+Up is ESC [ 1 ; 5 A
@@ -129,7 +112,7 @@ std::optional<uint8_t> arrow_key(std::string_view seq, unsigned extra) {
     if (seq.empty()) return {};
     const char final_byte = seq.back();
     seq.remove_suffix(1);
-    for (const ArrowFamily& f : kArrowFamilies) {
+    for (const ArrowFamily& f : ARROW_FAMILIES) {
         const std::size_t arrow = f.finals.find(final_byte);
         if (arrow == std::string_view::npos || !seq.starts_with(f.prefix)) continue;
         const std::string_view between = seq.substr(f.prefix.size());
@@ -142,7 +125,7 @@ std::optional<uint8_t> arrow_key(std::string_view seq, unsigned extra) {
             continue;
         }
         modifiers |= extra;
-        const ArrowCodes& codes = kArrows[arrow];
+        const ArrowCodes& codes = ARROWS[arrow];
         if (modifiers & (mod::ALT | mod::META)) return codes.alt;
         if (modifiers & mod::CTRL) return codes.ctrl;
         return codes.plain;
@@ -151,19 +134,19 @@ std::optional<uint8_t> arrow_key(std::string_view seq, unsigned extra) {
 }
 
 // A CSI that long is no key of ours.
-constexpr std::size_t kMaxSequence = 16;
+constexpr std::size_t MAX_SEQUENCE = 16;
 
 // Alt with a letter or digit: the PC reports the key's scan code alone.
 std::optional<uint8_t> alt_scan(uint8_t ch) {
     static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static constexpr uint8_t row_start[] = {16, 30, 44};
+    static constexpr uint8_t row_start[] = {scan::Q, scan::A, scan::Z};
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
     for (int r = 0; r < 3; ++r) {
         auto at = rows[r].find(static_cast<char>(ch));
         if (at != std::string_view::npos) return static_cast<uint8_t>(row_start[r] + at);
     }
-    if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + (ch - '1'));
-    if (ch == '0') return 129;
+    if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(scan::ALT_1 + (ch - '1'));
+    if (ch == '0') return scan::ALT_0;
     return std::nullopt;
 }
 
@@ -184,6 +167,76 @@ PcKey KeyDecoder::pop() {
     PcKey k = keys_.front();
     keys_.pop_front();
     return k;
+}
+
+MouseEvent KeyDecoder::pop_mouse() {
+    const MouseEvent e = mouse_.front();
+    mouse_.pop_front();
+    return e;
+}
+
+std::string KeyDecoder::pop_reply() {
+    std::string r = std::move(replies_.front());
+    replies_.pop_front();
+    return r;
+}
+
+void KeyDecoder::keep_raw(uint8_t b) {
+    if (raw_.size() < MAX_REPLY) {
+        raw_ += static_cast<char>(b);
+    } else {
+        raw_overflow_ = true;
+    }
+}
+
+void KeyDecoder::reply() {
+    if (raw_overflow_) return;
+    if (replies_.size() >= REPLIES) replies_.pop_front();
+    replies_.push_back(raw_);
+}
+
+// xterm's SGR mouse report, ESC [ < b ; x ; y and M or m: the button code b
+// holds the button in its low two bits, then Shift (4), Meta (8), Ctrl (16),
+// motion (32), the wheel (64) and the extra buttons (128). True when the
+// sequence had that shape, whether or not its numbers made sense.
+bool KeyDecoder::mouse_report() {
+    std::string_view r(raw_);
+    if (raw_overflow_ || !r.starts_with("\x1b[<")) return false;
+    const char final_byte = r.back();
+    r.remove_prefix(3);
+    r.remove_suffix(1);
+    int numbers[3] = {};
+    for (int& n : numbers) {
+        const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), n);
+        if (error != std::errc{} || n < 0) return true;
+        r.remove_prefix(static_cast<std::size_t>(end - r.data()));
+        if (&n != &numbers[2]) {
+            if (!r.starts_with(';')) return true;
+            r.remove_prefix(1);
+        }
+    }
+    if (!r.empty() || (final_byte != 'M' && final_byte != 'm')) return true;
+    const int b = numbers[0];
+    MouseEvent e;
+    e.x = numbers[1];
+    e.y = numbers[2];
+    e.shift = (b & 4) != 0;
+    e.alt = (b & 8) != 0;
+    e.ctrl = (b & 16) != 0;
+    const int low = b & 3;
+    if (b & 64) {
+        e.kind = MouseEvent::Kind::wheel;
+        e.button = low;
+    } else {
+        e.button = (b & 128) ? 8 + low : (low == 3 ? -1 : low);
+        if (b & 32) {
+            e.kind = MouseEvent::Kind::motion;
+        } else {
+            e.kind = final_byte == 'm' ? MouseEvent::Kind::release : MouseEvent::Kind::press;
+        }
+    }
+    if (mouse_.size() < TYPE_AHEAD) mouse_.push_back(e);
+    return true;
 }
 
 void KeyDecoder::timeout() {
@@ -220,7 +273,7 @@ void KeyDecoder::ground_byte(uint8_t b) {
             seq_overflow_ = false;
             return;
         case 0x00:  // Ctrl+@, which the PC gives as an extended key
-            emit(extended(3));
+            emit(extended(scan::CTRL_AT));
             return;
         case 0x7F:
         case 0x08:
@@ -277,7 +330,7 @@ void KeyDecoder::continue_utf8(uint8_t b) {
 
 // One more byte of a sequence, kept only up to the bound.
 void KeyDecoder::extend_sequence(uint8_t b) {
-    if (seq_.size() < kMaxSequence) {
+    if (seq_.size() < MAX_SEQUENCE) {
         seq_ += static_cast<char>(b);
     } else {
         seq_overflow_ = true;
@@ -303,13 +356,31 @@ void KeyDecoder::finish_sequence(uint8_t final_byte) {
         }
     }
     esc_was_a_key();
-    if (seq_overflow_) return;
-    auto it = std::find_if(std::begin(kSequences), std::end(kSequences),
-                           [&](const Sequence& s) { return s.bytes == seq_; });
-    if (it != std::end(kSequences)) emit(extended(it->scan));
+    if (!seq_overflow_) {
+        auto it = std::find_if(std::begin(SEQUENCES), std::end(SEQUENCES),
+                               [&](const Sequence& s) { return s.bytes == seq_; });
+        if (it != std::end(SEQUENCES)) {
+            emit(extended(it->scan));
+            return;
+        }
+    }
+    // A CSI that is no key: a mouse report, or what the terminal answers.
+    if (raw_.size() > 1 && raw_[1] == '[' && !mouse_report()) reply();
 }
 
 void KeyDecoder::feed(uint8_t b) {
+    switch (state_) {
+        case State::csi:
+        case State::csi_linux:
+        case State::ss3:
+        case State::dcs_start:
+        case State::dcs:
+        case State::dcs_esc:
+            keep_raw(b);
+            break;
+        default:
+            break;
+    }
     switch (state_) {
         case State::ground:
             ground_byte(b);
@@ -320,6 +391,11 @@ void KeyDecoder::feed(uint8_t b) {
             return;
 
         case State::esc:
+            if (b == '[' || b == 'O' || b == 'P' || b == '_' || b == ']') {
+                raw_ = {'\x1b', static_cast<char>(b)};
+                raw_overflow_ = false;
+                osc_ = b == ']';
+            }
             if (b == '[') {
                 seq_ = "[";
                 state_ = State::csi;
@@ -328,6 +404,8 @@ void KeyDecoder::feed(uint8_t b) {
                 state_ = State::ss3;
             } else if (b == 'P') {
                 state_ = State::dcs_start;
+            } else if (b == '_' || b == ']') {
+                state_ = State::dcs;  // an APC or OSC string
             } else if (b == 0x1B) {
                 state_ = State::esc_esc;  // Alt with an arrow, or Esc pressed twice
             } else if (b >= 0x20 && b < 0x7F) {
@@ -394,12 +472,18 @@ void KeyDecoder::feed(uint8_t b) {
 
         case State::dcs_start:
         case State::dcs:
+            if (osc_ && b == 0x07) {
+                state_ = State::ground;
+                reply();
+                return;
+            }
             state_ = b == 0x1B ? State::dcs_esc : State::dcs;
             return;
 
         case State::dcs_esc:
             if (b == '\\') {
                 state_ = State::ground;
+                reply();
             } else {
                 state_ = State::esc;  // the string broke off: a new sequence
                 feed(b);

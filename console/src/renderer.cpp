@@ -12,24 +12,24 @@ namespace {
 
 // PC colour order (black, blue, green, cyan, red, magenta, brown, grey)
 // against ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The VGA's text colours as its DAC holds them (the 6-bit levels 00, 15, 2A
 // and 3F scaled to 8 bits), brown with its halved green.
-constexpr std::array<uint32_t, 16> kVgaRgb = {
+constexpr std::array<uint32_t, 16> VGA_RGB = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
 // Printable look-alikes for the glyphs of the control range: the bytes
 // themselves would move the cursor or start a sequence on a CP437 terminal.
-constexpr std::array<uint8_t, 32> kControlStandIns = {
+constexpr std::array<uint8_t, 32> CONTROL_STAND_INS = {
     ' ',  'o', 'o',  '*', '*',  '*', '*',  0xF9,  // blank ☺ ☻ ♥ ♦ ♣ ♠ •
     0xDB, 'o', 0xDB, '*', '*',  '*', '*',  '*',   // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
     '>',  '<', '|',  '!', '*',  '*', 0xDC, '|',   // ► ◄ ↕ ‼ ¶ § ▬ ↨
     '^',  'v', '>',  '<', 0xC0, '-', '^',  'v',   // ↑ ↓ → ← ∟ ↔ ▲ ▼
 };
-constexpr uint8_t kDelStandIn = '^';  // ⌂
+constexpr uint8_t DEL_STAND_IN = '^';  // ⌂
 constexpr uint8_t FULL_BLOCK = 0xDB;
 
 // The sequences sent are named in escapes.h. A CP437 terminal is spoken to
@@ -47,7 +47,7 @@ constexpr uint8_t FULL_BLOCK = 0xDB;
 // update touches enough of the screen that a half-drawn one shows two
 // screens mixed (a new scene, a fade of several lines), and the frame is
 // worth its bytes.
-constexpr int kMaxBareRuns = 2;
+constexpr int MAX_BARE_RUNS = 2;
 
 void append_number(std::string& out, int n) {
     out += std::to_string(n);
@@ -78,7 +78,7 @@ std::string rgb_params(int lead, uint32_t rgb) {
 }
 
 // The six levels of the 256-colour palette's cube.
-constexpr std::array<uint32_t, 6> kCubeLevels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+constexpr std::array<uint32_t, 6> CUBE_LEVELS = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
 
 constexpr uint32_t entry_rgb(int entry) {
     if (entry >= 232) {
@@ -86,9 +86,9 @@ constexpr uint32_t entry_rgb(int entry) {
         return v << 16 | v << 8 | v;
     }
     const int i = entry - 16;
-    return kCubeLevels[static_cast<std::size_t>(i / 36)] << 16 |
-           kCubeLevels[static_cast<std::size_t>(i / 6 % 6)] << 8 |
-           kCubeLevels[static_cast<std::size_t>(i % 6)];
+    return CUBE_LEVELS[static_cast<std::size_t>(i / 36)] << 16 |
+           CUBE_LEVELS[static_cast<std::size_t>(i / 6 % 6)] << 8 |
+           CUBE_LEVELS[static_cast<std::size_t>(i % 6)];
 }
 
 constexpr long distance(uint32_t a, uint32_t b) {
@@ -102,12 +102,12 @@ constexpr long distance(uint32_t a, uint32_t b) {
 }
 
 // Each VGA colour's nearest fixed entry, worked out once at compile time.
-constexpr std::array<int, 16> kPalette256 = [] {
+constexpr std::array<int, 16> PALETTE256 = [] {
     std::array<int, 16> nearest{};
     for (std::size_t pc = 0; pc < 16; ++pc) {
         int best = 16;
         for (int e = 17; e < 256; ++e)
-            if (distance(entry_rgb(e), kVgaRgb[pc]) < distance(entry_rgb(best), kVgaRgb[pc]))
+            if (distance(entry_rgb(e), VGA_RGB[pc]) < distance(entry_rgb(best), VGA_RGB[pc]))
                 best = e;
         nearest[pc] = best;
     }
@@ -150,16 +150,16 @@ int idx(int x, int y) {
 }  // namespace
 
 int ansi_colour(int pc_colour) {
-    const int base = kPcToAnsi[pc_colour & 7];
+    const int base = PC_TO_ANSI[pc_colour & 7];
     return (pc_colour & 8) ? base + 8 : base;
 }
 
 uint32_t vga_rgb(int pc_colour) {
-    return kVgaRgb[static_cast<std::size_t>(pc_colour & 15)];
+    return VGA_RGB[static_cast<std::size_t>(pc_colour & 15)];
 }
 
 int palette256_colour(int pc_colour) {
-    return kPalette256[static_cast<std::size_t>(pc_colour & 15)];
+    return PALETTE256[static_cast<std::size_t>(pc_colour & 15)];
 }
 
 uint32_t palette256_rgb(int entry) {
@@ -176,8 +176,8 @@ Cell bottom_right_stand_in(const Cell& cell) {
 }
 
 uint8_t cp437_wire_byte(uint8_t ch) {
-    if (ch < kControlStandIns.size()) return kControlStandIns[ch];
-    return ch == 0x7F ? kDelStandIn : ch;
+    if (ch < CONTROL_STAND_INS.size()) return CONTROL_STAND_INS[ch];
+    return ch == 0x7F ? DEL_STAND_IN : ch;
 }
 
 void Renderer::put_char(uint8_t ch, std::string& out) const {
@@ -307,7 +307,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
 
     // A redraw from scratch is always framed: that also shows the cursor
     // again, whatever was drawn over the terminal before.
-    const bool framed = !shown_known_ || runs > kMaxBareRuns;
+    const bool framed = !shown_known_ || runs > MAX_BARE_RUNS;
     if (framed) {
         if (!style_.cp437) out += esc::BSU;
         out += esc::CIVIS;

@@ -22,336 +22,24 @@
 #include <vector>
 
 #include "console/colour_probe.h"
-#include "console/conio.h"
+#include "console/door/telnet.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
-#include "console/telnet.h"
 #include "escapes.h"
 #include "terminfo.h"
+#include "too_small.h"
+#include "tty_state.h"
 
 namespace console {
 
+using namespace tty;
+
 namespace {
 
-constexpr int kIn = STDIN_FILENO;
-constexpr int kOut = STDOUT_FILENO;
-constexpr int kErr = STDERR_FILENO;
-
-// A quit signal ends the program within this time wherever it is blocked:
-// the ordinary way out (the blocking call throws, the destructors run) takes
-// a few milliseconds; one held up in a library that waits on something that
-// stopped answering (Xlib on a stopped X server) is cut short by a timer,
-// whose handler gives the terminal back and ends the process.
-constexpr long kQuitBoundMs = 400;
-// Once a quit signal has come, the last bytes (the restore, the kept
-// messages) wait this long at most for a terminal that takes nothing.
-constexpr auto kLastBytesGrace = std::chrono::milliseconds(100);
-// The most input taken from the terminal at once.
-constexpr std::size_t kReadChunk = 4096;
-
-// What the signal handlers may touch: plain flags, the self-pipe that wakes
-// the blocking calls, the descriptor the screen is written to, the saved
-// terminal modes and the quit timer.
-volatile std::sig_atomic_t g_quit_signal = 0;
-volatile std::sig_atomic_t g_resized = 0;
-volatile std::sig_atomic_t g_stop = 0;       // SIGTSTP: give the terminal back and stop
-volatile std::sig_atomic_t g_continued = 0;  // SIGCONT: take it again and redraw
-volatile std::sig_atomic_t g_raw = 0;
-volatile std::sig_atomic_t g_have_timer = 0;
-int g_wake_fd = -1;
-int g_wake_read = -1;
-int g_in = kIn;    // where keys come from: standard input, or a door's socket
-int g_out = kOut;  // where the screen goes (see open_output)
-bool g_out_is_socket = false;
-bool g_door = false;  // a BBS caller: the restore keeps to the BBS subset
-// The bounds of the output to the user (Link::stall, set_output_deadline),
-// and whether one of them was reached: the user has gone, and nothing more
-// is sent.
-std::optional<Clock::duration> g_stall;
-std::optional<Clock::time_point> g_output_deadline;
-bool g_output_gone = false;
-struct termios g_saved_modes {};
-struct termios g_raw_modes {};
-bool g_have_modes = false;
-timer_t g_quit_timer{};
-
-// Leaves a terminal that a crash or an overdue quit interrupted usable: ends
-// a synchronized update, resets colours and shows the cursor.
-constexpr auto kEmergencyReset = esc::join(esc::ESU, esc::SGR0, esc::CNORM, "\r\n");
-// The same for a BBS caller, whose terminal knows no synchronized output.
-constexpr auto kDoorEmergencyReset = esc::join(esc::SGR0, esc::CNORM, "\r\n");
-
-std::string_view emergency_reset() {
-    return g_door ? std::string_view(kDoorEmergencyReset) : std::string_view(kEmergencyReset);
-}
-constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-
-bool signal_pending() {
-    return g_quit_signal || g_stop || g_continued;
-}
-
-void wake() {
-    const int saved = errno;
-    const char b = 0;
-    [[maybe_unused]] ssize_t n = ::write(g_wake_fd, &b, 1);
-    errno = saved;
-}
-
-void drain_wake_pipe() {
-    char drain[64];
-    while (::read(g_wake_read, drain, sizeof drain) > 0) {
-    }
-}
-
-ssize_t put(int fd, const char* bytes, std::size_t n) {
-    if (fd == g_out && g_out_is_socket) return ::send(fd, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL);
-    return ::write(fd, bytes, n);
-}
-
-// Gives the terminal back with async-signal-safe calls and without waiting:
-// the modes, and the reset if the terminal has room for it now.
-void give_back_now() {
-    if (!g_raw) return;
-    ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
-    struct pollfd p {
-        g_out, POLLOUT, 0
-    };
-    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
-        const std::string_view reset = emergency_reset();
-        [[maybe_unused]] ssize_t n = put(g_out, reset.data(), reset.size());
-    }
-    g_raw = 0;
-}
-
-// A hangup means the terminal is gone, as with closed input; the other
-// signals end with the status a shell shows for them.
-int status_for(int signo) {
-    return signo == SIGHUP ? 1 : 128 + signo;
-}
-
-extern "C" void on_quit(int signo) {
-    if (!g_quit_signal) {
-        g_quit_signal = signo;
-        if (g_have_timer) {
-            struct itimerspec t {};
-            t.it_value.tv_nsec = kQuitBoundMs * 1'000'000;
-            ::timer_settime(g_quit_timer, 0, &t, nullptr);
-        }
-    }
-    wake();
-}
-
-// The quit timer ran out: the program is held up where no flag is looked at.
-extern "C" void on_quit_overdue(int) {
-    if (!g_quit_signal) return;  // not our timer
-    give_back_now();
-    ::_exit(status_for(g_quit_signal));
-}
-
-extern "C" void on_stop(int) {
-    g_stop = 1;
-    wake();
-}
-
-extern "C" void on_continue(int) {
-    g_continued = 1;
-    wake();
-}
-
-extern "C" void on_resize(int) {
-    g_resized = 1;
-    wake();
-}
-
-extern "C" void on_crash(int signo) {
-    give_back_now();
-    // The handler was installed to run once: the signal now takes its
-    // default course.
-    ::raise(signo);
-}
-
-// Writes everything to fd. When the descriptor has no room, it waits for room
-// or the wake pipe. Ordinary output gives up (false) as soon as a quit, stop
-// or continue signal is pending: the caller then takes the signal, which
-// ends the program or redraws the whole screen. The last output of all
-// (`last`) waits as long as it takes, but once a quit signal has come only
-// kLastBytesGrace more. Errors drop the rest: a terminal that is gone shows
-// up as closed input. Output to the user that waits for room past the
-// output deadline, or takes no byte for the stall bound, gives up too (false)
-// and marks the user gone (g_output_gone): nothing is sent to them after it.
-bool write_all(int fd, std::string_view bytes, bool last = false) {
-    const bool to_user = fd == g_out;
-    if (to_user && g_output_gone) return false;
-    std::optional<Clock::time_point> give_up;
-    Clock::time_point took_last = Clock::now();  // the last time the user took a byte
-    while (!bytes.empty()) {
-        if (!last && signal_pending()) return false;
-        const ssize_t n = put(fd, bytes.data(), bytes.size());
-        if (n > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-            took_last = Clock::now();
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return true;
-        std::optional<Clock::time_point> until;
-        if (last && g_quit_signal) {
-            if (!give_up) give_up = Clock::now() + kLastBytesGrace;
-            until = give_up;
-        }
-        std::optional<Clock::time_point> gone;  // when the user counts as gone
-        if (to_user && g_stall) gone = took_last + *g_stall;
-        if (to_user && g_output_deadline)
-            gone = gone ? std::min(*gone, *g_output_deadline) : *g_output_deadline;
-        if (gone) until = until ? std::min(*until, *gone) : *gone;
-        int timeout = -1;
-        if (until) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
-            if (left <= 0) {
-                if (gone && Clock::now() >= *gone) g_output_gone = true;
-                return !g_output_gone;
-            }
-            timeout = static_cast<int>(std::min<long long>(left, 1'000'000'000));
-        }
-        struct pollfd p[2] = {{fd, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
-        const int ready = ::poll(p, g_wake_read >= 0 ? 2 : 1, timeout);
-        if (ready > 0 && g_wake_read >= 0 && p[1].revents) drain_wake_pipe();
-        if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return true;
-        // Past the bound without room, the user has gone even if the kernel
-        // would take a few more bytes: a socket reports room only once a
-        // third of its buffer is free, but takes bytes into any corner of it
-        // (and its buffer grows), so a caller who reads nothing would let a
-        // trickle through now and then, and with it the screens that follow.
-        const bool room = ready > 0 && (p[0].revents & POLLOUT);
-        if (!room && gone && Clock::now() >= *gone) {
-            g_output_gone = true;
-            return false;
-        }
-    }
-    return true;
-}
-
-// Text for standard error kept while a terminal owns the screen. Never
-// freed: the exit handler may still need it after static objects are gone.
-std::vector<std::string>& kept_reports() {
-    static auto* kept = new std::vector<std::string>;
-    return *kept;
-}
-
-void write_reports() {
-    for (const std::string& text : kept_reports()) write_all(kErr, text, true);
-    kept_reports().clear();
-}
-
-// A library that ends the process with exit() (Xlib does when its display
-// goes away) passes by every destructor: the terminal is given back here,
-// and then the messages kept for after it.
-extern "C" void on_exit_while_raw() {
-    if (g_raw) {
-        write_all(g_out, emergency_reset(), true);
-        ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
-        g_raw = 0;
-    }
-    write_reports();
-}
-
-// Descriptors 0, 1 and 2 are opened on /dev/null where they are closed, so
-// that the pipe made next (and whatever a library opens later) does not take
-// their place: a program started with its standard input closed would read
-// its own wake pipe as the keyboard, one with standard error closed would
-// print its messages into whatever took descriptor 2. False when standard
-// input was closed: that is the end of input.
-bool make_sure_of_standard_descriptors() {
-    bool input_open = true;
-    for (int fd = kIn; fd <= kErr; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        if (fd == kIn) input_open = false;
-        // The lowest free descriptor: fd itself, those below it being open.
-        const int got = ::open("/dev/null", fd == kIn ? O_RDONLY : O_WRONLY);
-        if (got >= 0 && got != fd) {
-            ::dup2(got, fd);
-            ::close(got);
-        }
-    }
-    return input_open;
-}
-
-// The screen is written through a descriptor that never blocks, so that a
-// terminal that stops reading (a stalled link) holds up no signal: a
-// terminal or pipe on standard output is opened once more for it (setting
-// O_NONBLOCK on standard output itself would change it for the shell and
-// every other program sharing it); a socket is sent to without waiting. A
-// file never holds a write up and is written as it is.
-void open_output(int telnet_socket) {
-    g_in = kIn;
-    g_out = kOut;
-    g_out_is_socket = false;
-    if (telnet_socket >= 0) {
-        g_in = g_out = telnet_socket;
-        g_out_is_socket = true;
-        return;
-    }
-    struct stat st {};
-    if (::fstat(kOut, &st) != 0) return;
-    if (S_ISSOCK(st.st_mode)) {
-        g_out_is_socket = true;
-        return;
-    }
-    if (!::isatty(kOut) && !S_ISFIFO(st.st_mode)) return;
-    const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) g_out = fd;
-}
-
-struct Size {
-    int cols = COLUMNS;
-    int rows = ROWS;
-};
-
-Size terminal_size() {
-    struct winsize ws {};
-    if (!::isatty(kOut) || ::ioctl(kOut, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
-        return {};
-    return {ws.ws_col, ws.ws_row};
-}
-
-bool active = false;  // one terminal at a time: the handlers' state is global
+// The terminal that acts on signals for act_on_signals().
+TtyTerminal::Impl* the_terminal = nullptr;
 
 }  // namespace
-
-bool is_socket(int fd) {
-    struct stat st {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-void send_line(const Link& link, std::string_view text) {
-    if (link.telnet_socket < 0) {
-        write_all(kOut, text, true);
-        return;
-    }
-    std::string out;
-    TelnetCodec::encode(text, out);
-    while (!out.empty()) {
-        const ssize_t n = ::send(link.telnet_socket, out.data(), out.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        out.erase(0, static_cast<std::size_t>(n));
-    }
-}
-
-bool interrupted() {
-    return signal_pending();
-}
-
-void report(std::string_view text) {
-    if (text.empty()) return;
-    if (active) {
-        kept_reports().emplace_back(text);
-        return;
-    }
-    write_all(kErr, text, true);
-}
 
 struct TtyTerminal::Impl {
     Impl(Style s, Link l) : link(l), style(s), renderer(s), decoder(s.cp437) {}
@@ -370,8 +58,8 @@ struct TtyTerminal::Impl {
     // A frame was cut short by a signal: the terminal may be inside a
     // synchronized update.
     bool frame_cut = false;
-    struct sigaction old_quit[std::size(kQuitSignals)]{};
-    struct sigaction old_crash[std::size(kCrashSignals)]{};
+    struct sigaction old_quit[std::size(QUIT_SIGNALS)]{};
+    struct sigaction old_crash[std::size(CRASH_SIGNALS)]{};
     struct sigaction old_resize {};
     struct sigaction old_pipe {};
     struct sigaction old_stop {};
@@ -388,6 +76,14 @@ struct TtyTerminal::Impl {
     bool redraw_all();
     std::string size_message(Size s) const;
     void wait_for_input(std::optional<Clock::time_point> until);
+    // Decodes what input has arrived, without waiting.
+    void take_waiting_input() {
+        check_signals();
+        wait_for_input(Clock::now());
+    }
+    // The mouse reports a host asked for, sent again after a continue.
+    MouseReports mouse = MouseReports::off;
+    void send_mouse_mode();
     // Sends bytes to the terminal, through telnet when the link has it.
     // Throws Terminated(1) when the user has gone (see write_all), unless
     // these are the last bytes.
@@ -430,36 +126,7 @@ Size TtyTerminal::Impl::size() const {
 }
 
 std::string TtyTerminal::Impl::size_message(Size s) const {
-    // Short enough for one line on all but the narrowest terminals.
-    const std::string need = std::to_string(COLUMNS) + "x" + std::to_string(ROWS);
-    const std::string have = std::to_string(s.cols) + "x" + std::to_string(s.rows);
-    const std::string text =
-        program.empty() ? "An " + need + " terminal is needed; this one is " + have + "."
-                        : program + " needs an " + need + " terminal; this one is " + have + ".";
-    // Broken into lines by hand at word ends: autowrap is not relied on.
-    std::string out(esc::join(esc::BSU, esc::SGR0, esc::HOME, esc::ED));
-    std::string line;
-    int row = 1;
-    auto flush = [&] {
-        if (row > 1) out += "\r\n";
-        out += line;
-        line.clear();
-        ++row;
-    };
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(at, end - at);
-        at = end + 1;
-        const std::size_t width = static_cast<std::size_t>(std::max(s.cols, 1));
-        if (!line.empty() && line.size() + 1 + word.size() > width) flush();
-        if (!line.empty()) line += ' ';
-        line += word.substr(0, width);
-    }
-    flush();
-    out += esc::join(esc::CNORM, esc::ESU);
-    return out;
+    return too_small_message(program, s.cols, s.rows);
 }
 
 bool TtyTerminal::Impl::redraw_all() {
@@ -494,7 +161,7 @@ void TtyTerminal::Impl::start() {
     if (!link.door && !style.cp437 && !cursor_addressable(term)) {
         const std::string need =
             " a terminal that can address the cursor; TERM=" + std::string(term) + " cannot.\n";
-        write_all(kErr, program.empty() ? "This program needs" + need : program + " needs" + need,
+        write_all(ERR_FD, program.empty() ? "This program needs" + need : program + " needs" + need,
                   true);
         throw Terminated(1);
     }
@@ -535,8 +202,8 @@ void TtyTerminal::Impl::start() {
     // Without SA_RESTART: a call blocked when a quit signal comes returns
     // (EINTR) instead of going back to wait.
     sa.sa_handler = on_quit;
-    for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
-        ::sigaction(kQuitSignals[i], &sa, &old_quit[i]);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        ::sigaction(QUIT_SIGNALS[i], &sa, &old_quit[i]);
     // The others only wake the console's own waits, which watch the pipe.
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_resize;
@@ -551,8 +218,8 @@ void TtyTerminal::Impl::start() {
     ::sigaction(SIGPIPE, &sa, &old_pipe);
     sa.sa_flags = SA_RESETHAND | SA_NODEFER;
     sa.sa_handler = on_crash;
-    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
-        ::sigaction(kCrashSignals[i], &sa, &old_crash[i]);
+    for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
+        ::sigaction(CRASH_SIGNALS[i], &sa, &old_crash[i]);
 
     try {
         if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
@@ -570,7 +237,7 @@ void TtyTerminal::Impl::start() {
 // the first drawing, which clears the whole terminal.
 void TtyTerminal::Impl::choose_colours() {
     if (style.colours != Colours::automatic) return;
-    const bool ask = !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(kOut);
+    const bool ask = !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(OUT_FD);
     ColourProbe probe;
     if (ask) ask_colours(probe);
     style.colours =
@@ -610,6 +277,8 @@ void TtyTerminal::Impl::stop() {
     std::string tail = frame_cut && !link.door ? esc::ESU : "";
     if (too_small) tail += "\r\n";
     tail += esc::join(esc::SGR0, esc::CNORM);
+    if (g_mouse) tail += esc::MOUSE_OFF;
+    g_mouse = 0;
     // An ending the program did not draw leaves the cursor wherever the
     // last frame had it (after the title's text, say): it goes below the
     // screen, as for a suspension, so that the shell's prompt comes under
@@ -620,20 +289,20 @@ void TtyTerminal::Impl::stop() {
     if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
     write_reports();
-    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
-        ::sigaction(kCrashSignals[i], &old_crash[i], nullptr);
+    for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
+        ::sigaction(CRASH_SIGNALS[i], &old_crash[i], nullptr);
     ::sigaction(SIGPIPE, &old_pipe, nullptr);
     ::sigaction(SIGCONT, &old_continue, nullptr);
     ::sigaction(SIGTSTP, &old_stop, nullptr);
     ::sigaction(SIGWINCH, &old_resize, nullptr);
-    for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
-        ::sigaction(kQuitSignals[i], &old_quit[i], nullptr);
+    for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
+        ::sigaction(QUIT_SIGNALS[i], &old_quit[i], nullptr);
     if (g_have_timer) ::timer_delete(g_quit_timer);
     g_have_timer = 0;
     ::sigaction(SIGALRM, &old_alarm, nullptr);
-    if (g_out != kOut && g_out != link.telnet_socket) ::close(g_out);
-    g_out = kOut;
-    g_in = kIn;
+    if (g_out != OUT_FD && g_out != link.telnet_socket) ::close(g_out);
+    g_out = OUT_FD;
+    g_in = IN_FD;
     g_door = false;
     g_stall.reset();
     g_output_deadline.reset();
@@ -650,6 +319,7 @@ void TtyTerminal::Impl::stop() {
 void TtyTerminal::Impl::suspend() {
     std::string out = link.door ? "" : esc::ESU;
     out += esc::join(esc::SGR0, esc::CNORM);
+    if (g_mouse) out += esc::MOUSE_OFF;
     if (!too_small) out += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP;
     out += "\r\n";
     send(out, true);
@@ -683,6 +353,7 @@ void TtyTerminal::Impl::check_signals() {
             g_resized = 0;
             take_raw();
             redraw_all();
+            if (mouse != MouseReports::off) send_mouse_mode();
         } else if (g_resized) {
             g_resized = 0;
             redraw_all();
@@ -713,7 +384,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     // With the queue of keys full, input is left where it is until the
     // program takes keys: the kernel's buffers hold the rest, and a sender
     // that goes on is held back by them.
-    const std::size_t room = std::min(kReadChunk, decoder.room());
+    const std::size_t room = std::min(READ_CHUNK, decoder.room());
     struct pollfd fds[2] = {{room > 0 ? g_in : -1, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
     const int ready = ::ppoll(fds, 2, timeout, nullptr);
     if (ready < 0 && errno != EINTR) end(1);
@@ -721,7 +392,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (ready > 0 && fds[1].revents) drain_wake_pipe();
     if (ready > 0 && fds[0].revents) {
         if (fds[0].revents & POLLNVAL) end(1);
-        char buf[kReadChunk];
+        char buf[READ_CHUNK];
         const ssize_t n = ::read(g_in, buf, room);
         if (n == 0) end(1);  // end of input: the caller hung up
         if (n < 0 && errno != EINTR && errno != EAGAIN) end(1);
@@ -746,20 +417,17 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
 
 TtyTerminal::TtyTerminal(std::string program, Style style, Link link)
     : impl_(std::make_unique<Impl>(style, link)) {
-    if (active) throw std::logic_error("console: only one TtyTerminal at a time");
+    if (tty::g_active) throw std::logic_error("console: only one TtyTerminal at a time");
     impl_->program = std::move(program);
     impl_->start();
-    active = true;
+    the_terminal = impl_.get();
+    tty::g_active = true;
 }
 
 TtyTerminal::~TtyTerminal() {
-    // The last drawing (a farewell screen) needs no blocking call to be seen.
-    try {
-        if (&console::terminal() == this) present(console::screen());
-    } catch (...) {
-    }
     impl_->stop();
-    active = false;
+    the_terminal = nullptr;
+    tty::g_active = false;
 }
 
 void TtyTerminal::present(const Screen& screen) {
@@ -817,6 +485,59 @@ void TtyTerminal::sleep_until(Clock::time_point deadline) {
         if (Clock::now() >= deadline) return;
         d.wait_for_input(deadline);
     }
+}
+
+void TtyTerminal::send_raw(std::string_view bytes) {
+    Impl& d = *impl_;
+    d.check_signals();
+    if (!d.send(bytes)) d.check_signals();
+}
+
+std::optional<Terminal::CellPixels> TtyTerminal::cell_pixels() {
+    Impl& d = *impl_;
+    if (d.link.door) return std::nullopt;
+    const Size cells = terminal_size();
+    const Size pixels = terminal_pixels();
+    if (pixels.cols <= 0 || pixels.rows <= 0 || cells.cols <= 0 || cells.rows <= 0)
+        return std::nullopt;
+    return CellPixels{pixels.cols / cells.cols, pixels.rows / cells.rows};
+}
+
+void TtyTerminal::redraw_all_next() {
+    impl_->renderer.reset();
+}
+
+void TtyTerminal::set_mouse_reports(MouseReports reports) {
+    Impl& d = *impl_;
+    d.mouse = reports;
+    d.send_mouse_mode();
+}
+
+void TtyTerminal::Impl::send_mouse_mode() {
+    std::string out(esc::MOUSE_OFF);
+    if (mouse == MouseReports::cells) out += esc::join(esc::MOUSE_BUTTONS_ON, esc::MOUSE_SGR_CELLS);
+    if (mouse == MouseReports::pixels)
+        out += esc::join(esc::MOUSE_BUTTONS_ON, esc::MOUSE_SGR_PIXELS);
+    g_mouse = mouse != MouseReports::off;
+    send(out);
+}
+
+std::optional<MouseEvent> TtyTerminal::take_mouse() {
+    Impl& d = *impl_;
+    if (!d.decoder.has_mouse()) d.take_waiting_input();
+    if (!d.decoder.has_mouse()) return std::nullopt;
+    return d.decoder.pop_mouse();
+}
+
+std::optional<std::string> TtyTerminal::take_reply() {
+    Impl& d = *impl_;
+    if (!d.decoder.has_reply()) d.take_waiting_input();
+    if (!d.decoder.has_reply()) return std::nullopt;
+    return d.decoder.pop_reply();
+}
+
+void act_on_signals() {
+    if (the_terminal) the_terminal->check_signals();
 }
 
 }  // namespace console

@@ -19,8 +19,12 @@ Host* current = &no_host;
 
 }  // namespace
 
-void attach(Host& host) {
+Attachment::Attachment(Host& host) : previous_(current) {
     current = &host;
+}
+
+Attachment::~Attachment() {
+    current = previous_;
 }
 
 Host& host() {

@@ -28,7 +28,9 @@ class Host {
     // the machine state without waiting.
     virtual void pump() = 0;
     // Sleeps until the deadline, presenting first and keeping the display
-    // responsive meanwhile.
+    // responsive meanwhile. A signal that ends or stops the program is acted
+    // on before it returns (a quit ends the program there), so the walk
+    // needs no other call to learn of it.
     virtual void sleep_until(Clock::time_point deadline) = 0;
     virtual Clock::time_point now() { return Clock::now(); }
     // Told after `putbuffer` copied rows into video memory: a capturing host
@@ -46,8 +48,22 @@ class Host {
     virtual std::string error() const { return {}; }
 };
 
-// The host this process runs on; attached once at start.
-void attach(Host& host);
+// The host this process runs on, for as long as this object lives; at its
+// end the PC goes back to the host it had before, so no pointer outlives the
+// host it points at.
+class [[nodiscard]] Attachment {
+  public:
+    explicit Attachment(Host& host);
+    ~Attachment();
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+  private:
+    Host* previous_;
+};
+[[nodiscard]] inline Attachment attach(Host& host) {
+    return Attachment(host);
+}
 Host& host();
 // Back to no host, as before the first attach: modes switch without a
 // display, nothing comes in, sleeps return at once.

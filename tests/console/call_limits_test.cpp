@@ -1,4 +1,4 @@
-#include "console/call_limits.h"
+#include "console/door/call_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@ using console::Colours;
 
 namespace {
 
-constexpr char kDa1[] = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+constexpr char DA1[] = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 
 struct AnswerCase {
     const char* name;
@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, Answers,
     testing::Values(
         // Debian's xterm: the direct colour read back, XTGETTCAP off
-        AnswerCase{"xterm", std::string("\x1bP1$r0;38:2::1:2:3m\x1b\\") + kDa1, true, true, 0},
-        AnswerCase{"readback_semicolons", std::string("\x1bP1$r0;38;2;1;2;3m\x1b\\") + kDa1, true,
+        AnswerCase{"xterm", std::string("\x1bP1$r0;38:2::1:2:3m\x1b\\") + DA1, true, true, 0},
+        AnswerCase{"readback_semicolons", std::string("\x1bP1$r0;38;2;1;2;3m\x1b\\") + DA1, true,
                    true, 0},
         AnswerCase{"readback_without_space", "\x1bP1$r38:2:1:2:3m\x1b\\\x1b[?1;2c", true, true, 0},
         // a terminal that maps the colour to its palette
@@ -90,25 +90,25 @@ TEST_P(Choice, FollowsTheForcedThenColortermThenTheAnswersThenTheDatabase) {
         c.want);
 }
 
-constexpr auto kAuto = Colours::automatic;
-constexpr char kTc[] = "\x1bP1+r5463\x1b\\\x1b[?1;2c";
+constexpr auto AUTO = Colours::automatic;
+constexpr char TC[] = "\x1bP1+r5463\x1b\\\x1b[?1;2c";
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Choice,
     testing::Values(
-        ChoiceCase{"forced_16", Colours::ansi16, "truecolor", 256, kTc, Colours::ansi16},
+        ChoiceCase{"forced_16", Colours::ansi16, "truecolor", 256, TC, Colours::ansi16},
         ChoiceCase{"forced_256", Colours::palette256, nullptr, 8, nullptr, Colours::palette256},
         ChoiceCase{"forced_truecolor", Colours::truecolor, nullptr, 0, nullptr, Colours::truecolor},
-        ChoiceCase{"colorterm", kAuto, "24bit", 8, nullptr, Colours::truecolor},
-        ChoiceCase{"direct_answer", kAuto, nullptr, 8, kTc, Colours::truecolor},
-        ChoiceCase{"palette_answer", kAuto, nullptr, 8,
+        ChoiceCase{"colorterm", AUTO, "24bit", 8, nullptr, Colours::truecolor},
+        ChoiceCase{"direct_answer", AUTO, nullptr, 8, TC, Colours::truecolor},
+        ChoiceCase{"palette_answer", AUTO, nullptr, 8,
                    "\x1bP1+r636f6c6f7273=323536\x1b\\\x1b[?1;2c", Colours::palette256},
-        ChoiceCase{"small_palette_answer", kAuto, nullptr, 8,
+        ChoiceCase{"small_palette_answer", AUTO, nullptr, 8,
                    "\x1bP1+r636f6c6f7273=38\x1b\\\x1b[?1;2c", Colours::ansi16},
-        ChoiceCase{"term_256", kAuto, nullptr, 256, "\x1b[?1;2c", Colours::palette256},
-        ChoiceCase{"term_256_not_asked", kAuto, nullptr, 256, nullptr, Colours::palette256},
-        ChoiceCase{"term_plain_da1_only", kAuto, nullptr, 8, "\x1b[?1;2c", Colours::ansi16},
-        ChoiceCase{"no_term", kAuto, nullptr, 0, "", Colours::ansi16}),
+        ChoiceCase{"term_256", AUTO, nullptr, 256, "\x1b[?1;2c", Colours::palette256},
+        ChoiceCase{"term_256_not_asked", AUTO, nullptr, 256, nullptr, Colours::palette256},
+        ChoiceCase{"term_plain_da1_only", AUTO, nullptr, 8, "\x1b[?1;2c", Colours::ansi16},
+        ChoiceCase{"no_term", AUTO, nullptr, 0, "", Colours::ansi16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The questions end with DA1, the one every terminal answers, and leave the

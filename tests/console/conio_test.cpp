@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "console/scripted_terminal.h"
 
@@ -16,8 +17,9 @@ namespace {
 
 class Conio : public testing::Test {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
+    std::optional<console::Binding> bound_;
 };
 
 }  // namespace
@@ -105,7 +107,7 @@ class CgetsEditing : public testing::TestWithParam<EditCase> {};
 
 TEST_P(CgetsEditing, EditsAsTyped) {
     ScriptedTerminal term;
-    console::bind(term);
+    const auto bound = console::bind(term);
     for (auto k : GetParam().keys) term.push(k);
     term.push(plain(13));
     char buf[10] = {6};

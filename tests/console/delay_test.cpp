@@ -48,7 +48,7 @@ class Delays : public testing::TestWithParam<DelayCase> {};
 TEST_P(Delays, LastAsLongAsTheClockSays) {
     const DelayCase& c = GetParam();
     LateTerminal term(c.late);
-    console::bind(term);
+    const auto bound = console::bind(term);
     if (c.stalled >= 0 && c.stopped) term.stop_during(static_cast<std::size_t>(c.stalled), c.stall);
     if (c.stalled >= 0 && !c.stopped) term.wake_late(static_cast<std::size_t>(c.stalled), c.stall);
     for (int i = 0; i < c.pauses; ++i) {

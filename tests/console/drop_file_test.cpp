@@ -1,4 +1,4 @@
-#include "console/drop_file.h"
+#include "console/door/drop_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -181,10 +181,10 @@ struct ArrowCodes {
     char xterm_final;  // A to D; rxvt's are the lower-case letters
     uint8_t plain, ctrl, alt;
 };
-constexpr ArrowCodes kArrows[] = {{"up", 'A', 72, 141, 152},
-                                  {"down", 'B', 80, 145, 160},
-                                  {"right", 'C', 77, 116, 157},
-                                  {"left", 'D', 75, 115, 155}};
+constexpr ArrowCodes ARROWS[] = {{"up", 'A', 72, 141, 152},
+                                 {"down", 'B', 80, 145, 160},
+                                 {"right", 'C', 77, 116, 157},
+                                 {"left", 'D', 75, 115, 155}};
 
 enum class Pc { plain, ctrl, alt };
 
@@ -226,7 +226,7 @@ const Spelling kSpellings[] = {
 std::vector<Case> modified_arrows() {
     std::vector<Case> cases;
     for (const Spelling& s : kSpellings)
-        for (const ArrowCodes& a : kArrows) {
+        for (const ArrowCodes& a : ARROWS) {
             const char final_byte =
                 s.lower_case ? static_cast<char>(a.xterm_final + 32) : a.xterm_final;
             const uint8_t code = s.gives == Pc::plain  ? a.plain

@@ -32,7 +32,7 @@ Options with(bool help, bool version, Colours colours, bool cp437, const char* u
     return o;
 }
 
-constexpr auto kAuto = Colours::automatic;
+constexpr auto AUTO = Colours::automatic;
 
 class Parse : public testing::TestWithParam<ParseCase> {};
 
@@ -44,13 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, Parse,
     testing::Values(
         ParseCase{"none", {}, Options{}},
-        ParseCase{"help", {"--help"}, with(true, false, kAuto, false)},
-        ParseCase{"version", {"--version"}, with(false, true, kAuto, false)},
+        ParseCase{"help", {"--help"}, with(true, false, AUTO, false)},
+        ParseCase{"version", {"--version"}, with(false, true, AUTO, false)},
         ParseCase{"colors_16", {"--colors=16"}, with(false, false, Colours::ansi16, false)},
         ParseCase{"colors_truecolor",
                   {"--colors=truecolor"},
                   with(false, false, Colours::truecolor, false)},
-        ParseCase{"cp437", {"--cp437"}, with(false, false, kAuto, true)},
+        ParseCase{"cp437", {"--cp437"}, with(false, false, AUTO, true)},
         // an unknown value is an unknown argument: ignored, the choice stays
         ParseCase{"colors_bogus_ignored", {"--colors=bogus"}, Options{}},
         ParseCase{"colors_256", {"--colors=256"}, with(false, false, Colours::palette256, false)},
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                   with(false, false, Colours::ansi16, false)},
         ParseCase{"colors_without_value",
                   {"--colors=", "--colors"},
-                  with(false, false, kAuto, false, "--colors")},
+                  with(false, false, AUTO, false, "--colors")},
         ParseCase{"last_colors_counts",
                   {"--colors=truecolor", "--colors=16"},
                   with(false, false, Colours::ansi16, false)},
@@ -68,22 +68,22 @@ INSTANTIATE_TEST_SUITE_P(
         // The first unknown long option is kept for the refusal.
         ParseCase{"unknown_long_option",
                   {"--cp437", "--CP437", "--frobnicate=1"},
-                  with(false, false, kAuto, true, "--CP437")},
+                  with(false, false, AUTO, true, "--CP437")},
         ParseCase{
-            "unknown_beside_help", {"--help", "--cp"}, with(true, false, kAuto, false, "--cp")},
+            "unknown_beside_help", {"--help", "--cp"}, with(true, false, AUTO, false, "--cp")},
         ParseCase{"mixed",
                   {"foo", "--cp437", "--colors=truecolor", "bar"},
                   with(false, false, Colours::truecolor, true)},
-        ParseCase{"help_and_version", {"--version", "--help"}, with(true, true, kAuto, false)},
-        ParseCase{"null_entry_skipped", {nullptr, "--cp437"}, with(false, false, kAuto, true)}),
+        ParseCase{"help_and_version", {"--version", "--help"}, with(true, true, AUTO, false)},
+        ParseCase{"null_entry_skipped", {nullptr, "--cp437"}, with(false, false, AUTO, true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A program without terminal styles knows only --help and --version.
 TEST(ParseWithoutTerminalOptions, TakesTheStylesForUnknownOptions) {
     const std::vector<const char*> args{"--help", "--cp437", "--colors=16"};
-    EXPECT_EQ(console::parse_options(args, false), with(true, false, kAuto, false, "--cp437"));
+    EXPECT_EQ(console::parse_options(args, false), with(true, false, AUTO, false, "--cp437"));
     const std::vector<const char*> plain{"--version", "1", "x"};
-    EXPECT_EQ(console::parse_options(plain, false), with(false, true, kAuto, false));
+    EXPECT_EQ(console::parse_options(plain, false), with(false, true, AUTO, false));
 }
 
 struct StyleCase {
@@ -106,24 +106,24 @@ TEST_P(StyleFor, FollowsTheTerminalUnlessForced) {
 }
 
 constexpr Style k16{};
-constexpr Style kAsk{.colours = Colours::automatic};
-constexpr Style kTrue{.colours = console::Colours::truecolor, .cp437 = false};
+constexpr Style ASK{.colours = Colours::automatic};
+constexpr Style TRUECOLOR{.colours = console::Colours::truecolor, .cp437 = false};
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, StyleFor,
-    testing::Values(StyleCase{"unset", kAuto, false, nullptr, kAsk},
-                    StyleCase{"truecolor", kAuto, false, "truecolor", kTrue},
-                    StyleCase{"bits24", kAuto, false, "24bit", kTrue},
-                    StyleCase{"empty", kAuto, false, "", kAsk},
-                    StyleCase{"other_value", kAuto, false, "yes", kAsk},
-                    StyleCase{"case_matters", kAuto, false, "TrueColor", kAsk},
+    testing::Values(StyleCase{"unset", AUTO, false, nullptr, ASK},
+                    StyleCase{"truecolor", AUTO, false, "truecolor", TRUECOLOR},
+                    StyleCase{"bits24", AUTO, false, "24bit", TRUECOLOR},
+                    StyleCase{"empty", AUTO, false, "", ASK},
+                    StyleCase{"other_value", AUTO, false, "yes", ASK},
+                    StyleCase{"case_matters", AUTO, false, "TrueColor", ASK},
                     StyleCase{"forced_16", Colours::ansi16, false, "truecolor", k16},
-                    StyleCase{"forced_truecolor", Colours::truecolor, false, nullptr, kTrue},
+                    StyleCase{"forced_truecolor", Colours::truecolor, false, nullptr, TRUECOLOR},
                     StyleCase{"forced_256", Colours::palette256, false, "truecolor",
                               Style{.colours = Colours::palette256}},
-                    StyleCase{"cp437", kAuto, true, nullptr,
+                    StyleCase{"cp437", AUTO, true, nullptr,
                               Style{.colours = Colours::automatic, .cp437 = true}},
-                    StyleCase{"cp437_truecolor", kAuto, true, "24bit",
+                    StyleCase{"cp437_truecolor", AUTO, true, "24bit",
                               Style{.colours = console::Colours::truecolor, .cp437 = true}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -24,9 +24,9 @@ using console::Style;
 namespace {
 
 // The VGA's text colours, the values a true-colour terminal must show.
-constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr uint32_t VGA[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                              0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                              0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 struct NamedStyle {
     const char* name;
@@ -71,16 +71,15 @@ char32_t expected_char(uint8_t ch, const Style& style) {
 // The 256-colour palette's fixed entries nearest the VGA's colours: the
 // cube's levels 00, 5F, AF and FF for the VGA's 00, 55, AA and FF, the grey
 // ramp's 58 and A8 for the two greys, which are nearer than the cube's.
-constexpr int kNearest256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
-                                 240, 63, 83, 87, 203, 207, 227, 231};
+constexpr int NEAREST256[16] = {16,  19, 34, 37, 124, 127, 130, 248,
+                                240, 63, 83, 87, 203, 207, 227, 231};
 
 // Direct colour and the 256 go to UTF-8 terminals only; a CP437 terminal
 // gets the 16.
 bool colour_matches(int got, uint32_t got_rgb, int pc, const Style& style) {
     if (!style.cp437 && style.colours == console::Colours::truecolor)
-        return got == e2e::RGB_COLOUR && got_rgb == kVga[pc];
-    if (!style.cp437 && style.colours == console::Colours::palette256)
-        return got == kNearest256[pc];
+        return got == e2e::RGB_COLOUR && got_rgb == VGA[pc];
+    if (!style.cp437 && style.colours == console::Colours::palette256) return got == NEAREST256[pc];
     return got == expected_palette(pc);
 }
 
@@ -352,7 +351,7 @@ TEST(Renderer, MenuMoveSendsOnlyTheRecolouredEntries) {
     EXPECT_LE(out.size(), cells + 2 * (move + colour) + move) << testing::PrintToString(out);
 }
 
-constexpr std::string_view kFrameOpen = "\x1b[?2026h\x1b[?25l";
+constexpr std::string_view FRAME_OPEN = "\x1b[?2026h\x1b[?25l";
 
 // A stretch of cells on one row, changed in one go.
 struct Run {
@@ -448,7 +447,7 @@ TEST(Renderer, RedrawAfterResetShowsTheCursorEvenForOneChangedCell) {
     put(s, 10, 5, 'x', make_attr(14, 0));
     const std::string out = r.render(s);
     term.write(out);
-    EXPECT_TRUE(out.starts_with(kFrameOpen));
+    EXPECT_TRUE(out.starts_with(FRAME_OPEN));
     EXPECT_TRUE(shows(term.vt, s));
 }
 

@@ -1,4 +1,4 @@
-#include "console/telnet.h"
+#include "console/door/telnet.h"
 
 #include <gtest/gtest.h>
 

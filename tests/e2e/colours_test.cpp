@@ -28,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kWait = 30s;
+constexpr auto WAIT = 30s;
 
 // Polls `done` until it holds or the bound passes.
 bool wait_for(const std::function<bool()>& done, std::chrono::milliseconds bound) {
@@ -140,7 +140,7 @@ TEST_P(Xterm, ShowsTheGreys) {
             return vga ? last.near_light > 500 && last.near_dark > 50
                        : last.xterm_light > 500 && last.xterm_dark > 50;
         },
-        kWait);
+        WAIT);
     ASSERT_TRUE(shown) << "the greys never appeared: " << describe(last);
     if (vga) {
         EXPECT_EQ(last.xterm_light, 0) << describe(last);
@@ -198,7 +198,7 @@ TEST_P(Tmux, TermPicksTheMode) {
                 if (sgr.find(spelling) != std::string::npos) return true;
             return false;
         },
-        kWait);
+        WAIT);
     e2e::run(tmux + "kill-server");
     ASSERT_TRUE(yellow) << sgr << "\n" << pane;
     EXPECT_NE(sgr.find(GetParam().want), std::string::npos) << sgr;

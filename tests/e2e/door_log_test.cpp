@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kWait = 30s;  // the title and the menu's fades take about 9 s
+constexpr auto WAIT = 30s;  // the title and the menu's fades take about 9 s
 
 using formtest::typed;
 
@@ -86,7 +86,7 @@ class Door {
                 sync();
                 return screen_.text(x, y, static_cast<int>(text.size())) == text;
             },
-            kWait);
+            WAIT);
     }
     std::string dump() {
         sync();
@@ -121,18 +121,18 @@ TEST(LocalSession, AWholeQuestionnaireTheFileAndTheLogLine) {
     o.args = {"--local", "--dir", apps.string()};
     std::ofstream(apps / "zc-FLiNT.APP") << "an earlier caller's\r\n";
     e2e::PtySession app(o);
-    ASSERT_TRUE(app.wait_for_text_at(35, 18, "Exit to DOS", kWait)) << app.screen().dump();
+    ASSERT_TRUE(app.wait_for_text_at(35, 18, "Exit to DOS", WAIT)) << app.screen().dump();
     app.send("\r ");
-    ASSERT_TRUE(app.wait_for_text_at(29, 1, "FLiNT Artist Application", kWait))
+    ASSERT_TRUE(app.wait_for_text_at(29, 1, "FLiNT Artist Application", WAIT))
         << app.screen().dump();
     app.send(typed(formtest::artist_full()));
-    ASSERT_TRUE(app.wait_for_text_at(35, 25, "Press a Key", kWait)) << app.screen().dump();
+    ASSERT_TRUE(app.wait_for_text_at(35, 25, "Press a Key", WAIT)) << app.screen().dump();
     // A door keeps the earlier file and numbers the new one.
     EXPECT_TRUE(app.screen().shows("upload ZC-FLiNT-2.APP")) << app.screen().dump();
     app.send(" ");
-    ASSERT_TRUE(app.wait_for_text_at(35, 18, "Exit to DOS", kWait)) << app.screen().dump();
+    ASSERT_TRUE(app.wait_for_text_at(35, 18, "Exit to DOS", WAIT)) << app.screen().dump();
     app.send("\x1b");
-    EXPECT_EQ(app.wait_exit(kWait), 0);
+    EXPECT_EQ(app.wait_exit(WAIT), 0);
     EXPECT_EQ(formtest::read_file(apps / "zc-FLiNT-2.APP"), formtest::fixture("artist_full.APP"));
     // The log lies beside the applications, not among them.
     std::set<std::string> in_apps;
@@ -160,7 +160,7 @@ TEST(LocalSession, SpeaksTheLocalesCharacters) {
         o.env = {locale};
         e2e::PtySession app(o);
         ASSERT_TRUE(app.wait_until(
-            [&] { return app.output().find("Exit to DOS") != std::string::npos; }, kWait))
+            [&] { return app.output().find("Exit to DOS") != std::string::npos; }, WAIT))
             << locale << "\n"
             << app.screen().dump();
         const bool utf8 = std::string_view(locale).ends_with("UTF-8");
@@ -168,7 +168,7 @@ TEST(LocalSession, SpeaksTheLocalesCharacters) {
         EXPECT_EQ(app.output().find("\xe2\x96\x88") != std::string::npos, utf8) << locale;
         EXPECT_EQ(app.output().find('\xdb') != std::string::npos, !utf8) << locale;
         app.send("\x1b");
-        EXPECT_EQ(app.wait_exit(kWait), 0) << locale;
+        EXPECT_EQ(app.wait_exit(WAIT), 0) << locale;
     }
 }
 
@@ -186,7 +186,7 @@ TEST(DoorLog, TwoNodesFinishingAtOnceAppendTwoWholeLines) {
     }
     for (auto& n : nodes) ASSERT_TRUE(n->wait_for_text_at(35, 18, "Exit to DOS")) << n->dump();
     for (auto& n : nodes) n->app().send("\x1b");
-    for (auto& n : nodes) EXPECT_EQ(n->app().wait_exit(kWait), 0);
+    for (auto& n : nodes) EXPECT_EQ(n->app().wait_exit(WAIT), 0);
     const auto lines = log_lines(log);
     ASSERT_EQ(lines.size(), 2u) << fields_text(lines);
     std::set<std::string> seen;

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto kWait = 30s;  // the title and the menu's fades take about 9 s
+constexpr auto WAIT = 30s;  // the title and the menu's fades take about 9 s
 
 using formtest::typed;
 
@@ -64,8 +64,7 @@ class Caller {
         sync();
         return screen_;
     }
-    bool wait_for_text_at(int x, int y, std::string_view text,
-                          std::chrono::milliseconds t = kWait) {
+    bool wait_for_text_at(int x, int y, std::string_view text, std::chrono::milliseconds t = WAIT) {
         return app_.wait_until(
             [&] {
                 sync();
@@ -73,7 +72,7 @@ class Caller {
             },
             t);
     }
-    bool wait_for_text(std::string_view text, std::chrono::milliseconds t = kWait) {
+    bool wait_for_text(std::string_view text, std::chrono::milliseconds t = WAIT) {
         return app_.wait_until(
             [&] {
                 sync();
@@ -142,10 +141,10 @@ std::vector<std::string> through_telnetd(const fs::path& drop, const fs::path& a
             std::string(FLINTAPP_BIN) + " --door " + drop.string() + " --dir " + apps.string()};
 }
 
-constexpr int kSocketHandle = 7;
+constexpr int SOCKET_HANDLE = 7;
 
 std::vector<std::string> through_a_socket(const fs::path& drop, const fs::path& apps) {
-    return {"fd",     std::to_string(kSocketHandle),
+    return {"fd",     std::to_string(SOCKET_HANDLE),
             "--",     FLINTAPP_BIN,
             "--door", drop.string(),
             "--dir",  apps.string()};
@@ -165,7 +164,7 @@ class DoorOverTelnet : public testing::TestWithParam<Path> {
             write_door32(drop, 0, 0);
             door.start(through_telnetd(drop, door.apps));
         } else {
-            write_door32(drop, 2, kSocketHandle);
+            write_door32(drop, 2, SOCKET_HANDLE);
             door.start(through_a_socket(drop, door.apps));
         }
     }
@@ -196,9 +195,9 @@ TEST_P(DoorOverTelnet, AWholeQuestionnaireGivesTheLocalRunsFile) {
         // on the program's exit without reading the rest), so the farewell
         // is looked for where the door writes to the caller itself
         ASSERT_TRUE(c.wait_for_text("Greets N' Stuff")) << c.screen().dump();
-        EXPECT_EQ(door.listener->wait_exit(kWait), 0);  // the door's own status
+        EXPECT_EQ(door.listener->wait_exit(WAIT), 0);  // the door's own status
     }
-    EXPECT_TRUE(c.app().wait_exit(kWait).has_value());  // the door hung up: telnet ends
+    EXPECT_TRUE(c.app().wait_exit(WAIT).has_value());  // the door hung up: telnet ends
     // Beside the applications: the sysop's log.
     EXPECT_EQ(door.dir.entries(),
               (std::set<std::string>{"DOOR32.SYS", "apps", "flintapp.log", "port"}));
@@ -224,7 +223,7 @@ TEST_P(DoorOverTelnet, ByteFFArrivesAsFF) {
                        "Crane",
                        before) != std::string::npos;
         },
-        kWait))
+        WAIT))
         << testing::PrintToString(c.app().output().substr(before));
     formtest::Answers rest = formtest::site_full();
     rest.erase(rest.begin());
@@ -238,7 +237,7 @@ TEST_P(DoorOverTelnet, ByteFFArrivesAsFF) {
                      "Crane");
     EXPECT_EQ(formtest::read_file(door.apps / "St-SiTE.APP"), expected);
     c.send("\x1b");
-    EXPECT_EQ(door.listener->wait_exit(kWait), 0);
+    EXPECT_EQ(door.listener->wait_exit(WAIT), 0);
 }
 
 // The caller hangs up in the middle of a form: the door ends at once,
@@ -352,13 +351,13 @@ class DoorStalled : public testing::TestWithParam<StallCase> {};
 TEST_P(DoorStalled, AFloodingCallerWhoStopsReadingIsEndedByTheFirstBound) {
     const StallCase& c = GetParam();
     TelnetDoor door;
-    const std::string port = door.listen({"fd", std::to_string(kSocketHandle), "--", DOOR_PROBE_BIN,
-                                          std::to_string(kSocketHandle), std::to_string(c.time_ms),
+    const std::string port = door.listen({"fd", std::to_string(SOCKET_HANDLE), "--", DOOR_PROBE_BIN,
+                                          std::to_string(SOCKET_HANDLE), std::to_string(c.time_ms),
                                           std::to_string(c.idle_ms), std::to_string(c.stall_ms)});
     ASSERT_FALSE(port.empty());
     RawClient client(port);
     ASSERT_TRUE(client.connected());
-    ASSERT_TRUE(client.read_until("Second entry", kWait))
+    ASSERT_TRUE(client.read_until("Second entry", WAIT))
         << "the menu did not come; " << client.received().size() << " bytes";
     // The probe moves the highlight until its output to the caller is full
     // and then stops reading; it may end meanwhile (the send then fails).
@@ -435,7 +434,7 @@ TEST(DoorNodes, TwoCallersFinishingTogetherBothKeepTheirFiles) {
     EXPECT_EQ(shared.entries(), (std::set<std::string>{"zc-FLiNT.APP", "zc-FLiNT-2.APP"}));
     for (auto& n : nodes) {
         n->caller->send("\x1b");
-        EXPECT_EQ(n->caller->app().wait_exit(kWait), 0);
+        EXPECT_EQ(n->caller->app().wait_exit(WAIT), 0);
     }
 }
 
@@ -451,7 +450,7 @@ TEST(DoorStdio, TheWholeStreamKeepsToTheBbsSubset) {
     ASSERT_TRUE(c.wait_for_text_at(35, 25, "Press a Key")) << c.screen().dump();
     c.send(" \x1b");
     ASSERT_TRUE(c.wait_for_text("Greets N' Stuff")) << c.screen().dump();
-    EXPECT_EQ(c.app().wait_exit(kWait), 0);
+    EXPECT_EQ(c.app().wait_exit(WAIT), 0);
     EXPECT_EQ(e2e::bbs_stream_fault(c.app().output()), "");
     EXPECT_EQ(formtest::read_file(door.apps / "zc-CoUR.APP"),
               formtest::fixture("courier_full.APP"));
@@ -475,7 +474,7 @@ TEST(DoorStdio, AFileThatCannotBeHeldIsSaidOnTheClosingScreen) {
     c.send(" ");
     ASSERT_TRUE(c.wait_for_text_at(35, 18, "Exit to DOS")) << c.screen().dump();
     c.send("\x1b");
-    EXPECT_EQ(c.app().wait_exit(kWait), 0);
+    EXPECT_EQ(c.app().wait_exit(WAIT), 0);
     EXPECT_FALSE(fs::exists(door.apps));
 }
 

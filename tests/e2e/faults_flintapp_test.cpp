@@ -45,12 +45,12 @@ using Clock = std::chrono::steady_clock;
 using support::read_file;
 using support::TempDir;
 
-constexpr auto kStart = 30s;  // the title and the menu's fade-in take about 9 s
-constexpr auto kStep = 15s;
-constexpr auto kExit = 10s;  // "at once": the time taken is printed, not asserted
+constexpr auto START = 30s;  // the title and the menu's fade-in take about 9 s
+constexpr auto STEP = 15s;
+constexpr auto EXIT = 10s;  // "at once": the time taken is printed, not asserted
 // A quit signal ends the program in well under a second; only a hang runs
 // into this.
-constexpr auto kQuitHang = 5s;
+constexpr auto QUIT_HANG = 5s;
 
 const std::string kFile = "ab-CoUR.APP";  // the courier form, abbreviation "ab"
 // The courier form after its Real Name: the abbreviation, Age, both phone
@@ -93,9 +93,9 @@ class Flintapp {
         }
         app = std::make_unique<e2e::PtySession>(o);
         if (how.from_shell) {
-            if (!app->wait_for_text("$ ", kStep)) throw std::runtime_error("no shell prompt");
+            if (!app->wait_for_text("$ ", STEP)) throw std::runtime_error("no shell prompt");
             type(std::string(FLINTAPP_BIN) + "\r");
-            const std::optional<pid_t> pid = e2e::child_of(app->pid(), kStep);
+            const std::optional<pid_t> pid = e2e::child_of(app->pid(), STEP);
             if (!pid) throw std::runtime_error("the shell started nothing");
             job = std::make_unique<e2e::Job>(*pid);
         }
@@ -134,16 +134,16 @@ class Flintapp {
     }
 
     const e2e::VtermScreen& screen() const { return app->screen(); }
-    bool shows(std::string_view text, std::chrono::milliseconds t = kStep) {
+    bool shows(std::string_view text, std::chrono::milliseconds t = STEP) {
         return app->wait_for_text(text, t);
     }
     bool cursor_at(int x, int y) {
-        return app->wait_until([&] { return screen().cursor() == e2e::Position{x, y}; }, kStep);
+        return app->wait_until([&] { return screen().cursor() == e2e::Position{x, y}; }, STEP);
     }
 
     // Amid the title: its second line flashing.
-    bool at_title() { return app->wait_for_text_at(30, 12, "Application Generator", kStart); }
-    bool at_menu() { return shows("Exit to DOS", kStart); }
+    bool at_title() { return app->wait_for_text_at(30, 12, "Application Generator", START); }
+    bool at_menu() { return shows("Exit to DOS", START); }
     // The courier form, its first box taking keys.
     bool in_form() {
         if (!at_menu()) return false;
@@ -156,7 +156,7 @@ class Flintapp {
     // after it.
     bool finish_form(std::string_view keys) {
         type(keys);
-        if (!app->wait_for_text_at(35, 25, "Press a Key", kStep)) return false;
+        if (!app->wait_for_text_at(35, 25, "Press a Key", STEP)) return false;
         type(" ");
         return true;
     }
@@ -204,7 +204,7 @@ TEST_P(Ending, EndsAtOnceRestoresTheTerminalAndLeavesNoFile) {
         case Place::form:
             ASSERT_TRUE(f.in_form()) << f.screen().dump();
             f.type("Half a hand");
-            ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Half a hand", kStep)) << f.screen().dump();
+            ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Half a hand", STEP)) << f.screen().dump();
             break;
     }
 
@@ -229,13 +229,13 @@ TEST_P(Ending, EndsAtOnceRestoresTheTerminalAndLeavesNoFile) {
             f.app->signal(SIGHUP);
             break;
     }
-    const std::optional<int> status = f.app->wait_exit(kExit);
+    const std::optional<int> status = f.app->wait_exit(EXIT);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
     std::printf("%s: ended %lld ms after the fault\n", c.name,
                 static_cast<long long>(took.count()));
     RecordProperty("ended_after_ms", std::to_string(took.count()));
 
-    ASSERT_TRUE(status.has_value()) << "still running " << kExit.count() << " s after the fault";
+    ASSERT_TRUE(status.has_value()) << "still running " << EXIT.count() << " s after the fault";
     EXPECT_EQ(*status, c.status);
     EXPECT_EQ(f.dir.entries(), std::set<std::string>{}) << "a file was left behind";
     if (c.end != End::hangup) {
@@ -324,14 +324,14 @@ TEST_P(StalledTerminal, QuitSignalEndsTheProgramAllTheSame) {
     const auto at = Clock::now();
     f.app->signal(c.signo);
     // Waited for without reading: the terminal stays stalled.
-    while (f.app->running() && Clock::now() - at < kQuitHang) std::this_thread::sleep_for(5ms);
+    while (f.app->running() && Clock::now() - at < QUIT_HANG) std::this_thread::sleep_for(5ms);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
     std::printf("%s: ended %lld ms after the signal\n", c.name,
                 static_cast<long long>(took.count()));
     RecordProperty("ended_after_ms", std::to_string(took.count()));
     ASSERT_FALSE(f.app->running())
-        << "still running " << kQuitHang.count() << " s after the signal, blocked on the terminal";
-    EXPECT_EQ(f.app->wait_exit(kExit), c.status);
+        << "still running " << QUIT_HANG.count() << " s after the signal, blocked on the terminal";
+    EXPECT_EQ(f.app->wait_exit(EXIT), c.status);
     EXPECT_EQ(f.app->modes(), e2e::describe_modes(f.modes));
     EXPECT_EQ(f.dir.entries(), std::set<std::string>{}) << "a file was left behind";
 }
@@ -368,7 +368,7 @@ TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndTheNextKeysWork) {
     } else {
         ASSERT_TRUE(f.in_form()) << f.screen().dump();
         f.type("Half");
-        ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Half", kStep)) << f.screen().dump();
+        ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Half", STEP)) << f.screen().dump();
         f.app->settle(500ms);
     }
     const Snapshot before(f.screen());
@@ -376,24 +376,24 @@ TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndTheNextKeysWork) {
 
     f.job->signal(c.signo);
     ASSERT_TRUE(
-        f.app->wait_until([&] { return f.job->stopped() && f.screen().shows("Stopped"); }, kStep))
+        f.app->wait_until([&] { return f.job->stopped() && f.screen().shows("Stopped"); }, STEP))
         << f.screen().dump();
     f.type("fg\r");
     // Drawn whole again over the shell's lines, the terminal raw again.
     const auto nothing = [](int, int) { return false; };
     EXPECT_TRUE(f.app->wait_until(
-        [&] { return first_change(before, Snapshot(f.screen()), nothing).empty(); }, kStep))
+        [&] { return first_change(before, Snapshot(f.screen()), nothing).empty(); }, STEP))
         << first_change(before, Snapshot(f.screen()), nothing) << "\n"
         << f.screen().dump();
     EXPECT_TRUE(f.cursor_at(cursor.x, cursor.y)) << f.screen().dump();
-    EXPECT_TRUE(f.app->wait_until([&] { return !f.app->terminal_is_sane(); }, kStep))
+    EXPECT_TRUE(f.app->wait_until([&] { return !f.app->terminal_is_sane(); }, STEP))
         << "the terminal was left in the shell's modes";
 
     // Each key taken as it comes, none echoed by the terminal.
     if (c.place == Place::menu) {
         f.type("\x1b[B\x1b[B");
         ASSERT_TRUE(f.app->wait_until(
-            [&] { return f.screen().cell(28, 17).fg == console::ansi_colour(14); }, kStep))
+            [&] { return f.screen().cell(28, 17).fg == console::ansi_colour(14); }, STEP))
             << f.screen().dump();
         f.type("\r");
         ASSERT_TRUE(f.shows("in being a FLiNT courier.")) << f.screen().dump();
@@ -402,13 +402,13 @@ TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndTheNextKeysWork) {
         f.type("Half");
     }
     f.type("way");
-    ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Halfway", kStep)) << f.screen().dump();
+    ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "Halfway", STEP)) << f.screen().dump();
     EXPECT_FALSE(f.screen().shows("^[")) << f.screen().dump();
     ASSERT_TRUE(f.finish_form("\rReal\r" + kRestOfForm)) << f.screen().dump();
     ASSERT_TRUE(f.at_menu()) << f.screen().dump();
     EXPECT_NE(read_file(f.work / kFile).find("\r\nHandle: Halfway\r\n"), std::string::npos);
     f.type("\x1b");
-    ASSERT_TRUE(f.app->wait_until([&] { return f.job->gone(); }, kStart)) << f.screen().dump();
+    ASSERT_TRUE(f.app->wait_until([&] { return f.job->gone(); }, START)) << f.screen().dump();
     f.type("echo status=$?\r");
     EXPECT_TRUE(f.shows("status=0")) << f.screen().dump();
 }
@@ -448,11 +448,11 @@ TEST_P(ClosedDescriptor, EndsAsWithoutItAndLeavesTheTerminalAsItWas) {
     if (c.status == 0) {
         f.type("\x1b");
         if (c.visible) {
-            EXPECT_TRUE(f.shows("Greets N' Stuff", kStart)) << f.screen().dump();
+            EXPECT_TRUE(f.shows("Greets N' Stuff", START)) << f.screen().dump();
         }
     }
     const auto at = Clock::now();
-    const std::optional<int> status = f.app->wait_exit(c.status == 0 ? kStart : kExit);
+    const std::optional<int> status = f.app->wait_exit(c.status == 0 ? START : EXIT);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
     std::printf("%s: ended after %lld ms\n", c.name, static_cast<long long>(took.count()));
     ASSERT_TRUE(status.has_value()) << "still running\n" << f.screen().dump();
@@ -479,7 +479,7 @@ TEST(TooSmall, ShowsTheNeedThenTheWholeFormWithTheKeysTypedMeanwhile) {
     Flintapp f;
     ASSERT_TRUE(f.in_form()) << f.screen().dump();
     f.type("abc");
-    ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "abc", kStep)) << f.screen().dump();
+    ASSERT_TRUE(f.app->wait_for_text_at(13, 4, "abc", STEP)) << f.screen().dump();
 
     f.app->resize(70, 20);
     ASSERT_TRUE(f.shows("FLiNTAPP needs an 80x25 terminal; this one is 70x20."))
@@ -502,7 +502,7 @@ TEST(TooSmall, ShowsTheNeedThenTheWholeFormWithTheKeysTypedMeanwhile) {
     ASSERT_TRUE(f.at_menu()) << f.screen().dump();
     EXPECT_NE(read_file(f.work / kFile).find("\r\nHandle: abcdef\r\n"), std::string::npos);
     f.type("\x1b");
-    EXPECT_EQ(f.app->wait_exit(kStart), 0);
+    EXPECT_EQ(f.app->wait_exit(START), 0);
 }
 
 // ---- a flood of keys ----------------------------------------------------------
@@ -559,9 +559,9 @@ std::vector<std::string> key_spellings() {
 // Sends 10,000 keys in slices that end between keys, reading the program's
 // output after each so that neither side waits on the other.
 // Reads the program's output until it has been quiet for `quiet`; false
-// when it was still writing after kStep.
+// when it was still writing after STEP.
 bool settle_until_quiet(Flintapp& f, std::chrono::milliseconds quiet) {
-    const auto give_up = Clock::now() + kStep;
+    const auto give_up = Clock::now() + STEP;
     for (;;) {
         const std::size_t before = f.app->output().size();
         f.app->settle(quiet);
@@ -644,7 +644,7 @@ TEST_P(Flood, StaysInsideItsBoxAndTheFormStillAnswers) {
     EXPECT_LE(text.find("\r\n", start) - start, c.width);
 
     f.type("\x1b");
-    EXPECT_EQ(f.app->wait_exit(kStart), 0);
+    EXPECT_EQ(f.app->wait_exit(START), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -681,7 +681,7 @@ TEST(Flood, MenuKeepsOneHighlightAndStillAnswersEsc) {
 
     f.type("\x1b");
     ASSERT_TRUE(f.shows("Greets N' Stuff")) << f.screen().dump();
-    EXPECT_EQ(f.app->wait_exit(kStart), 0);
+    EXPECT_EQ(f.app->wait_exit(START), 0);
 }
 
 // A key held down for ten seconds from the title on, as fast as the
@@ -704,19 +704,19 @@ TEST(Flood, HeldKeyFromTheTitleOnKeepsMemoryFlatAndLosesNoKey) {
     ASSERT_TRUE(f.at_menu()) << f.screen().dump();
     // Offered, not forced: the terminal may still be full of the held key.
     std::string_view typed = "PP";
-    const auto give_up = Clock::now() + kStep;
+    const auto give_up = Clock::now() + STEP;
     while (!typed.empty() && Clock::now() < give_up) {
         typed.remove_prefix(f.app->offer(typed));
         f.app->settle(10ms);
     }
     ASSERT_TRUE(typed.empty()) << "the program stopped taking keys\n" << f.screen().dump();
     ASSERT_TRUE(f.app->wait_until(
-        [&] { return f.screen().cell(28, 17).fg == console::ansi_colour(14); }, kStep))
+        [&] { return f.screen().cell(28, 17).fg == console::ansi_colour(14); }, STEP))
         << "Apply as a FLiNT Courier is not highlighted\n"
         << f.screen().dump();
     f.type("\x1b");
     ASSERT_TRUE(f.shows("Greets N' Stuff")) << f.screen().dump();
-    ASSERT_EQ(f.app->wait_exit(kStart), 0);
+    ASSERT_EQ(f.app->wait_exit(START), 0);
     const long rss = f.app->max_rss_kib().value_or(0);
     std::printf("peak resident size: %ld KiB\n", rss);
     RecordProperty("max_rss_kib", std::to_string(rss));
@@ -830,14 +830,14 @@ TEST_P(Unwritable, ShowsWhyKeepsTheEarlierFileAndLeavesNothingPartial) {
     ASSERT_TRUE(f->in_form()) << f->screen().dump();
     ASSERT_TRUE(f->finish_form("Handle\rReal\r" + kRestOfForm)) << f->screen().dump();
     const std::string message = "Cannot write " + kFile + ": " + r.reason;
-    ASSERT_TRUE(f->app->wait_for_text_at(1, 25, message, kStep)) << f->screen().dump();
+    ASSERT_TRUE(f->app->wait_for_text_at(1, 25, message, STEP)) << f->screen().dump();
     EXPECT_EQ(f->screen().cell(1, 25).fg, console::ansi_colour(12));  // light red
     EXPECT_EQ(contents(), before) << "the directory changed";
 
     f->type(" ");
     ASSERT_TRUE(f->at_menu()) << f->screen().dump();
     f->type("\x1b");
-    EXPECT_EQ(f->app->wait_exit(kStart), 0);
+    EXPECT_EQ(f->app->wait_exit(START), 0);
     EXPECT_EQ(contents(), before) << "the directory changed";
 }
 

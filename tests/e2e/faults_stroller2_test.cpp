@@ -52,15 +52,15 @@ using e2e::Xvfb;
 using support::read_file;
 using support::TempDir;
 
-constexpr auto kStep = 15s;
-constexpr auto kExit = 10s;
+constexpr auto STEP = 15s;
+constexpr auto EXIT = 10s;
 // Three scenes at the fastest speed take about 10 s, the middle ones at half
 // the pace about 12 s; kept well inside ctest's bound with the waits around
 // it.
-constexpr auto kWalk = 60s;
+constexpr auto WALK = 60s;
 // A quit signal ends the demo in well under a second; only a hang runs into
 // this.
-constexpr auto kQuitHang = 5s;
+constexpr auto QUIT_HANG = 5s;
 
 // What the window tests need beside the demo.
 bool have_x_tools() {
@@ -160,9 +160,9 @@ class Stroller2 {
             o.env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
         app = std::make_unique<e2e::PtySession>(o);
         if (how.from_shell) {
-            if (!app->wait_for_text("$ ", kStep)) throw std::runtime_error("no shell prompt");
+            if (!app->wait_for_text("$ ", STEP)) throw std::runtime_error("no shell prompt");
             app->send(std::string(STROLLER2_BIN) + "\r");
-            const std::optional<pid_t> pid = e2e::child_of(app->pid(), kStep);
+            const std::optional<pid_t> pid = e2e::child_of(app->pid(), STEP);
             if (!pid) throw std::runtime_error("the shell started nothing");
             job = std::make_unique<e2e::Job>(*pid);
         }
@@ -171,12 +171,12 @@ class Stroller2 {
     // Through the dialogue: the device ('1' keyboard, '2' mouse) and the
     // fastest speed, then the key after the controls.
     bool dialogue(char device) {
-        if (!app->wait_for_text("Type number for input device:", kStep)) return false;
+        if (!app->wait_for_text("Type number for input device:", STEP)) return false;
         app->send(std::string(1, device));
-        if (!app->wait_for_text("Type in the speed you wish to use:", kStep)) return false;
+        if (!app->wait_for_text("Type in the speed you wish to use:", STEP)) return false;
         app->send("1");
         if (!app->wait_for_text(device == '1' ? "Here are the movement keys :" : "Now press a key!",
-                                kStep))
+                                STEP))
             return false;
         app->send(" ");
         return true;
@@ -197,7 +197,7 @@ class Window {
     // The window named STROLLER2, once it is up. A search that meets a
     // window going away as it looks is tried again.
     bool find() {
-        for (const auto until = Clock::now() + kStep; id_.empty() && Clock::now() < until;) {
+        for (const auto until = Clock::now() + STEP; id_.empty() && Clock::now() < until;) {
             if (auto found =
                     run("DISPLAY=" + display_ +
                         " timeout 2 xdotool search --sync --name '^STROLLER2' 2>/dev/null"))
@@ -344,9 +344,9 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
                 return all_text(demo.app->screen()).find("Cannot load PCX file.") !=
                        std::string::npos;
             },
-            kStep))
+            STEP))
             << demo.app->screen().dump();
-        EXPECT_EQ(demo.app->wait_exit(kExit), 1);
+        EXPECT_EQ(demo.app->wait_exit(EXIT), 1);
         EXPECT_TRUE(demo.restored());
         // Only a sheet that is nowhere gets a line of its own: the folders tried.
         EXPECT_EQ(all_text(demo.app->screen()).find(named_after_the_end(file, harm, dir.path())) !=
@@ -382,7 +382,7 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
     bool stopped = !must_stop;
     int seen = -1;  // the scene the last screenshot showed; -1: none
     std::string differs = "no screenshot";
-    for (const auto until = Clock::now() + kWalk; Clock::now() < until;) {
+    for (const auto until = Clock::now() + WALK; Clock::now() < until;) {
         demo.app->settle(200ms);
         ASSERT_TRUE(demo.app->running()) << demo.app->screen().dump();
         const std::optional<Image> shot = window.screenshot();
@@ -412,9 +412,9 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
 
     ASSERT_TRUE(window.xdotool("key Return"));
     EXPECT_TRUE(
-        demo.app->wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", kStep))
+        demo.app->wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", STEP))
         << demo.app->screen().dump();
-    EXPECT_EQ(demo.app->wait_exit(kExit), 0) << demo.app->screen().dump();
+    EXPECT_EQ(demo.app->wait_exit(EXIT), 0) << demo.app->screen().dump();
     EXPECT_TRUE(demo.restored());
     // Only a file that cannot be read is named; a damaged one is read as it is.
     EXPECT_EQ(all_text(demo.app->screen()).find(named_after_the_end(file, harm, dir.path())) !=
@@ -460,8 +460,8 @@ TEST_P(NoWindowSystem, SaysWhyOnALineOfItsOwnAndEndsWithStatusOne) {
     Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=" + home.path().string()});
     ASSERT_TRUE(demo.dialogue(c.device)) << demo.app->screen().dump();
     const std::string message = "stroller2: cannot show the graphics: cannot reach a window system";
-    EXPECT_TRUE(demo.app->wait_for_text(message, kStep)) << demo.app->screen().dump();
-    EXPECT_EQ(demo.app->wait_exit(kExit), 1);
+    EXPECT_TRUE(demo.app->wait_for_text(message, STEP)) << demo.app->screen().dump();
+    EXPECT_EQ(demo.app->wait_exit(EXIT), 1);
     EXPECT_TRUE(demo.restored());
     EXPECT_TRUE(demo.app->screen().cursor_visible());
     EXPECT_EQ(demo.app->screen().find(message), (e2e::Position{1, c.y + 1}))
@@ -490,7 +490,7 @@ TEST(Signal, WhileTheWindowIsOpenRestoresTheTerminal) {
 
     const auto at = Clock::now();
     demo.app->signal(SIGTERM);
-    const std::optional<int> status = demo.app->wait_exit(kExit);
+    const std::optional<int> status = demo.app->wait_exit(EXIT);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
     std::printf("SIGTERM with the window open: ended %lld ms after it\n",
                 static_cast<long long>(took.count()));
@@ -513,7 +513,7 @@ TEST(XServerGone, WhileTheWindowIsOpenRestoresTheTerminal) {
     EXPECT_NE(demo.app->modes(), e2e::describe_modes(demo.modes));
 
     x.reset();  // the X server ends
-    EXPECT_EQ(demo.app->wait_exit(kExit), 1) << demo.app->screen().dump();
+    EXPECT_EQ(demo.app->wait_exit(EXIT), 1) << demo.app->screen().dump();
     EXPECT_TRUE(demo.restored());
     EXPECT_TRUE(demo.app->screen().cursor_visible());
 }
@@ -543,13 +543,13 @@ TEST(XServerStopped, QuitSignalEndsTheDemoAllTheSame) {
 
     const auto at = Clock::now();
     demo.app->signal(SIGTERM);
-    const std::optional<int> status = demo.app->wait_exit(kQuitHang);
+    const std::optional<int> status = demo.app->wait_exit(QUIT_HANG);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - at);
     std::printf("SIGTERM with the X server stopped: ended %lld ms after it\n",
                 static_cast<long long>(took.count()));
     RecordProperty("ended_after_ms", std::to_string(took.count()));
     ASSERT_TRUE(status.has_value())
-        << "still running " << kQuitHang.count() << " s after SIGTERM, waiting on the X server";
+        << "still running " << QUIT_HANG.count() << " s after SIGTERM, waiting on the X server";
     EXPECT_EQ(*status, 128 + SIGTERM);
     EXPECT_TRUE(demo.restored());
     EXPECT_TRUE(demo.app->screen().cursor_visible());
@@ -591,7 +591,7 @@ TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndCarriesOn) {
         ASSERT_TRUE(window->find()) << "no window named STROLLER2";
         ASSERT_TRUE(window->xdotool("key Right"));
     } else {
-        ASSERT_TRUE(demo.app->wait_for_text("Type number for input device:", kStep))
+        ASSERT_TRUE(demo.app->wait_for_text("Type number for input device:", STEP))
             << demo.app->screen().dump();
     }
     demo.app->settle(500ms);
@@ -599,36 +599,36 @@ TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndCarriesOn) {
 
     demo.job->signal(c.signo);
     ASSERT_TRUE(demo.app->wait_until(
-        [&] { return demo.job->stopped() && demo.app->screen().shows("Stopped"); }, kStep))
+        [&] { return demo.job->stopped() && demo.app->screen().shows("Stopped"); }, STEP))
         << demo.app->screen().dump();
     demo.app->send("fg\r");
-    EXPECT_TRUE(demo.app->wait_until([&] { return demo.app->screen().dump() == before; }, kStep))
+    EXPECT_TRUE(demo.app->wait_until([&] { return demo.app->screen().dump() == before; }, STEP))
         << demo.app->screen().dump() << "\nwanted\n"
         << before;
-    EXPECT_TRUE(demo.app->wait_until([&] { return !demo.app->terminal_is_sane(); }, kStep))
+    EXPECT_TRUE(demo.app->wait_until([&] { return !demo.app->terminal_is_sane(); }, STEP))
         << "the terminal was left in the shell's modes";
 
     int status = 1;
     if (c.window) {
         ASSERT_TRUE(window->xdotool("key Return"));
         EXPECT_TRUE(demo.app->wait_for_text(
-            "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", kStep))
+            "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", STEP))
             << demo.app->screen().dump();
         status = 0;
     } else {
         // Keys are taken one by one, without Enter and without echo.
         demo.app->send("1");
-        ASSERT_TRUE(demo.app->wait_for_text("Type in the speed you wish to use:", kStep))
+        ASSERT_TRUE(demo.app->wait_for_text("Type in the speed you wish to use:", STEP))
             << demo.app->screen().dump();
         demo.app->send("1");
-        ASSERT_TRUE(demo.app->wait_for_text("Here are the movement keys :", kStep))
+        ASSERT_TRUE(demo.app->wait_for_text("Here are the movement keys :", STEP))
             << demo.app->screen().dump();
         demo.app->send(" ");
     }
-    ASSERT_TRUE(demo.app->wait_until([&] { return demo.job->gone(); }, kStep))
+    ASSERT_TRUE(demo.app->wait_until([&] { return demo.job->gone(); }, STEP))
         << demo.app->screen().dump();
     demo.app->send("echo status=$?\r");
-    EXPECT_TRUE(demo.app->wait_for_text("status=" + std::to_string(status), kStep))
+    EXPECT_TRUE(demo.app->wait_for_text("status=" + std::to_string(status), STEP))
         << demo.app->screen().dump();
 }
 
@@ -663,7 +663,7 @@ TEST_P(ClosedDescriptor, EndsAsWithoutItWithStatusOne) {
     if (c.dialogue) {
         ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
     }
-    EXPECT_EQ(demo.app->wait_exit(kExit), 1) << demo.app->screen().dump();
+    EXPECT_EQ(demo.app->wait_exit(EXIT), 1) << demo.app->screen().dump();
     EXPECT_TRUE(demo.restored());
 }
 
@@ -704,13 +704,13 @@ TEST_P(MessageAfterTheEnd, ArrivesAfterTheTerminalIsRestored) {
     ASSERT_TRUE(window.find()) << "no window named STROLLER2";
     ASSERT_TRUE(window.xdotool("key ctrl+F5"));
     ASSERT_TRUE(
-        demo.app->wait_until([&] { return fs::exists(dir.path() / "stroller2-000.png"); }, kStep));
+        demo.app->wait_until([&] { return fs::exists(dir.path() / "stroller2-000.png"); }, STEP));
     if (c.server_gone) {
         x.reset();
     } else {
         ASSERT_TRUE(window.xdotool("key Return"));
     }
-    EXPECT_EQ(demo.app->wait_exit(kExit), c.status) << demo.app->screen().dump();
+    EXPECT_EQ(demo.app->wait_exit(EXIT), c.status) << demo.app->screen().dump();
     EXPECT_TRUE(demo.restored());
 
     const std::string& out = demo.app->output();

@@ -14,11 +14,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kWait = 30s;  // the title and the fade-ins take about 9 s
+constexpr auto WAIT = 30s;  // the title and the fade-ins take about 9 s
 
 // The palette entries PC yellow (14) and white (15) show as.
-constexpr int kYellow = 11;
-constexpr int kWhite = 15;
+constexpr int YELLOW = 11;
+constexpr int WHITE = 15;
 
 struct Entry {
     std::string_view text;
@@ -52,19 +52,19 @@ class FlintappShell : public testing::Test {
     // Exactly entry n is highlighted.
     bool highlight_on(int n) const {
         for (int i = 1; i <= 4; ++i)
-            if (!entry_in(i, i == n ? kYellow : kWhite)) return false;
+            if (!entry_in(i, i == n ? YELLOW : WHITE)) return false;
         return true;
     }
 
     bool wait_highlight(int n) {
-        return app->wait_until([&] { return highlight_on(n); }, kWait);
+        return app->wait_until([&] { return highlight_on(n); }, WAIT);
     }
 
     std::unique_ptr<e2e::PtySession> app;
 };
 
 TEST_F(FlintappShell, TitleMenuMovesAndFarewell) {
-    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT", kWait)) << app->screen().dump();
+    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT", WAIT)) << app->screen().dump();
 
     ASSERT_TRUE(wait_highlight(1)) << app->screen().dump();
     app->send(e2e::keys::DOWN);
@@ -81,9 +81,9 @@ TEST_F(FlintappShell, TitleMenuMovesAndFarewell) {
     EXPECT_TRUE(highlight_on(2));
 
     app->send(e2e::keys::ESC);
-    ASSERT_TRUE(app->wait_for_text_at(25, 8, "Greets N' Stuff: (Had to do it!)", kWait))
+    ASSERT_TRUE(app->wait_for_text_at(25, 8, "Greets N' Stuff: (Had to do it!)", WAIT))
         << app->screen().dump();
-    EXPECT_EQ(app->wait_exit(kWait), 0);
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
     // The farewell stays up; the shell's prompt will come at row 24.
     EXPECT_TRUE(app->screen().shows("Greets N' Stuff: (Had to do it!)"));
     EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
@@ -92,13 +92,13 @@ TEST_F(FlintappShell, TitleMenuMovesAndFarewell) {
 }
 
 TEST_F(FlintappShell, ClosedTerminalDuringTheTitleEndsWithStatusOne) {
-    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT", kWait)) << app->screen().dump();
+    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT", WAIT)) << app->screen().dump();
     app->hangup();
     EXPECT_EQ(app->wait_exit(5s), 1);  // the title alone would take seconds more
 }
 
 TEST_F(FlintappShell, TerminateDuringTheTitleRestoresTheTerminal) {
-    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT", kWait)) << app->screen().dump();
+    ASSERT_TRUE(app->wait_for_text_at(38, 11, "FLiNT", WAIT)) << app->screen().dump();
     app->signal(SIGTERM);
     EXPECT_EQ(app->wait_exit(5s), 128 + SIGTERM);
     EXPECT_TRUE(app->terminal_is_sane());

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-constexpr auto kStep = 20s;
+constexpr auto STEP = 20s;
 
 // The folder of the installed programs, and the data folder beside it.
 class Installed : public testing::Test {
@@ -55,9 +55,9 @@ TEST_F(Installed, FlintappShowsItsMenuFromAnyDirectory) {
     o.program = (bin / "flintapp").string();
     o.cwd = empty().string();
     e2e::PtySession app(o);
-    ASSERT_TRUE(app.wait_for_text("Exit to DOS", kStep)) << app.screen().dump();
+    ASSERT_TRUE(app.wait_for_text("Exit to DOS", STEP)) << app.screen().dump();
     app.send(e2e::keys::ESC);
-    EXPECT_EQ(app.wait_exit(kStep), 0) << app.screen().dump();
+    EXPECT_EQ(app.wait_exit(STEP), 0) << app.screen().dump();
     EXPECT_TRUE(app.terminal_is_sane());
 }
 
@@ -73,12 +73,12 @@ TEST_F(Installed, Stroller2ReachesItsFirstSceneFromADirectoryWithoutPictures) {
     o.cwd = empty().string();
     o.env = {"DISPLAY=" + x.display()};
     e2e::PtySession demo(o);
-    ASSERT_TRUE(demo.wait_for_text("Type number for input device:", kStep)) << demo.screen().dump();
+    ASSERT_TRUE(demo.wait_for_text("Type number for input device:", STEP)) << demo.screen().dump();
     demo.send("1");
-    ASSERT_TRUE(demo.wait_for_text("Type in the speed you wish to use:", kStep))
+    ASSERT_TRUE(demo.wait_for_text("Type in the speed you wish to use:", STEP))
         << demo.screen().dump();
     demo.send("3");
-    ASSERT_TRUE(demo.wait_for_text("Here are the movement keys :", kStep)) << demo.screen().dump();
+    ASSERT_TRUE(demo.wait_for_text("Here are the movement keys :", STEP)) << demo.screen().dump();
     demo.send(" ");
 
     // The window shows scene 0 as the installed pictures say, through the
@@ -95,7 +95,7 @@ TEST_F(Installed, Stroller2ReachesItsFirstSceneFromADirectoryWithoutPictures) {
     };
     const std::string xdo = "DISPLAY=" + x.display() + " timeout 5 xdotool ";
     std::string id, differs = "no window named STROLLER2";
-    for (const auto until = Clock::now() + kStep; !differs.empty() && Clock::now() < until;) {
+    for (const auto until = Clock::now() + STEP; !differs.empty() && Clock::now() < until;) {
         demo.settle(200ms);
         ASSERT_TRUE(demo.running()) << demo.screen().dump();
         if (id.empty()) {
@@ -126,9 +126,9 @@ TEST_F(Installed, Stroller2ReachesItsFirstSceneFromADirectoryWithoutPictures) {
     EXPECT_EQ(differs, "") << "the first scene never showed";
     ASSERT_TRUE(e2e::run(xdo + "windowfocus --sync " + id + " key Return 2>/dev/null"));
     EXPECT_TRUE(
-        demo.wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", kStep))
+        demo.wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", STEP))
         << demo.screen().dump();
-    EXPECT_EQ(demo.wait_exit(kStep), 0) << demo.screen().dump();
+    EXPECT_EQ(demo.wait_exit(STEP), 0) << demo.screen().dump();
     EXPECT_EQ(demo.output().find("no folder has"), std::string::npos) << demo.output();
 }
 

@@ -34,10 +34,10 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kWait = 30s;  // the title and the fade-ins take about 9 s
+constexpr auto WAIT = 30s;  // the title and the fade-ins take about 9 s
 
 // The farewell's greetings line.
-constexpr std::string_view kFarewell = "Greets N' Stuff: (Had to do it!)";
+constexpr std::string_view FAREWELL = "Greets N' Stuff: (Had to do it!)";
 
 int status_of(int wstatus) {
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
@@ -153,7 +153,7 @@ class PipeSession {
         return true;
     }
     bool wait_for_text_at(int x, int y, std::string_view text) {
-        return wait_until([&] { return screen_.text(x, y, int(text.size())) == text; }, kWait);
+        return wait_until([&] { return screen_.text(x, y, int(text.size())) == text; }, WAIT);
     }
     std::optional<int> wait_exit(std::chrono::milliseconds timeout) {
         if (!wait_until([&] { return exited(); }, timeout)) return std::nullopt;
@@ -239,17 +239,17 @@ TEST_P(Door, DrawsInCp437AnswersKeysAndLeavesWithStatusZero) {
     EXPECT_NE(std::find(codes.begin(), codes.end(), 1), codes.end());  // bright is bold here
     for (int code : codes) EXPECT_FALSE(code >= 90 && code <= 107) << "SGR " << code;
     // the first entry highlighted in yellow: brown in bold
-    ASSERT_TRUE(app->wait_until([&] { return app->screen().cell(29, 15).fg == 11; }, kWait));
+    ASSERT_TRUE(app->wait_until([&] { return app->screen().cell(29, 15).fg == 11; }, WAIT));
 
     app->send("\x1b[B");  // Down: the highlight moves
     ASSERT_TRUE(app->wait_until(
         [&] { return app->screen().cell(30, 16).fg == 11 && app->screen().cell(29, 15).fg == 15; },
-        kWait))
+        WAIT))
         << app->screen().dump();
 
     app->send("\x1b");
-    ASSERT_TRUE(app->wait_for_text_at(25, 8, kFarewell)) << app->screen().dump();
-    EXPECT_EQ(app->wait_exit(kWait), 0);
+    ASSERT_TRUE(app->wait_for_text_at(25, 8, FAREWELL)) << app->screen().dump();
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
     EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
 }
 
@@ -491,14 +491,14 @@ TEST_P(Colours, MenuShowsThem) {
         }
         return got == palette;
     };
-    ASSERT_TRUE(app.wait_for_text_at(29, 15, "Apply as a FLiNT Artist", kWait))
+    ASSERT_TRUE(app.wait_for_text_at(29, 15, "Apply as a FLiNT Artist", WAIT))
         << app.screen().dump();
     EXPECT_TRUE(app.wait_until(
         [&] {
             const e2e::CellView c = app.screen().cell(29, 15);
             return is(c.fg, c.fg_rgb, 11, 227, 0xFFFF55);
         },
-        kWait))
+        WAIT))
         << app.screen().cell(29, 15).fg << "\n"
         << app.screen().dump();
     const e2e::CellView roof = app.screen().cell(1, 1);
@@ -508,16 +508,16 @@ TEST_P(Colours, MenuShowsThem) {
     EXPECT_TRUE(is(entry.bg, entry.bg_rgb, 0, 16, 0x000000)) << entry.bg << " " << entry.bg_rgb;
     EXPECT_TRUE(app.running()) << "answers taken as keys\n" << app.screen().dump();
     app.send(e2e::keys::ESC);
-    EXPECT_EQ(app.wait_exit(kWait), 0);
+    EXPECT_EQ(app.wait_exit(WAIT), 0);
 }
 
-constexpr char kDa1[] = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+constexpr char DA1[] = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 // Debian's xterm: the direct colour read back, XTGETTCAP turned off.
-const std::string kXtermAnswers = std::string("\x1bP1$r0;38:2::1:2:3m\x1b\\") + kDa1;
+const std::string kXtermAnswers = std::string("\x1bP1$r0;38:2::1:2:3m\x1b\\") + DA1;
 // A terminal that maps direct colour to its palette and says it has 256.
 const std::string kPaletteAnswers =
     std::string("\x1bP1$r0;38:5:16m\x1b\\\x1bP0+r\x1b\\\x1bP0+r\x1b\\") +
-    "\x1bP1+r636f6c6f7273=323536\x1b\\" + kDa1;
+    "\x1bP1+r636f6c6f7273=323536\x1b\\" + DA1;
 // tmux and screen: DA1 alone.
 const std::string kDa1Only = "\x1b[?1;2c";
 
@@ -553,19 +553,19 @@ TEST(ColourQuestions, AskedOnlyWhenTheColoursAreOpen) {
         o.args = {forced};
         o.cwd = E2E_WORK_DIR;
         e2e::PtySession app(o);
-        ASSERT_TRUE(app.wait_for_text("FLiNT", kWait)) << forced << "\n" << app.screen().dump();
+        ASSERT_TRUE(app.wait_for_text("FLiNT", WAIT)) << forced << "\n" << app.screen().dump();
         EXPECT_EQ(app.output().find("\x1b[c"), std::string::npos) << forced;
         app.signal(SIGTERM);
-        EXPECT_EQ(app.wait_exit(kWait), 128 + SIGTERM);
+        EXPECT_EQ(app.wait_exit(WAIT), 128 + SIGTERM);
     }
     e2e::PtyOptions o;
     o.program = FLINTAPP_BIN;
     o.cwd = E2E_WORK_DIR;
     e2e::PtySession app(o);
-    ASSERT_TRUE(app.wait_for_text("FLiNT", kWait)) << app.screen().dump();
+    ASSERT_TRUE(app.wait_for_text("FLiNT", WAIT)) << app.screen().dump();
     EXPECT_NE(app.output().find("\x1b[c"), std::string::npos);
     app.signal(SIGTERM);
-    EXPECT_EQ(app.wait_exit(kWait), 128 + SIGTERM);
+    EXPECT_EQ(app.wait_exit(WAIT), 128 + SIGTERM);
 }
 
 }  // namespace

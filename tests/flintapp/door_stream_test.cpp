@@ -56,7 +56,7 @@ std::vector<ScriptedTerminal::Frame> whole_session() {
         term.push({down, enter});
         formtest::script(term, formtest::courier_full());
         term.push(plain(console::key::ESC));
-        console::bind(term);
+        const auto bound = console::bind(term);
         flintapp::main();
         console::present();
         return term.frames();

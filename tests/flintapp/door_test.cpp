@@ -14,8 +14,8 @@
 #include <ostream>
 #include <string>
 
-#include "console/call_limits.h"
 #include "console/conio.h"
+#include "console/door/call_limits.h"
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
 #include "flintapp/app_file.h"
@@ -51,7 +51,7 @@ DoorRun run(ScriptedTerminal& term, CallLimits limits, const char* warning) {
     DoorRun r;
     {
         LimitedTerminal limited(term, limits);
-        console::bind(limited);
+        const auto bound = console::bind(limited);
         r.status = flintapp::main();
         console::present();
     }
@@ -69,7 +69,7 @@ DoorRun run(ScriptedTerminal& term, CallLimits limits, const char* warning) {
 // The farewell as leaving the menu with Esc shows it.
 Screen farewell_after_esc() {
     ScriptedTerminal term{plain(console::key::ESC)};
-    console::bind(term);
+    const auto bound = console::bind(term);
     flintapp::main();
     console::present();
     return term.last_screen();
@@ -149,7 +149,7 @@ TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
     formtest::TempDir dir;
     {
         LimitedTerminal limited(term, CallLimits{std::nullopt, 5min});
-        console::bind(limited);
+        const auto bound = console::bind(limited);
         EXPECT_EQ(flintapp::main(), 0);
     }
     EXPECT_EQ(flintapp::session().questionnaire, "Artist");
@@ -190,7 +190,7 @@ TEST_P(DoorStalls, ACallerWhoTakesNoOutputIsGoneAtTheFirstLimit) {
     std::optional<int> status;
     {
         LimitedTerminal limited(term, GetParam().limits);
-        console::bind(limited);
+        const auto bound = console::bind(limited);
         try {
             flintapp::main();
         } catch (const console::Terminated& t) {
@@ -219,7 +219,7 @@ TEST(DoorFiles, AnEarlierApplicationIsKeptAndTheClosingScreenNamesTheNewOne) {
     flintapp::set_file_policy({".", true});
     ScriptedTerminal term;
     formtest::script(term, formtest::artist_full());
-    console::bind(term);
+    const auto bound = console::bind(term);
     flintapp::artist_application();
     flintapp::set_file_policy({});
     bool named = false;
@@ -259,7 +259,7 @@ TEST_P(DoorHoldFails, TheClosingScreenShowsWhyAtOnce) {
     flintapp::set_file_policy({apps.string(), true});
     ScriptedTerminal term;
     formtest::script(term, formtest::artist_full(), 1);  // one key after the closing screen
-    console::bind(term);
+    const auto bound = console::bind(term);
     const bool ran_out = formtest::ran_out(flintapp::artist_application);
     flintapp::set_file_policy({});
     ::chmod(dir.path().c_str(), 0700);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "console/conio.h"
 #include "console/scripted_terminal.h"
 #include "flintapp/logo.h"
+#include "flintapp/menu.h"
 #include "flintapp/shell.h"
 
 using namespace std::chrono_literals;
@@ -19,7 +21,7 @@ namespace {
 
 class Effects : public testing::Test {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
 
     // The frames presented since the log held `from` of them.
     std::vector<ScriptedTerminal::Frame> frames_since(std::size_t from) const {
@@ -28,6 +30,7 @@ class Effects : public testing::Test {
     }
 
     ScriptedTerminal term;
+    std::optional<console::Binding> bound_;
 };
 
 int fg_at(const console::Screen& s, int x, int y) {
@@ -259,7 +262,7 @@ class Stalls : public testing::TestWithParam<StallCase> {};
 
 TEST_P(Stalls, TheMenuArrivesWhenAnUnhurriedOneWould) {
     ScriptedTerminal term;
-    console::bind(term);
+    const auto bound = console::bind(term);
     for (std::size_t step : GetParam().late_steps) term.wake_late(step, 20ms);
     console::clrscr();
     flintapp::show_title();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::string rstrip(std::string s) {
 class Farewell : public testing::Test {
   protected:
     void SetUp() override {
-        console::bind(term);
+        bound_.emplace(term);
         // The menu hands over with the selected entry's yellow current.
         console::textcolor(YELLOW);
         console::gotoxy(52, 15);
@@ -55,6 +56,7 @@ class Farewell : public testing::Test {
     const console::Screen& s() const { return console::screen(); }
 
     console::ScriptedTerminal term;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_F(Farewell, NameLineInWhiteAndYellowWithTheCreditAsARamp) {

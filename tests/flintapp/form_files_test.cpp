@@ -37,9 +37,10 @@ struct FormRun {
 
 class FormFile : public testing::TestWithParam<FormRun> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormFile, WritesExactlyTheExpectedBytes) {
@@ -88,9 +89,10 @@ const console::Screen* last_page(const ScriptedTerminal& term) {
 
 class FormAbbreviation : public testing::TestWithParam<Abbreviation> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormAbbreviation, NamesTheFileAndShowsOnTheClosingScreen) {
@@ -141,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class FormFileOnDisk : public testing::Test {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_F(FormFileOnDisk, ReplacesAnEarlierFileOfTheSameName) {
@@ -182,9 +185,10 @@ struct Failure {
 
 class FormFileFailure : public testing::TestWithParam<Failure> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormFileFailure, ReportsOnRow25AndReturnsToTheMenu) {

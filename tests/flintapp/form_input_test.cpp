@@ -2,6 +2,7 @@
 // kept is what the file gets.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,9 +56,10 @@ struct Typed {
 
 class ArtistInput : public testing::TestWithParam<Typed> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     formtest::TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(ArtistInput, KeepsWhatTheBoxHolds) {
@@ -107,9 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
 // key is refused, and the next printable key is the answer.
 class SysOpRefuses : public testing::TestWithParam<formtest::RefusedKey> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     formtest::TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(SysOpRefuses, TheNextPrintableKeyIsTheAnswer) {
@@ -153,9 +156,10 @@ const OneKeyRead kOneKeyReads[] = {
 
 class OneKeyRefusal : public testing::TestWithParam<std::tuple<OneKeyRead, formtest::RefusedKey>> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     formtest::TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 // The refused key leaves the box as it was and the cursor where it waits.
@@ -185,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, OneKeyRefusal,
 // the artist's cgets boxes take it as Backspace.
 TEST(SiteInput, LeftArrowIsNotBackspaceInGetsBoxes) {
     ScriptedTerminal term;
-    console::bind(term);
+    const auto bound = console::bind(term);
     formtest::TempDir dir;
     auto answers = formtest::site_empty();
     answers[1] = formtest::keys("Annx") + LEFT + ENTER;
@@ -198,9 +202,10 @@ TEST(SiteInput, LeftArrowIsNotBackspaceInGetsBoxes) {
 
 class Overflow : public testing::Test {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     ScriptedTerminal term;
     formtest::TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 // Keys beyond the width are not echoed: the closing brackets stay.

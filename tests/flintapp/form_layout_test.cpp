@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,11 +219,11 @@ Answers answers_before(const Form& f, std::size_t n) {
 
 class Layout : public testing::TestWithParam<Form> {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     // The screen the form waits on after the intro key and the answers.
     Screen waiting_on(const Answers& a, bool intro_key) {
         ScriptedTerminal own;
-        console::bind(own);
+        const auto bound = console::bind(own);
         if (intro_key) own.push(console::plain(' '));
         for (const Keys& k : a)
             for (auto key : k) own.push(key);
@@ -231,6 +232,7 @@ class Layout : public testing::TestWithParam<Form> {
     }
     ScriptedTerminal term;
     formtest::TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 // Each line at its column in two tones (the artist's "uRN" in its own

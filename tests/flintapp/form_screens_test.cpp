@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ const Form COURIER{"courier", flintapp::courier_application, 11, 3, formtest::co
 // screen it was waiting on.
 class Shown : public testing::Test {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
     const Screen& wait_screen(const Form& f, const Answers& a, bool intro_key = true) {
         if (intro_key) term.push(console::plain(' '));
         for (const auto& k : a)
@@ -68,6 +69,7 @@ class Shown : public testing::Test {
     }
     ScriptedTerminal term;
     formtest::TempDir dir;
+    std::optional<console::Binding> bound_;
 };
 
 Answers first(const Answers& a, std::size_t n) {

@@ -22,7 +22,7 @@ using flintapp::Session;
 namespace {
 
 // 2026-12-24 22:40:05 UTC.
-constexpr std::time_t kWhen = 1798152005;
+constexpr std::time_t WHEN = 1798152005;
 
 class LogLine : public testing::Test {
   protected:
@@ -54,7 +54,7 @@ TEST_F(LogLine, HoldsTheSessionsFieldsBetweenTabs) {
     s.questionnaire = "Artist";
     s.file = "ZC-FLiNT-2.APP";
     s.ending = Ending::farewell;
-    EXPECT_EQ(flintapp::log_line(s, kWhen),
+    EXPECT_EQ(flintapp::log_line(s, WHEN),
               "2026-12-24T22:40:05+00:00\t2\tAnn Oak\tArtist\tZC-FLiNT-2.APP\tfarewell\n");
 }
 
@@ -64,7 +64,7 @@ TEST_F(LogLine, GivesTheNameAsUtf8AndNoTabOrControlOfItsOwn) {
     s.caller = "J\x81rgen\tK\x1b[2J";  // CP437 u-umlaut, a tab, an escape
     s.ending = Ending::error;
     s.message = "DOOR32.SYS line 9 (minutes left):\t\"x\" is not a number\n";
-    EXPECT_EQ(flintapp::log_line(s, kWhen),
+    EXPECT_EQ(flintapp::log_line(s, WHEN),
               "2026-12-24T22:40:05+00:00\tlocal\tJ\xc3\xbcrgen?K?[2J\tnone\tnone\terror\t"
               "DOOR32.SYS line 9 (minutes left):?\"x\" is not a number?\n");
 }
@@ -72,7 +72,7 @@ TEST_F(LogLine, GivesTheNameAsUtf8AndNoTabOrControlOfItsOwn) {
 TEST_F(LogLine, KeepsTheOffsetOfLocalTime) {
     ::setenv("TZ", "EST5", 1);
     ::tzset();
-    EXPECT_TRUE(flintapp::log_line(Session{}, kWhen).starts_with("2026-12-24T17:40:05-05:00\t-\t"));
+    EXPECT_TRUE(flintapp::log_line(Session{}, WHEN).starts_with("2026-12-24T17:40:05-05:00\t-\t"));
 }
 
 // Each ending has its status, and the status tells the ending back.
@@ -104,7 +104,7 @@ TEST(Note, ListsWhatASessionDid) {
 TEST(AppendToLog, LinesOfProcessesAtOnceNeverMix) {
     support::TempDir dir;
     const std::string path = (dir.path() / "flintapp.log").string();
-    constexpr int kLines = 500;
+    constexpr int LINE_COUNT = 500;
     std::vector<pid_t> children;
     for (char who : {'a', 'b'}) {
         const pid_t pid = ::fork();
@@ -112,7 +112,7 @@ TEST(AppendToLog, LinesOfProcessesAtOnceNeverMix) {
         if (pid == 0) {
             // A long line, written in one go.
             const std::string line = std::string(3000, who) + "\n";
-            for (int i = 0; i < kLines; ++i)
+            for (int i = 0; i < LINE_COUNT; ++i)
                 if (flintapp::append_to_log(path, line) != 0) ::_exit(1);
             ::_exit(0);
         }
@@ -131,8 +131,8 @@ TEST(AppendToLog, LinesOfProcessesAtOnceNeverMix) {
         ASSERT_EQ(line.find_first_not_of(line[0]), std::string::npos) << "a line mixed";
         ++count[line[0]];
     }
-    EXPECT_EQ(count['a'], kLines);
-    EXPECT_EQ(count['b'], kLines);
+    EXPECT_EQ(count['a'], LINE_COUNT);
+    EXPECT_EQ(count['b'], LINE_COUNT);
 }
 
 TEST(AppendToLog, SaysWhyItCannot) {

@@ -16,6 +16,7 @@
 #include "fixtures/form_harness.h"
 #include "flintapp/farewell.h"
 #include "flintapp/logo.h"
+#include "flintapp/menu.h"
 
 using namespace std::chrono_literals;
 using console::extended;
@@ -91,7 +92,7 @@ bool shows_logo(const Screen& s) {
 
 class Shell : public testing::Test {
   protected:
-    void SetUp() override { console::bind(term); }
+    void SetUp() override { bound_.emplace(term); }
 
     // Runs the program; no value when the keys ran out first.
     std::optional<int> run() {
@@ -103,6 +104,7 @@ class Shell : public testing::Test {
     }
 
     ScriptedTerminal term;
+    std::optional<console::Binding> bound_;
 };
 
 // ---- menu_items ------------------------------------------------------------
@@ -396,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
 // What the farewell looks like when the menu hands over in yellow on black.
 Screen expected_farewell() {
     ScriptedTerminal reference;
-    console::bind(reference);
+    const auto bound = console::bind(reference);
     console::textcolor(YELLOW);
     flintapp::show_farewell();
     return console::screen();

@@ -161,7 +161,7 @@ void answer(const form::Questionnaire& q, const std::vector<console::PcKey>& key
         term.push(console::plain('x'));
         term.push(console::plain(console::key::ENTER));
     }
-    console::bind(term);
+    const auto bound = console::bind(term);
     form::run(q);  // Terminated here would mean it asked for more reads than it has
     check(term.keys_left() > 0);
     // Back to the menu with the screen cleared in light grey on black.

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Keys: pairs of (character, scan code); a character of 0 is an extended key.
     for (size_t i = 0; i + 1 < size; i += 2) term.push(console::PcKey{data[i], data[i + 1]});
     term.push(console::plain(13));
-    console::bind(term);
+    const auto bound = console::bind(term);
 
     // A patterned screen, so any stray write shows.
     console::Screen& s = console::screen();

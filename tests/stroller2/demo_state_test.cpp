@@ -89,9 +89,9 @@ TEST(ResetDemo, GivesBackWhatTheProcessStartedWith) {
         support::pcx::write(dir.path() / name, support::pcx::encode(320, 200, pixels, palette));
     pc::HeadlessHost host;
     host.failure = "no display";
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     console::ScriptedTerminal terminal;
-    console::bind(terminal);
+    const auto bound = console::bind(terminal);
     uint16_t oldmode = 0;
     std::vector<std::string> unreadable;
     std::ostringstream errors;

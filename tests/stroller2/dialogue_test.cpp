@@ -3,6 +3,7 @@
 // screens.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,13 @@ class Dialogue : public ::testing::TestWithParam<DialogueCase> {
         support::reset_demo();
         pc::machine().mouse.installed = true;
         pc::machine().mouse.move(5, 5);
-        pc::attach(host);
-        console::bind(terminal);
+        attached_.emplace(host);
+        bound_.emplace(terminal);
     }
     StillHost host;
     ProbeTerminal terminal;
+    std::optional<pc::Attachment> attached_;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_P(Dialogue, ScreensKeysAndResults) {
@@ -157,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DialogueEnd, InputEndingOnAMenuEndsTheProgram) {
     support::reset_demo();
     StillHost host;
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     console::ScriptedTerminal terminal{plain('x')};
-    console::bind(terminal);
+    const auto bound = console::bind(terminal);
     EXPECT_THROW(stroller2::setup_dialogue(), console::Terminated);
 }
 

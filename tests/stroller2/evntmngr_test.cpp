@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ class Events : public ::testing::Test {
   protected:
     void SetUp() override {
         support::reset_demo();
-        pc::attach(host);
+        attached_.emplace(host);
     }
     pc::Machine& m() { return pc::machine(); }
     // Game-port reads that make readstick count `count`.
@@ -43,6 +44,7 @@ class Events : public ::testing::Test {
         m().game_port.axis_reads = {reads(cx), reads(cy)};
     }
     ScriptHost host;
+    std::optional<pc::Attachment> attached_;
 };
 
 // --- keyboard --------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "stroller2/evntmngr.h"
@@ -29,10 +30,11 @@ class Io : public ::testing::Test {
   protected:
     void SetUp() override {
         support::reset_demo();
-        pc::attach(host);
+        attached_.emplace(host);
     }
     pc::Machine& m() { return pc::machine(); }
     StillHost host;
+    std::optional<pc::Attachment> attached_;
 };
 
 // --- game port -------------------------------------------------------------

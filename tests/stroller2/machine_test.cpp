@@ -121,7 +121,7 @@ TEST(HeadlessHost, RunsItsScriptAtEveryPumpWithThePumpNumber) {
 TEST(HeadlessHost, KeepsEveryFrameThatPutbufferSends) {
     pc::HeadlessHost host;
     support::reset_demo();
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     std::vector<uint8_t> buf(64000, 5);
     stroller2::putbuffer(buf.data(), 0, 200);
     host.sleep_until(host.now() + std::chrono::milliseconds(10));

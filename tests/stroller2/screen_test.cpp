@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "stroller2/pc/headless_host.h"
@@ -17,10 +18,11 @@ class Screen : public ::testing::Test {
   protected:
     void SetUp() override {
         support::reset_demo();
-        pc::attach(host);
+        attached_.emplace(host);
     }
     pc::Machine& m() { return pc::machine(); }
     pc::HeadlessHost host;
+    std::optional<pc::Attachment> attached_;
 };
 
 struct BandCase {

@@ -70,7 +70,7 @@ int show(const std::string& dir, const char* scene, int argc, char** argv) {
     stroller2::pcx_struct sheet;
     if (!compose(dir, scene, 0, argv, 0, screenbuf, sheet)) return 1;
     pc::SdlHost host;
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     stroller2::setmode(0x13);
     if (!stroller2::setmode_error().empty()) {
         std::fprintf(stderr, "show_picture: %s\n", stroller2::setmode_error().c_str());

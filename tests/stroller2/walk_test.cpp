@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -94,8 +95,8 @@ class Walk : public ::testing::Test {
             write_pcx(dir / ("b" + std::to_string(s) + ".res"), scene_picture(s));
 
         support::reset_demo();
-        pc::attach(host);
-        console::bind(terminal);
+        attached_.emplace(host);
+        bound_.emplace(terminal);
         DELAY = 10000;
     }
 
@@ -127,6 +128,8 @@ class Walk : public ::testing::Test {
     uint16_t oldmode = 0;
     int16_t flag = 0;
     int16_t mask = KEYBOARD_EVENTS;
+    std::optional<pc::Attachment> attached_;
+    std::optional<console::Binding> bound_;
 };
 
 TEST_F(Walk, StartShowsTheFirstSceneThroughTheSheetsPalette) {
@@ -174,7 +177,7 @@ struct PacedHost : pc::HeadlessHost {
 
 TEST_F(Walk, ThePauseFollowsTheHostsTimePerCount) {
     PacedHost paced;
-    pc::attach(paced);
+    const auto attached = pc::attach(paced);
     start();
     DELAY = 50000;
     for (double per_count : {0.25, 1.0, 4.0}) {
@@ -495,7 +498,7 @@ TEST_P(LostBackgroundCase, ShowsColourZeroAndIsNamedAtTheEnd) {
 
     // The whole program, from the start, names it after the closing message.
     support::reset_demo();
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     flag = 0;
     type_dialogue();
     host.on_pump = [first = host.pumps](pc::Machine& m, int n) {

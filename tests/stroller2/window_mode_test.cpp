@@ -39,7 +39,7 @@ class WindowMode : public ::testing::Test {
 
 TEST_F(WindowMode, OpensAtModeThirteenAndClosesAtTheTextMode) {
     pc::SdlHost host;
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     EXPECT_EQ(window(), "") << "no window while the text mode is on";
 
     stroller2::setmode(0x13);

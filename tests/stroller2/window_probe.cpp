@@ -70,7 +70,7 @@ void report(const char* what, T& last, const T& now, const std::string& text) {
 
 int run(bool with_mouse) {
     pc::SdlHost host;
-    pc::attach(host);
+    const auto attached = pc::attach(host);
     stroller2::init_events();
     stroller2::setmode(0x13);
     if (!stroller2::setmode_error().empty()) {

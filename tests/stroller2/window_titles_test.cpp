@@ -1,5 +1,5 @@
 // The window's pace steps and what its title bar says after them.
-#include "stroller2/pc/sdl/window_titles.h"
+#include "stroller2/pc/window_titles.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "stroller2/pc/sdl/pace.h"
+#include "stroller2/pc/pace.h"
 
 namespace {
 

@@ -10,9 +10,25 @@
 
 namespace console {
 
-// Binds the process-wide console to a terminal and starts it afresh: blank
-// screen, light grey on black, cursor at (1, 1), no pending key.
-void bind(Terminal& terminal);
+// The process-wide console bound to a terminal for as long as this object
+// lives. Binding starts the console afresh: blank screen, light grey on
+// black, cursor at (1, 1), no pending key. At the end the screen is shown
+// one last time (the last drawing, a farewell screen, needs no blocking call
+// to be seen) and the console goes back to the terminal it had before, so
+// no pointer outlives the terminal it points at.
+class [[nodiscard]] Binding {
+  public:
+    explicit Binding(Terminal& terminal);
+    ~Binding();
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+
+  private:
+    Terminal* previous_;
+};
+[[nodiscard]] inline Binding bind(Terminal& terminal) {
+    return Binding(terminal);
+}
 // The bound terminal and the screen model.
 Terminal& terminal();
 Screen& screen();

@@ -12,7 +12,10 @@
 // ESC [ 5 A and ESC O 5 A, rxvt's ESC [ a and ESC O a, and ESC before any
 // arrow for Alt); UTF-8 text as CP437. Sequences not in the tables (other
 // modified keys, mouse reports, paste markers, a terminal's answers to
-// questions, DCS strings among them) are dropped whole;
+// questions, DCS, APC and OSC strings among them) are never keys: xterm's
+// SGR mouse reports (modes 1006 and 1016) become mouse events, and every
+// other CSI that is no key and every control string a reply, each in a
+// bounded queue of its own beside the keys; the rest is dropped whole;
 // characters without a CP437 form and invalid UTF-8 are dropped. A decoder
 // for a CP437 terminal takes every byte from 0x80 up as the CP437 character
 // it is, and takes Enter as telnet clients send it (CR LF or CR NUL) as one
@@ -56,10 +59,26 @@ class KeyDecoder {
     // The oldest decoded key; requires has_key().
     PcKey pop();
 
+    // Mouse reports, oldest first, at most TYPE_AHEAD kept (later ones are
+    // dropped until some are taken); pop_mouse() requires has_mouse().
+    bool has_mouse() const { return !mouse_.empty(); }
+    MouseEvent pop_mouse();
+
+    // What the terminal sent that is no key and no mouse report, each whole
+    // from its ESC (a CSI, or a DCS, APC or OSC string with its end): the
+    // answers to questions a host asked. At most REPLIES are kept, each up to
+    // MAX_REPLY bytes; a longer one is dropped, and when the queue is full the
+    // oldest goes. pop_reply() requires has_reply().
+    static constexpr std::size_t REPLIES = 64;
+    static constexpr std::size_t MAX_REPLY = 4096;
+    bool has_reply() const { return !replies_.empty(); }
+    std::string pop_reply();
+
   private:
     // esc_esc: two ESCs, which are Alt and an arrow if one follows.
     // dcs_start: ESC P, which is Alt+P unless a string follows at once;
-    // dcs, dcs_esc: a device control string, dropped up to its ST (ESC \).
+    // dcs, dcs_esc: a control string (DCS, APC or OSC) up to its ST
+    // (ESC \), or for an OSC its BEL.
     enum class State {
         ground,
         esc,
@@ -82,6 +101,9 @@ class KeyDecoder {
     void esc_was_a_key();
     void ground_byte(uint8_t byte);
     void emit(PcKey k) { keys_.push_back(k); }
+    void keep_raw(uint8_t byte);
+    void reply();
+    bool mouse_report();
 
     bool cp437_;
     bool after_cr_ = false;  // CP437: a LF or NUL right after CR is part of Enter
@@ -96,6 +118,12 @@ class KeyDecoder {
     int utf8_need_ = 0;
     int utf8_len_ = 0;
     std::deque<PcKey> keys_;
+    std::deque<MouseEvent> mouse_;
+    // The sequence or string as sent, from its ESC, for a reply.
+    std::string raw_;
+    bool raw_overflow_ = false;
+    bool osc_ = false;  // the string is an OSC, which BEL may end too
+    std::deque<std::string> replies_;
 };
 
 }  // namespace console

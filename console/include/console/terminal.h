@@ -4,6 +4,8 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "console/keys.h"
 #include "console/screen.h"
@@ -27,6 +29,9 @@ class Terminal {
     virtual ~Terminal() = default;
     // Shows the screen (characters, colours and cursor).
     virtual void present(const Screen& screen) = 0;
+    // Shows the screen the program leaves, once more at the end, without
+    // what the terminal itself lays over the program's screens.
+    virtual void present_last(const Screen& screen) { present(screen); }
     // Blocks until a key is available and returns it. Keys typed earlier
     // wait in order; none is ever discarded.
     virtual PcKey read_key() = 0;
@@ -51,6 +56,33 @@ class Terminal {
     // it keep their own lengths.
     virtual unsigned long continues() const { return 0; }
     void sleep_for(std::chrono::milliseconds ms) { sleep_until(now() + ms); }
+
+    // For a host that draws in the terminal beside the screen (a picture
+    // over the cells). A terminal that cannot have one keeps these defaults.
+    //
+    // Sends the host's own bytes in order with the screen's, through the
+    // same output: a terminal that stops reading holds up no signal, and a
+    // user who has gone ends the program as for a present.
+    virtual void send_raw(std::string_view bytes) { (void)bytes; }
+    // The size of one cell in pixels, when the terminal says.
+    struct CellPixels {
+        int width;
+        int height;
+    };
+    virtual std::optional<CellPixels> cell_pixels() { return std::nullopt; }
+    // The next present draws every cell again: the host drew over them.
+    virtual void redraw_all_next() {}
+    // The terminal's mouse reports: none, by cell (xterm's SGR mode 1006) or
+    // by pixel (1016), for presses, releases and motion with a button held.
+    // They are turned off whenever the terminal is given back, and on again
+    // when it is taken back.
+    enum class MouseReports { off, cells, pixels };
+    virtual void set_mouse_reports(MouseReports reports) { (void)reports; }
+    // What came since, without waiting: the next mouse report, the next
+    // reply (whatever the terminal sent that is no key, whole from its ESC:
+    // the answers to what the host asked).
+    virtual std::optional<MouseEvent> take_mouse() { return std::nullopt; }
+    virtual std::optional<std::string> take_reply() { return std::nullopt; }
 };
 
 }  // namespace console

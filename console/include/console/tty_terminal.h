@@ -54,6 +54,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/process.h"
 #include "console/renderer.h"
 #include "console/terminal.h"
 
@@ -83,8 +84,7 @@ class TtyTerminal : public Terminal {
     // at a time. `style` says how characters and colours are sent (and, for
     // CP437, how received bytes from 0x80 up are read).
     explicit TtyTerminal(std::string program = {}, Style style = {}, Link link = {});
-    // Shows the bound console's screen one last time (the last drawing
-    // needs no blocking call to appear) and restores the terminal.
+    // Restores the terminal.
     ~TtyTerminal() override;
     TtyTerminal(const TtyTerminal&) = delete;
     TtyTerminal& operator=(const TtyTerminal&) = delete;
@@ -100,22 +100,19 @@ class TtyTerminal : public Terminal {
     void sleep_until(Clock::time_point deadline) override;
     unsigned long continues() const override;
 
+    void send_raw(std::string_view bytes) override;
+    // From the terminal's size in pixels (TIOCGWINSZ); a door's caller says
+    // nothing of it.
+    std::optional<CellPixels> cell_pixels() override;
+    void redraw_all_next() override;
+    void set_mouse_reports(MouseReports reports) override;
+    std::optional<MouseEvent> take_mouse() override;
+    std::optional<std::string> take_reply() override;
+
     struct Impl;
 
   private:
     std::unique_ptr<Impl> impl_;
 };
-
-// Text for standard error. While a TtyTerminal owns the screen (and with it
-// a window over the terminal) it is kept, and written once after the
-// terminal has been restored, however the program ends; otherwise it is
-// written at once.
-void report(std::string_view text);
-
-// True while a signal the terminal acts on (one that ends the program,
-// stops it or continues it) waits for the next console call. A wait outside
-// the console, such as a window's event loop, returns to the program early
-// when this holds.
-bool interrupted();
 
 }  // namespace console

@@ -11,16 +11,16 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/tty_terminal.h"
+#include "console/process.h"
 #include "stroller2/pc/machine.h"
+#include "stroller2/pc/pace.h"
 #include "stroller2/pc/picture_maths.h"
-#include "stroller2/pc/sdl/pace.h"
 #include "stroller2/pc/sdl/screenshot.h"
 #include "stroller2/pc/sdl/sdl_input.h"
 #include "stroller2/pc/sdl/video_drivers.h"
-#include "stroller2/pc/sdl/window_titles.h"
 #include "stroller2/pc/sdl/x11_errors.h"
 #include "stroller2/pc/window_keys.h"
+#include "stroller2/pc/window_titles.h"
 
 namespace pc {
 
@@ -482,6 +482,8 @@ void SdlHost::sleep_until(Clock::time_point deadline) {
         }
         impl_->update_title();
     }
+    // Whatever the signal asks is done before the walk goes on.
+    console::act_on_signals();
 }
 
 bool SdlHost::quit_requested() const {

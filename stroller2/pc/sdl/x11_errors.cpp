@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/tty_terminal.h"
+#include "console/process.h"
 
 namespace pc {
 

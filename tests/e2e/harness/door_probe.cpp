@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "console/call_limits.h"
 #include "console/colours.h"
 #include "console/conio.h"
+#include "console/door/call_limits.h"
 #include "console/tty_terminal.h"
 
 namespace {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     try {
         console::TtyTerminal terminal("PROBE", console::Style{.cp437 = true}, link);
         console::LimitedTerminal limited(terminal, limits);
-        console::bind(limited);
+        const auto bound = console::bind(limited);
         try {
             return run();
         } catch (const console::CallLimitReached&) {

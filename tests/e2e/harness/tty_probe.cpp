@@ -3,6 +3,9 @@
 //   s  pause 300 ms        S  pause 60 s        q  leave normally
 //   f  draw a last line and leave without another blocking call
 //   x  end by an uncaught exception
+//   m  turn the mouse reports on and show the next one
+//   r  send bytes of its own between two drawings, then show the next reply
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,6 +20,42 @@ void status(const char* text) {
     console::gotoxy(1, 5);
     console::textcolor(7);
     console::cprintf("%-20s", text);
+}
+
+// Waits, pausing as the program would, until the terminal has something.
+template <typename Take>
+auto wait_for(Take take) {
+    for (;;) {
+        if (auto got = take()) return *got;
+        console::terminal().sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void show_mouse() {
+    console::Terminal& t = console::terminal();
+    t.set_mouse_reports(console::Terminal::MouseReports::cells);
+    status("mouse on");
+    console::present();
+    const console::MouseEvent e = wait_for([&] { return t.take_mouse(); });
+    static const char* const kinds[] = {"press", "release", "motion", "wheel"};
+    console::gotoxy(1, 6);
+    console::cprintf("mouse: %s %d %d,%d", kinds[static_cast<int>(e.kind)], e.button, e.x, e.y);
+}
+
+void show_reply() {
+    console::Terminal& t = console::terminal();
+    console::gotoxy(1, 7);
+    console::cputs("before raw");
+    console::present();
+    t.send_raw("\x1b]0;PROBE RAW\x07");
+    console::gotoxy(1, 8);
+    console::cputs("after raw");
+    console::present();
+    std::string reply = wait_for([&] { return t.take_reply(); });
+    for (char& c : reply)
+        if (c == '\x1b') c = '^';
+    console::gotoxy(1, 9);
+    console::cprintf("reply: %s", reply.c_str());
 }
 
 int run() {
@@ -52,6 +91,12 @@ int run() {
                 return 0;
             case 'x':
                 throw std::runtime_error("probe asked to fail");
+            case 'm':
+                show_mouse();
+                break;
+            case 'r':
+                show_reply();
+                break;
             default:
                 break;
         }
@@ -68,7 +113,7 @@ int main() {
     }
     try {
         console::TtyTerminal terminal("PROBE");
-        console::bind(terminal);
+        const auto bound = console::bind(terminal);
         return run();
     } catch (const console::Terminated& t) {
         return t.status;

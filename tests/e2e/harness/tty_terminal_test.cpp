@@ -12,19 +12,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto kWait = 10s;  // generous: only a hang runs into it
+constexpr auto WAIT = 10s;  // generous: only a hang runs into it
 
 class TtyTerminal : public testing::Test {
   protected:
     void start(e2e::PtyOptions o = {}) {
         o.program = TTY_PROBE_BIN;
         app = std::make_unique<e2e::PtySession>(std::move(o));
-        ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", kWait)) << app->screen().dump();
+        ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", WAIT)) << app->screen().dump();
     }
     bool shows_key(int ch, int scan) {
         const std::string want =
             "last key: ch=" + std::to_string(ch) + " scan=" + std::to_string(scan) + " ";
-        return app->wait_for_text_at(1, 3, want, kWait);
+        return app->wait_for_text_at(1, 3, want, WAIT);
     }
     std::unique_ptr<e2e::PtySession> app;
 };
@@ -59,15 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TtyTerminal, KeysTypedDuringAPauseWaitInOrder) {
     start();
     app->send("sab\x1b[Ac");
-    ASSERT_TRUE(app->wait_for_text_at(1, 4, "typed: sabc", kWait)) << app->screen().dump();
-    EXPECT_TRUE(app->wait_for_text_at(1, 5, "slept", kWait));
+    ASSERT_TRUE(app->wait_for_text_at(1, 4, "typed: sabc", WAIT)) << app->screen().dump();
+    EXPECT_TRUE(app->wait_for_text_at(1, 5, "slept", WAIT));
 }
 
 TEST_F(TtyTerminal, LeavingKeepsTheScreenWithCursorShownWhereTheConsoleHadIt) {
     start();
     EXPECT_FALSE(app->terminal_is_sane());  // raw while it runs
     app->send("q");
-    EXPECT_EQ(app->wait_exit(kWait), 0);
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
     EXPECT_EQ(app->screen().text(1, 1, 11), "PROBE READY");
     EXPECT_EQ(app->screen().cell(1, 1).bg, 4);  // PC blue is ANSI 4
     EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
@@ -80,10 +80,47 @@ TEST_F(TtyTerminal, LeavingKeepsTheScreenWithCursorShownWhereTheConsoleHadIt) {
 TEST_F(TtyTerminal, LastDrawingIsShownAtExit) {
     start();
     app->send("f");
-    EXPECT_EQ(app->wait_exit(kWait), 0);
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
     EXPECT_EQ(app->screen().text(10, 20, 10), "last words");
     EXPECT_EQ(app->screen().cell(10, 20).fg, 9);  // PC light red is ANSI bright red
     EXPECT_EQ(app->screen().cursor(), (e2e::Position{1, 24}));
+}
+
+// A host drawing in the terminal asks for mouse reports and gets them as
+// events, never as keys; they are turned off when the terminal is given back.
+TEST_F(TtyTerminal, MouseReportsArriveAsEventsAndAreTurnedOffAtTheEnd) {
+    start();
+    app->send("m");
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "mouse on", WAIT)) << app->screen().dump();
+    EXPECT_NE(app->output().find("\x1b[?1002h\x1b[?1006h"), std::string::npos);
+    app->send("\x1b[<0;10;5M");
+    ASSERT_TRUE(app->wait_for_text_at(1, 6, "mouse: press 0 10,5", WAIT)) << app->screen().dump();
+    EXPECT_TRUE(app->wait_for_text_at(1, 3, "last key: ch=109 scan=0 ", WAIT))
+        << "the report is no key\n"
+        << app->screen().dump();
+    app->send("q");
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
+    const std::string& out = app->output();
+    EXPECT_GT(out.rfind("\x1b[?1002l\x1b[?1006l\x1b[?1016l"), out.rfind("\x1b[?1006h"))
+        << "the reports are off after the last time they were on";
+}
+
+// A host's own bytes go out in order with the screen's, and what the
+// terminal answers comes back whole as a reply, not as keys.
+TEST_F(TtyTerminal, RawBytesGoInOrderAndRepliesComeBack) {
+    start();
+    app->send("r");
+    ASSERT_TRUE(app->wait_for_text_at(1, 8, "after raw", WAIT)) << app->screen().dump();
+    const std::string& out = app->output();
+    const auto raw = out.find("\x1b]0;PROBE RAW\x07");
+    ASSERT_NE(raw, std::string::npos);
+    EXPECT_LT(out.find("before raw"), raw);
+    EXPECT_GT(out.find("after raw"), raw);
+    app->send("\x1b[?62;4c");
+    ASSERT_TRUE(app->wait_for_text_at(1, 9, "reply: ^[?62;4c", WAIT)) << app->screen().dump();
+    EXPECT_TRUE(app->wait_for_text_at(1, 4, "typed: r", WAIT)) << app->screen().dump();
+    app->send("q");
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
 }
 
 struct SignalCase {
@@ -99,9 +136,9 @@ class Signals : public TtyTerminal, public testing::WithParamInterface<SignalCas
 TEST_P(Signals, EndThePauseAndRestoreTheTerminal) {
     start();
     app->send("S");
-    ASSERT_TRUE(app->wait_for_text_at(1, 5, "sleeping", kWait));
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "sleeping", WAIT));
     app->signal(GetParam().signo);
-    EXPECT_EQ(app->wait_exit(kWait), GetParam().status);  // far less than the 60 s pause
+    EXPECT_EQ(app->wait_exit(WAIT), GetParam().status);  // far less than the 60 s pause
     EXPECT_TRUE(app->terminal_is_sane());
     EXPECT_TRUE(app->screen().cursor_visible());
 }
@@ -116,21 +153,21 @@ INSTANTIATE_TEST_SUITE_P(Terminating, Signals,
 TEST_F(TtyTerminal, HangupDuringAPauseEndsWithStatusOne) {
     start();
     app->send("S");
-    ASSERT_TRUE(app->wait_for_text_at(1, 5, "sleeping", kWait));
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "sleeping", WAIT));
     app->hangup();
-    EXPECT_EQ(app->wait_exit(kWait), 1);
+    EXPECT_EQ(app->wait_exit(WAIT), 1);
 }
 
 TEST_F(TtyTerminal, HangupWhileWaitingForAKeyEndsWithStatusOne) {
     start();
     app->hangup();
-    EXPECT_EQ(app->wait_exit(kWait), 1);
+    EXPECT_EQ(app->wait_exit(WAIT), 1);
 }
 
 TEST_F(TtyTerminal, CrashStillRestoresTheTerminal) {
     start();
     app->send("x");
-    EXPECT_EQ(app->wait_exit(kWait), 128 + SIGABRT);
+    EXPECT_EQ(app->wait_exit(WAIT), 128 + SIGABRT);
     EXPECT_TRUE(app->terminal_is_sane());
     EXPECT_TRUE(app->screen().cursor_visible());
 }
@@ -138,14 +175,14 @@ TEST_F(TtyTerminal, CrashStillRestoresTheTerminal) {
 TEST_F(TtyTerminal, TooSmallShowsTheNeedThenRedrawsWhenBigEnough) {
     start();
     app->resize(60, 20);
-    ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 60x20.", kWait))
+    ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 60x20.", WAIT))
         << app->screen().dump();
     EXPECT_EQ(app->screen().cursor().y, 1);  // one line
     EXPECT_FALSE(app->screen().shows("PROBE READY"));
     app->send("k");  // keys still count while the screen cannot be shown
     app->settle(100ms);
     app->resize(80, 25);
-    ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", kWait)) << app->screen().dump();
+    ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", WAIT)) << app->screen().dump();
     EXPECT_TRUE(shows_key('k', 0)) << app->screen().dump();
     EXPECT_FALSE(app->screen().shows("terminal; this one is"));
 }
@@ -159,7 +196,7 @@ TEST_F(TtyTerminal, DrawsInTheTopLeftOfALargerTerminalAndClearsTheRest) {
     EXPECT_FALSE(app->screen().shows("litter")) << app->screen().dump();
     EXPECT_EQ(app->screen().cell(1, 1).ch, U'P');
     app->send("q");
-    EXPECT_EQ(app->wait_exit(kWait), 0);
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
 }
 
 TEST_F(TtyTerminal, IdleProgramSendsNothing) {

@@ -1,6 +1,8 @@
-#include "stroller2/pc/key_words.h"
+#include "stroller2/pc/bios_keyboard.h"
 
 #include <cstddef>
+
+#include "console/keys.h"
 
 namespace pc {
 
@@ -15,25 +17,81 @@ struct Chars {
     uint8_t shifted;
 };
 
+using namespace console::scan;
+
 constexpr Chars MAIN_BLOCK[] = {
-    {1, 27, 27},     {2, '1', '!'},  {3, '2', '@'},  {4, '3', '#'},   {5, '4', '$'},
-    {6, '5', '%'},   {7, '6', '^'},  {8, '7', '&'},  {9, '8', '*'},   {10, '9', '('},
-    {11, '0', ')'},  {12, '-', '_'}, {13, '=', '+'}, {14, 8, 8},      {15, 9, 0},
-    {16, 'q', 'Q'},  {17, 'w', 'W'}, {18, 'e', 'E'}, {19, 'r', 'R'},  {20, 't', 'T'},
-    {21, 'y', 'Y'},  {22, 'u', 'U'}, {23, 'i', 'I'}, {24, 'o', 'O'},  {25, 'p', 'P'},
-    {26, '[', '{'},  {27, ']', '}'}, {28, 13, 13},   {30, 'a', 'A'},  {31, 's', 'S'},
-    {32, 'd', 'D'},  {33, 'f', 'F'}, {34, 'g', 'G'}, {35, 'h', 'H'},  {36, 'j', 'J'},
-    {37, 'k', 'K'},  {38, 'l', 'L'}, {39, ';', ':'}, {40, '\'', '"'}, {41, '`', '~'},
-    {43, '\\', '|'}, {44, 'z', 'Z'}, {45, 'x', 'X'}, {46, 'c', 'C'},  {47, 'v', 'V'},
-    {48, 'b', 'B'},  {49, 'n', 'N'}, {50, 'm', 'M'}, {51, ',', '<'},  {52, '.', '>'},
-    {53, '/', '?'},  {57, ' ', ' '},
+    {ESC, 27, 27},
+    {DIGIT_1, '1', '!'},
+    {DIGIT_2, '2', '@'},
+    {DIGIT_3, '3', '#'},
+    {DIGIT_4, '4', '$'},
+    {DIGIT_5, '5', '%'},
+    {DIGIT_6, '6', '^'},
+    {DIGIT_7, '7', '&'},
+    {DIGIT_8, '8', '*'},
+    {DIGIT_9, '9', '('},
+    {DIGIT_0, '0', ')'},
+    {MINUS, '-', '_'},
+    {EQUALS, '=', '+'},
+    {BACKSPACE, 8, 8},
+    {TAB, 9, 0},
+    {Q, 'q', 'Q'},
+    {W, 'w', 'W'},
+    {E, 'e', 'E'},
+    {R, 'r', 'R'},
+    {T, 't', 'T'},
+    {Y, 'y', 'Y'},
+    {U, 'u', 'U'},
+    {I, 'i', 'I'},
+    {O, 'o', 'O'},
+    {P, 'p', 'P'},
+    {LEFT_BRACKET, '[', '{'},
+    {RIGHT_BRACKET, ']', '}'},
+    {ENTER, 13, 13},
+    {A, 'a', 'A'},
+    {S, 's', 'S'},
+    {D, 'd', 'D'},
+    {F, 'f', 'F'},
+    {G, 'g', 'G'},
+    {H, 'h', 'H'},
+    {J, 'j', 'J'},
+    {K, 'k', 'K'},
+    {L, 'l', 'L'},
+    {SEMICOLON, ';', ':'},
+    {APOSTROPHE, '\'', '"'},
+    {GRAVE, '`', '~'},
+    {BACKSLASH, '\\', '|'},
+    {Z, 'z', 'Z'},
+    {X, 'x', 'X'},
+    {C, 'c', 'C'},
+    {V, 'v', 'V'},
+    {B, 'b', 'B'},
+    {N, 'n', 'N'},
+    {M, 'm', 'M'},
+    {COMMA, ',', '<'},
+    {PERIOD, '.', '>'},
+    {SLASH, '/', '?'},
+    {SPACE, ' ', ' '},
 };
 
 // The keypad's digits and operators by scan code.
 constexpr Chars KEYPAD[] = {
-    {71, '7', 0},   {72, '8', 0},   {73, '9', 0},   {75, '4', 0},   {76, '5', 0}, {77, '6', 0},
-    {79, '1', 0},   {80, '2', 0},   {81, '3', 0},   {82, '0', 0},   {83, '.', 0}, {28, 13, 13},
-    {53, '/', '/'}, {55, '*', '*'}, {74, '-', '-'}, {78, '+', '+'},
+    {HOME, '7', 0},
+    {UP, '8', 0},
+    {PGUP, '9', 0},
+    {LEFT, '4', 0},
+    {CENTER, '5', 0},
+    {RIGHT, '6', 0},
+    {END, '1', 0},
+    {DOWN, '2', 0},
+    {PGDN, '3', 0},
+    {INS, '0', 0},
+    {DEL, '.', 0},
+    {ENTER, 13, 13},
+    {SLASH, '/', '/'},
+    {KEYPAD_STAR, '*', '*'},
+    {KEYPAD_MINUS, '-', '-'},
+    {KEYPAD_PLUS, '+', '+'},
 };
 
 template <std::size_t N>
@@ -50,23 +108,12 @@ bool is_letter(uint8_t ch) {
 // The arrows with Ctrl or Alt have scan codes of their own, which the walk
 // does not take for arrows; with Shift they stay the arrows. Alt goes before
 // Ctrl, as in the BIOS.
-struct ArrowScans {
-    uint8_t scan;
-    uint8_t ctrl;
-    uint8_t alt;
-};
-
-constexpr ArrowScans ARROWS[] = {{72, 141, 152}, {80, 145, 160}, {75, 115, 155}, {77, 116, 157}};
-
-const ArrowScans* arrow(uint8_t scan) {
-    for (const ArrowScans& a : ARROWS)
-        if (a.scan == scan) return &a;
-    return nullptr;
-}
+using console::arrow_codes;
+using console::ArrowCodes;
 
 uint16_t character_key_word(const Chars& place, const ShiftState& state) {
     if (state.alt || state.ctrl)
-        if (const ArrowScans* a = arrow(place.scan))
+        if (const ArrowCodes* a = arrow_codes(place.scan))
             return key_word(state.alt ? a->alt : a->ctrl, 0);
     bool shift = state.shift;
     if (is_letter(place.ch) && state.caps_lock) shift = !shift;
@@ -82,7 +129,7 @@ uint16_t keypad_word(uint8_t scan, uint8_t digit, const ShiftState& state) {
     // as no key.
     if (state.alt) return 0;
     if (state.ctrl)
-        if (const ArrowScans* a = arrow(scan)) return key_word(a->ctrl, 0);
+        if (const ArrowCodes* a = arrow_codes(scan)) return key_word(a->ctrl, 0);
     return key_word(scan, state.num_lock ? digit : 0);
 }
 

@@ -3,7 +3,7 @@
 // shortcut what the shortcut did.
 #include <string>
 
-#include "stroller2/pc/sdl/pace.h"
+#include "stroller2/pc/pace.h"
 
 namespace pc {
 

@@ -1,4 +1,4 @@
-#include "console/drop_file.h"
+#include "console/door/drop_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

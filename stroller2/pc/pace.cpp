@@ -1,4 +1,4 @@
-#include "stroller2/pc/sdl/pace.h"
+#include "stroller2/pc/pace.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-// The page's side of page.h: each call is a line of JavaScript on the page
+// The page's side of page_calls.h: each call is a line of JavaScript on the page
 // object that web/page/program.js hands every program (Module.page).
-#include "page.h"
+#include "page_calls.h"
 
 #include <emscripten.h>
 

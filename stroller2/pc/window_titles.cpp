@@ -1,4 +1,4 @@
-#include "stroller2/pc/sdl/window_titles.h"
+#include "stroller2/pc/window_titles.h"
 
 #include <cstdio>
 

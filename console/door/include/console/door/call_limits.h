@@ -52,13 +52,12 @@ class LimitedTerminal : public Terminal {
         " Still there?  The door closes in one minute unless you press a key. ";
 
     LimitedTerminal(Terminal& inner, CallLimits limits);
-    // Shows the bound console's screen one last time if it is bound here
-    // (the last drawing needs no blocking call to appear).
-    ~LimitedTerminal() override;
     LimitedTerminal(const LimitedTerminal&) = delete;
     LimitedTerminal& operator=(const LimitedTerminal&) = delete;
 
     void present(const Screen& screen) override;
+    // The program's last screen, without a warning over it.
+    void present_last(const Screen& screen) override { inner_.present(screen); }
     PcKey read_key() override;
     std::optional<PcKey> read_key_until(Clock::time_point deadline) override;
     Clock::time_point now() override { return inner_.now(); }

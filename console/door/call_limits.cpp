@@ -1,10 +1,9 @@
-#include "console/call_limits.h"
+#include "console/door/call_limits.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "console/colours.h"
-#include "console/conio.h"
 
 namespace console {
 
@@ -43,13 +42,6 @@ void LimitedTerminal::pass_on_deadline() {
     std::optional<Clock::time_point> idle_end;
     if (idle_) idle_end = last_key_ + *idle_;
     inner_.set_output_deadline(earliest(time_end_, idle_end));
-}
-
-LimitedTerminal::~LimitedTerminal() {
-    try {
-        if (&console::terminal() == this) inner_.present(console::screen());
-    } catch (...) {
-    }
 }
 
 void LimitedTerminal::show() {
