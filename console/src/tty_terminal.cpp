@@ -25,9 +25,9 @@
 #include "console/door/telnet.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
+#include "console/too_small.h"
 #include "escapes.h"
 #include "terminfo.h"
-#include "console/too_small.h"
 #include "tty_state.h"
 
 namespace console {

@@ -23,10 +23,6 @@ constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 // Default colours, the cursor home, every cell erased.
 constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[H\x1b[2J";
-// Synchronized output: a frame shows whole or not at all where the
-// terminal knows it; others ignore it.
-constexpr std::string_view BEGIN_FRAME = "\x1b[?2026h";
-constexpr std::string_view END_FRAME = "\x1b[?2026l";
 // The picture's smallest size in pixels, at scale 1.
 constexpr int LEAST_WIDTH = 320;
 constexpr int LEAST_HEIGHT = 240;
@@ -180,11 +176,10 @@ void TermHost::show_too_small() {
     } else {
         const std::string need = "a terminal of " + std::to_string(LEAST_WIDTH) + "x" +
                                  std::to_string(LEAST_HEIGHT) + " pixels";
-        const std::string have =
-            area_.cell_w > 0 && area_.cell_h > 0
-                ? std::to_string(area_.cols * area_.cell_w) + "x" +
-                      std::to_string(area_.rows * area_.cell_h) + " pixels"
-                : "a terminal that does not say its size in pixels";
+        const std::string have = area_.cell_w > 0 && area_.cell_h > 0
+                                     ? std::to_string(area_.cols * area_.cell_w) + "x" +
+                                           std::to_string(area_.rows * area_.cell_h) + " pixels"
+                                     : "a terminal that does not say its size in pixels";
         note = console::too_small_message(PROGRAM, need, have, area_.cols);
     }
     // Whatever of the picture the terminal still shows goes first.
@@ -194,7 +189,7 @@ void TermHost::show_too_small() {
 
 void TermHost::draw_whole() {
     const Machine& m = machine();
-    std::string out(BEGIN_FRAME);
+    std::string out(FRAME_START);
     if (redraw_all_) {
         out += HIDE_CURSOR;
         // The picture's old place, if the terminal moved it, goes too.
@@ -202,8 +197,8 @@ void TermHost::draw_whole() {
         if (protocol_ != Protocol::symbols) out += term::black_screen(area_);
         if (protocol_ == Protocol::sixel) out += term::sixel_begin();
     }
-    const Rect picture_cells = term::whole_cells(
-        layout_, term::output_rect(layout_, Rect{0, 0, VGA_WIDTH, VGA_HEIGHT}));
+    const Rect picture_cells =
+        term::whole_cells(layout_, term::output_rect(layout_, Rect{0, 0, VGA_WIDTH, VGA_HEIGHT}));
     switch (protocol_) {
         case Protocol::kitty:
             out += term::kitty_picture(layout_, m, IMAGE_ID);
@@ -217,7 +212,7 @@ void TermHost::draw_whole() {
                 layout_, m, redraw_all_ ? Rect{0, 0, area_.cols, area_.rows} : picture_cells);
             break;
     }
-    out += END_FRAME;
+    out += FRAME_END;
     terminal_.send_raw(out);
     std::memcpy(shown_pixels_.data(), m.vram.data(), VGA_BYTES);
     redraw_all_ = false;
@@ -236,7 +231,7 @@ void TermHost::draw_changed(int first_row, int last_row) {
     }
     const Rect output = term::output_rect(layout_, *source);
     if (!output.empty()) {
-        std::string out(BEGIN_FRAME);
+        std::string out(FRAME_START);
         switch (protocol_) {
             case Protocol::kitty:
                 out += term::kitty_patch(layout_, m, IMAGE_ID, output);
@@ -248,7 +243,7 @@ void TermHost::draw_changed(int first_row, int last_row) {
                 out += term::symbols_cells(layout_, m, term::whole_cells(layout_, output));
                 break;
         }
-        out += END_FRAME;
+        out += FRAME_END;
         terminal_.send_raw(out);
     }
     const std::size_t from = static_cast<std::size_t>(source->y) * VGA_WIDTH;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/terminal.h"
 #include "stroller2/pc/host.h"
@@ -34,6 +35,10 @@ class TermHost : public Host {
     static constexpr std::chrono::milliseconds SLICE{20};
     // Kitty's number for the picture.
     static constexpr uint32_t IMAGE_ID = 1;
+    // What goes around each drawing: synchronized output, so that a frame
+    // shows whole or not at all where the terminal knows it (others ignore it).
+    static constexpr std::string_view FRAME_START = "\x1b[?2026h";
+    static constexpr std::string_view FRAME_END = "\x1b[?2026l";
 
     // `forced`: the protocol to draw in, asked of nobody; none: the
     // terminal's answers choose. The mouse driver answers from now on: the
@@ -78,8 +83,8 @@ class TermHost : public Host {
     std::optional<console::Terminal::CellPixels> answered_cell_;
     // The picture as the terminal shows it.
     std::array<uint8_t, VGA_BYTES> shown_pixels_{};
-    bool redraw_all_ = true;      // everything, the black around included
-    bool palette_stale_ = true;   // sixel's colour registers
+    bool redraw_all_ = true;     // everything, the black around included
+    bool palette_stale_ = true;  // sixel's colour registers
     bool too_small_shown_ = false;
     unsigned long continues_ = 0;
     bool mouse_reports_ = false;
