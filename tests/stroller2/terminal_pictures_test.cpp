@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"KittyTall4", Protocol::kitty, {320, 83, 6, 13}, 4, {320, 59, 1280, 960}},
         // 1020 x 767 of sixel: 3 either way.
         FitCase{"Sixel170x60", Protocol::sixel, {170, 60, 6, 13}, 3, {30, 23, 960, 720}},
+        // xterm draws sixel images of up to 1000 x 1000: scale 3 where kitty has 4.
+        FitCase{"Kitty220x80", Protocol::kitty, {220, 80, 6, 13}, 4, {20, 40, 1280, 960}},
+        FitCase{"Sixel220x80", Protocol::sixel, {220, 80, 6, 13}, 3, {180, 153, 960, 720}},
         // The edges of scale 1: exactly 320 x 240, and one pixel less either way.
         FitCase{"Kitty320x240", Protocol::kitty, {40, 15, 8, 16}, 1, {0, 0, 320, 240}},
         FitCase{"Kitty319Wide", Protocol::kitty, {29, 15, 11, 16}, 0, {}},
@@ -403,6 +406,8 @@ TEST_P(SixelTest, WholeFrameIsTheScaledPictureInItsRegisters) {
         pc::term::whole_cells(l, pc::term::output_rect(l, {0, 0, pc::VGA_WIDTH, pc::VGA_HEIGHT}));
     const SixelImage img = decode_sixel(pc::term::sixel_cells(l, m, cells, true));
     expect_shows(img, cells);
+    EXPECT_LE(img.width, 1000);
+    EXPECT_LE(img.height, 1000);
     ASSERT_EQ(img.registers.size(), 256u);
     for (const auto& [n, v] : img.registers) {
         const pc::DacEntry& d = m.dac[static_cast<std::size_t>(n)];
@@ -441,6 +446,7 @@ TEST_P(SixelTest, EdgeCellsLeaveTheBlackAroundThePictureUnset) {
 INSTANTIATE_TEST_SUITE_P(Scenes, SixelTest,
                          testing::Values(SixelCase{"b0.res", {120, 45, 6, 13}},
                                          SixelCase{"b0.res", {170, 60, 6, 13}},
+                                         SixelCase{"b0.res", {220, 80, 6, 13}},
                                          SixelCase{"generated", {120, 45, 6, 13}},
                                          // A cell size that places the picture mid-cell.
                                          SixelCase{"generated", {101, 40, 7, 15}}),
@@ -812,6 +818,21 @@ TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
         protocol == Protocol::kitty ? out.w : cells.w * area.cell_w,
         protocol == Protocol::kitty ? out.h : cells.h * area.cell_h, patch.size(),
         patch.size() / patch_pixels, whole.size() / picture_pixels, patch_ms);
+    if (protocol == Protocol::kitty) {
+        // The least zlib makes of the same pixels, in base64: the patch is
+        // within half again of it, with its keys.
+        const KittyTransfer t = decode_kitty(patch);
+        ASSERT_EQ(t.error, "");
+        uLongf z = compressBound(static_cast<uLong>(t.pixels.size()));
+        std::vector<uint8_t> best(z);
+        ASSERT_EQ(compress2(best.data(), &z, t.pixels.data(), static_cast<uLong>(t.pixels.size()),
+                            Z_BEST_COMPRESSION),
+                  Z_OK);
+        const std::size_t lower = (z + 2) / 3 * 4;
+        std::printf("kitty scale %d: the same pixels at zlib's best: %zu bytes of base64\n",
+                    l.scale, lower);
+        EXPECT_LT(patch.size(), lower * 3 / 2 + 150);
+    }
     RecordProperty("whole_bytes", static_cast<int>(whole.size()));
     RecordProperty("patch_bytes", static_cast<int>(patch.size()));
     // The step changes a few columns of the figure's 24 x 24: the patch is

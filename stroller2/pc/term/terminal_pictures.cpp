@@ -20,12 +20,18 @@ constexpr int SYMBOL_COLS = 80;
 constexpr int SYMBOL_ROWS = 25;
 // Kitty takes at most 4096 bytes of base64 in one escape sequence.
 constexpr std::size_t KITTY_CHUNK = 4096;
-// Fast deflate: the walk sends a patch every pass, and level 1 already finds
-// the rows the scaling repeats (see the figures in the tests).
-constexpr int KITTY_ZLIB_LEVEL = 1;
+// zlib's fastest kind of deflate, at the setting of it that finds most of the
+// rows the scaling repeats: measured on the first scene, a whole frame at
+// scale 3 (960 x 720) is 100 kB in 9 ms against 190 kB at level 1 and 94 kB
+// in 30 ms at level 6; a figure's step stays about 0.7 kB in 0.05 ms.
+constexpr int KITTY_ZLIB_LEVEL = 3;
 // A sixel character repeated this often or more is sent as `!count`.
 constexpr int SIXEL_RUN = 4;
 constexpr int SIXEL_BAND = 6;
+// xterm draws no sixel image wider or taller than its maxGraphicSize, by
+// default 1000 x 1000 (a larger one shows nothing at all): whole frames stay
+// within it.
+constexpr int SIXEL_MAX_IMAGE = 1000;
 
 constexpr char ESC = '\x1b';
 const char* const CSI = "\x1b[";
@@ -253,13 +259,18 @@ Layout fit(Protocol protocol, const Area& area) {
     if (rows <= 0) return layout;
     const int w = area.cols * area.cell_w;
     const int h = rows * area.cell_h;
-    const int k = std::min(w / BASE_WIDTH, h / BASE_HEIGHT);
-    if (k < 1) return layout;
-    layout.scale = k;
-    layout.map.fit(BASE_WIDTH * k, BASE_HEIGHT * k);
-    layout.map.picture.x = (w - BASE_WIDTH * k) / 2;
-    layout.map.picture.y = (h - BASE_HEIGHT * k) / 2;
-    return layout;
+    for (int k = std::min(w / BASE_WIDTH, h / BASE_HEIGHT); k >= 1; --k) {
+        layout.scale = k;
+        layout.map.fit(BASE_WIDTH * k, BASE_HEIGHT * k);
+        layout.map.picture.x = (w - BASE_WIDTH * k) / 2;
+        layout.map.picture.y = (h - BASE_HEIGHT * k) / 2;
+        if (protocol != Protocol::sixel) return layout;
+        // The whole frame is drawn as the cells holding the picture.
+        const Rect cells = whole_cells(layout, picture_of(layout));
+        if (cells.w * area.cell_w <= SIXEL_MAX_IMAGE && cells.h * area.cell_h <= SIXEL_MAX_IMAGE)
+            return layout;
+    }
+    return Layout{protocol, area, 0, {}};
 }
 
 std::optional<Rect> changed(const uint8_t* shown, const uint8_t* now, int first_row, int last_row) {

@@ -37,7 +37,8 @@ struct Rect {
 // at 4:3 at the largest whole scale (320 x 240 times `scale`) that the
 // terminal's pixel area holds, through the window's own nearest-neighbour
 // maps, centred, black around it; sixel keeps the last row free, since a
-// picture reaching it would scroll the screen. For symbols each cell is two
+// picture reaching it would scroll the screen, and keeps a whole frame's
+// image within 1000 x 1000 pixels, the most xterm draws unless told more. For symbols each cell is two
 // samples, its upper and lower half, and the picture is the largest 4:3
 // rectangle of half cells (taken as square) that the terminal holds.
 struct Layout {
