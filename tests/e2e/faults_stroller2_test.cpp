@@ -131,8 +131,9 @@ std::string all_text(const e2e::VtermScreen& s) {
 // How the demo is started: as it is, by a shell command line that runs it
 // (with redirections), or typed at an interactive shell with job control.
 struct Start {
-    std::string shell_command;  // "exec \"$0\" <&-": $0 is the demo
+    std::string shell_command;  // "exec \"$0\" \"$@\" <&-": $0 is the demo, $@ its args
     bool from_shell = false;
+    std::vector<std::string> args;  // the demo's own
 };
 
 // The demo in a pseudo-terminal, working among the given pictures; the
@@ -147,8 +148,10 @@ class Stroller2 {
         } else if (!how.shell_command.empty()) {
             o.program = "/bin/sh";
             o.args = {"-c", how.shell_command, STROLLER2_BIN};
+            o.args.insert(o.args.end(), how.args.begin(), how.args.end());
         } else {
             o.program = program;
+            o.args = how.args;
         }
         o.cwd = cwd.string();
         o.modes = &modes;
@@ -161,7 +164,9 @@ class Stroller2 {
         app = std::make_unique<e2e::PtySession>(o);
         if (how.from_shell) {
             if (!app->wait_for_text("$ ", STEP)) throw std::runtime_error("no shell prompt");
-            app->send(std::string(STROLLER2_BIN) + "\r");
+            std::string command = STROLLER2_BIN;
+            for (const std::string& a : how.args) command += " " + a;
+            app->send(command + "\r");
             const std::optional<pid_t> pid = e2e::child_of(app->pid(), STEP);
             if (!pid) throw std::runtime_error("the shell started nothing");
             job = std::make_unique<e2e::Job>(*pid);
@@ -438,8 +443,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- no window system, no mouse, a signal -----------------------------------------
 
 // Neither DISPLAY nor a Wayland socket reaches the program (the harness
-// passes only the variables it is given). There is then no mouse either:
-// chosen anyway, its screen still shows, and the demo ends at the graphics.
+// passes only the variables it is given), and the window is asked for. There
+// is then no mouse either: chosen anyway, its screen still shows, and the
+// demo ends at the graphics.
 struct NoDisplayCase {
     const char* name;
     char device;
@@ -457,7 +463,9 @@ class NoWindowSystem : public testing::TestWithParam<NoDisplayCase> {};
 TEST_P(NoWindowSystem, SaysWhyOnALineOfItsOwnAndEndsWithStatusOne) {
     const NoDisplayCase& c = GetParam();
     TempDir home("stroller2-faults");  // no Wayland socket in it
-    Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=" + home.path().string()});
+    Start window_only;
+    window_only.args = {"--graphics=window"};
+    Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=" + home.path().string()}, window_only);
     ASSERT_TRUE(demo.dialogue(c.device)) << demo.app->screen().dump();
     const std::string message = "stroller2: cannot show the graphics: cannot reach a window system";
     EXPECT_TRUE(demo.app->wait_for_text(message, STEP)) << demo.app->screen().dump();
@@ -583,6 +591,7 @@ TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndCarriesOn) {
     }
     Start how;
     how.from_shell = true;
+    how.args = {"--graphics=window"};
     Stroller2 demo(STROLLER2_RES, env, how);
     std::optional<Window> window;
     if (c.window) {
@@ -659,6 +668,7 @@ TEST_P(ClosedDescriptor, EndsAsWithoutItWithStatusOne) {
     const ClosedCase& c = GetParam();
     Start how;
     how.shell_command = c.command;
+    how.args = {"--graphics=window"};  // which no window system answers
     Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=/nonexistent"}, how);
     if (c.dialogue) {
         ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
@@ -668,8 +678,8 @@ TEST_P(ClosedDescriptor, EndsAsWithoutItWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ClosedDescriptor,
-                         testing::Values(ClosedCase{"stdin", "exec \"$0\" <&-", false},
-                                         ClosedCase{"stderr", "exec \"$0\" 2>&-", true}),
+                         testing::Values(ClosedCase{"stdin", "exec \"$0\" \"$@\" <&-", false},
+                                         ClosedCase{"stderr", "exec \"$0\" \"$@\" 2>&-", true}),
                          [](const testing::TestParamInfo<ClosedCase>& i) {
                              return std::string(i.param.name);
                          });
