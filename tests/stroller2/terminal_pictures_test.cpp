@@ -649,6 +649,23 @@ TEST_P(KittyTest, PatchReplacesTheChangedPixelsOfTheRootFrame) {
     expect_pixels(t.pixels, out.x - pic.x, out.y - pic.y, out.w, out.h);
 }
 
+// A scene change leaves only a row or two as they were: an edit of the rest
+// would need many chunks, and goes as the whole picture under the same id.
+TEST_P(KittyTest, PatchTooLargeForOneChunkIsTheWholePictureAgain) {
+    std::vector<uint8_t> shown(m.vram.begin(), m.vram.end());
+    for (std::size_t i = 2 * pc::VGA_WIDTH; i < pc::VGA_BYTES; ++i)
+        m.vram[i] = static_cast<uint8_t>(m.vram[i] * 7 + i % 13);
+    const auto source = pc::term::changed(shown.data(), m.vram.data(), 0, pc::VGA_HEIGHT - 1);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->y, 2);
+    const std::string patch = pc::term::kitty_patch(l, m, 9, pc::term::output_rect(l, *source));
+    EXPECT_EQ(patch, pc::term::kitty_picture(l, m, 9));
+    const KittyTransfer t = decode_kitty(patch);
+    ASSERT_EQ(t.error, "");
+    EXPECT_EQ(t.keys.at("a"), "T");
+    expect_pixels(t.pixels, 0, 0, l.map.picture.w, l.map.picture.h);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, KittyTest,
                          testing::Values(KittyCase{"b0.res", {120, 45, 6, 13}},
                                          KittyCase{"b0.res", {170, 60, 6, 13}},

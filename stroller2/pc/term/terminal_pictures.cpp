@@ -164,10 +164,13 @@ std::vector<uint8_t> deflate_bytes(const std::vector<uint8_t>& in) {
     return out;
 }
 
-// The escape sequences carrying `keys` and the RGB pixels, zlib-compressed,
-// in chunks.
-std::string kitty_transfer(const std::string& keys, const std::vector<uint8_t>& rgb) {
-    const std::string data = base64(deflate_bytes(rgb));
+// RGB pixels as kitty takes them: zlib-compressed, in base64.
+std::string kitty_data(const std::vector<uint8_t>& rgb) {
+    return base64(deflate_bytes(rgb));
+}
+
+// The escape sequences carrying `keys` and the pixels' data, in chunks.
+std::string kitty_transfer(const std::string& keys, const std::string& data) {
     std::string out;
     out.reserve(data.size() + data.size() / KITTY_CHUNK * 16 + keys.size() + 32);
     std::size_t at = 0;
@@ -337,7 +340,7 @@ std::string kitty_picture(const Layout& layout, const Machine& m, uint32_t id) {
     keys += ",C=1";
     std::string out;
     move_to(out, p.x / cw, p.y / ch);
-    out += kitty_transfer(keys, rgb_of(layout, m, {0, 0, p.w, p.h}));
+    out += kitty_transfer(keys, kitty_data(rgb_of(layout, m, {0, 0, p.w, p.h})));
     return out;
 }
 
@@ -358,7 +361,12 @@ std::string kitty_patch(const Layout& layout, const Machine& m, uint32_t id, con
     append_int(keys, r.w);
     keys += ",v=";
     append_int(keys, r.h);
-    return kitty_transfer(keys, rgb_of(layout, m, r));
+    const std::string data = kitty_data(rgb_of(layout, m, r));
+    // Kitty (0.26) draws a frame edit sent in several chunks with its rows
+    // misplaced, where a whole image under the same id replaces the old one
+    // exactly; an edit that large costs nearly a picture anyway.
+    if (data.size() > KITTY_CHUNK) return kitty_picture(layout, m, id);
+    return kitty_transfer(keys, data);
 }
 
 std::string kitty_delete(uint32_t id) {
