@@ -38,9 +38,9 @@ struct Rect {
 // terminal's pixel area holds, through the window's own nearest-neighbour
 // maps, centred, black around it; sixel keeps the last row free, since a
 // picture reaching it would scroll the screen, and keeps a whole frame's
-// image within 1000 x 1000 pixels, the most xterm draws unless told more. For symbols each cell is two
-// samples, its upper and lower half, and the picture is the largest 4:3
-// rectangle of half cells (taken as square) that the terminal holds.
+// image within 1000 x 1000 pixels, the most xterm draws unless told more. For symbols each cell is
+// two samples, its upper and lower half, and the picture is the largest 4:3 rectangle of half cells
+// (taken as square) that the terminal holds.
 struct Layout {
     Protocol protocol = Protocol::symbols;
     Area area;
@@ -58,8 +58,7 @@ Layout fit(Protocol protocol, const Area& area);
 // The source rectangle (in the 320 x 200 picture) whose pixels differ
 // between `shown` and `now`, looking at rows first..last only; nothing when
 // none differs.
-std::optional<Rect> changed(const uint8_t* shown, const uint8_t* now, int first_row,
-                            int last_row);
+std::optional<Rect> changed(const uint8_t* shown, const uint8_t* now, int first_row, int last_row);
 // The output pixels (half cells for symbols) that show a source rectangle.
 Rect output_rect(const Layout& layout, const Rect& source);
 // An output rectangle rounded outward to whole cells, in cells.
