@@ -50,8 +50,10 @@ struct RealTerminalOptions {
     int height = 25;
     // The program that prints the terminal's size (winsize_probe).
     std::string winsize_probe;
-    // The command and its arguments, run in the work directory.
+    // The command and its arguments, and the directory it runs in (empty:
+    // the work directory).
     std::vector<std::string> command;
+    std::string directory;
     // Variables set for the command beside the terminal's own.
     std::vector<std::string> env;
     // Files put in the work directory before the terminal starts: name, bytes.
@@ -86,12 +88,16 @@ class RealTerminal {
         // What runs inside the terminal's pseudo-terminal, under script: the
         // size, the modes before and after, and the status in between.
         std::ostringstream run;
-        run << "cd " << shell_quoted(w.string()) << " || exit 1\n"
-            << shell_quoted(options_.winsize_probe) << " >size.part && mv size.part size\n"
-            << "stty -g >before\n";
+        const std::string at = shell_quoted(w.string()) + "/";
+        run << "cd " << shell_quoted(options_.directory.empty() ? w.string() : options_.directory)
+            << " || exit 1\n"
+            << shell_quoted(options_.winsize_probe) << " >" << at << "size.part && mv " << at
+            << "size.part " << at << "size\n"
+            << "stty -g >" << at << "before\n";
         for (const std::string& v : options_.env) run << "export " << shell_quoted(v) << "\n";
         for (const std::string& a : options_.command) run << shell_quoted(a) << ' ';
-        run << "\necho $? >status.part\nstty -g >after\nmv status.part status\n";
+        run << "\necho $? >" << at << "status.part\nstty -g >" << at << "after\nmv " << at
+            << "status.part " << at << "status\n";
         std::ofstream(w / "run") << run.str();
         // The terminal's child: no window system beyond this point, and the
         // terminal kept open after the command so that its last screen stays.
