@@ -1,6 +1,7 @@
-// STROLLER2 on a real terminal and an SDL window.
+// STROLLER2 on a real terminal, in an SDL window or inside the terminal.
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -11,27 +12,41 @@
 #include "console/tty_terminal.h"
 #include "console/version.h"
 #include "stroller2/pc/host.h"
+#include "stroller2/command_line.h"
 #include "stroller2/pc/sdl/sdl_host.h"
+#include "stroller2/pc/term/term_host.h"
 #include "stroller2/picture_search.h"
 #include "stroller2/stroller2.h"
 
 namespace {
 
 constexpr char USAGE[] =
-    "Usage: stroller2\n"
+    "Usage: stroller2 [--graphics=auto|window|terminal|kitty|sixel|symbols]\n"
     "       stroller2 --help | --version\n"
-    "A figure walks across four scenes in a window. A short dialogue in the\n"
-    "terminal first asks for the input device (1 keyboard, 2 mouse) and the\n"
-    "speed (1 super, 2 normal, 3 turtle).\n"
+    "A figure walks across four scenes in a window, or inside the terminal. A\n"
+    "short dialogue in the terminal first asks for the input device (1 keyboard,\n"
+    "2 mouse) and the speed (1 super, 2 normal, 3 turtle).\n"
     "The pictures ship.res and b0.res to b3.res are read from the current\n"
     "directory, else from ../share/stroller2 beside the program, else from\n"
     "" STROLLER2_DATA_DIR
     ".\n"
     "\n"
     "Options:\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
-    "Other arguments are ignored; an unknown --option is refused with status 2.\n"
+    "  --graphics=auto      a window when a window system answers, else the\n"
+    "                       terminal (the default)\n"
+    "  --graphics=window    a window only\n"
+    "  --graphics=terminal  inside the terminal, in what it draws: kitty's\n"
+    "                       graphics, else sixel, else half blocks\n"
+    "  --graphics=kitty, --graphics=sixel, --graphics=symbols\n"
+    "                       inside the terminal, in that protocol (symbols: half\n"
+    "                       blocks in true colour, which every terminal shows)\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "Other arguments are ignored; an unknown --option or --graphics value is\n"
+    "refused with status 2.\n"
+    "Pictures in the terminal: xterm -ti vt340 and others that speak sixel (foot,\n"
+    "WezTerm, mlterm, Konsole), kitty and others that speak its graphics; over\n"
+    "ssh too (ssh host stroller2 in such a terminal).\n"
     "\n"
     "Keys: the arrow keys walk, the keypad's centre key stops, Enter ends the demo;\n"
     "with the mouse, moving walks, the right button stops, the left button ends.\n"
@@ -47,11 +62,16 @@ constexpr char VERSION[] = "stroller2 " FLINT_VERSION "\n";
 }  // namespace
 
 int main(int argc, char** argv) {
-    const console::Options options = console::parse_options(
-        std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0), false);
+    const stroller2::CommandLine line = stroller2::parse_command_line(
+        std::span<const char* const>(argv + 1, argc > 0 ? argc - 1 : 0));
+    const console::Options& options = line.console;
     if (!options.unknown.empty()) {
         console::report("stroller2: unknown option " + options.unknown +
                         " (stroller2 --help lists them)\n");
+        return 2;
+    }
+    if (!line.error.empty()) {
+        console::report("stroller2: " + line.error + "\n");
         return 2;
     }
     // Answered before the terminal or a window is touched.
@@ -68,8 +88,17 @@ int main(int argc, char** argv) {
     try {
         console::TtyTerminal terminal("stroller2");
         const auto bound = console::bind(terminal);
-        pc::SdlHost host;
-        const auto attached = pc::attach(host);
+        // The window when one is wanted and a window system answers; else
+        // the terminal itself.
+        using stroller2::Graphics;
+        std::optional<pc::SdlHost> window;
+        if (line.graphics == Graphics::automatic || line.graphics == Graphics::window)
+            window.emplace();
+        std::optional<pc::TermHost> in_terminal;
+        if (line.graphics != Graphics::window && !(window && window->reachable()))
+            in_terminal.emplace(terminal, stroller2::forced_protocol(line.graphics));
+        const auto attached = pc::attach(in_terminal ? static_cast<pc::Host&>(*in_terminal)
+                                                     : static_cast<pc::Host&>(*window));
         try {
             status = stroller2::main(errors);
             // The shell's prompt starts at the left edge, as the DOS prompt did.

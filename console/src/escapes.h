@@ -33,12 +33,14 @@ inline constexpr char CNORM[] = "\x1b[?25h";  // cursor visible again (cnorm)
 // what comes between BSU and ESU until ESU, so a frame never shows half drawn.
 inline constexpr char BSU[] = "\x1b[?2026h";  // begin synchronized update
 inline constexpr char ESU[] = "\x1b[?2026l";  // end synchronized update
-// Mouse reports: presses, releases and motion with a button held (1002), in
-// the SGR form by cell (1006) or by pixel (1016); and all of it off again.
+// Mouse reports: presses, releases and motion with a button held (1002) or
+// every motion (1003), in the SGR form by cell (1006) or by pixel (1016); and
+// all of it off again.
 inline constexpr char MOUSE_BUTTONS_ON[] = "\x1b[?1002h";
+inline constexpr char MOUSE_ANY_MOTION_ON[] = "\x1b[?1003h";
 inline constexpr char MOUSE_SGR_CELLS[] = "\x1b[?1006h";
 inline constexpr char MOUSE_SGR_PIXELS[] = "\x1b[?1016h";
-inline constexpr char MOUSE_OFF[] = "\x1b[?1002l\x1b[?1006l\x1b[?1016l";
+inline constexpr char MOUSE_OFF[] = "\x1b[?1003l\x1b[?1002l\x1b[?1006l\x1b[?1016l";
 
 // The start-up questions about colour, which a terminal that does not know
 // them ignores. The answers come in the order asked, DA1's last.

@@ -80,6 +80,27 @@ void ScriptedTerminal::sleep_until(Clock::time_point deadline) {
     if (stops_.count(sleep)) ++continues_;
 }
 
+void ScriptedTerminal::send_raw(std::string_view bytes) {
+    raw_ += bytes;
+    if (bytes.find("\x1b[c") == std::string_view::npos) return;
+    for (std::string& r : answers_) replies_.push_back(std::move(r));
+    answers_.clear();
+}
+
+std::optional<std::string> ScriptedTerminal::take_reply() {
+    if (replies_.empty()) return std::nullopt;
+    std::string r = std::move(replies_.front());
+    replies_.pop_front();
+    return r;
+}
+
+std::optional<MouseEvent> ScriptedTerminal::take_mouse() {
+    if (mouse_.empty()) return std::nullopt;
+    const MouseEvent e = mouse_.front();
+    mouse_.pop_front();
+    return e;
+}
+
 const Screen& ScriptedTerminal::last_screen() const {
     return last_;
 }

@@ -1,4 +1,4 @@
-#include "too_small.h"
+#include "console/too_small.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,14 +8,11 @@
 
 namespace console {
 
-std::string too_small_message(std::string_view program, int cols, int rows) {
-    // Short enough for one line on all but the narrowest terminals.
-    const std::string need = std::to_string(COLUMNS) + "x" + std::to_string(ROWS);
-    const std::string have = std::to_string(cols) + "x" + std::to_string(rows);
-    const std::string text =
-        program.empty()
-            ? "An " + need + " terminal is needed; this one is " + have + "."
-            : std::string(program) + " needs an " + need + " terminal; this one is " + have + ".";
+namespace {
+
+// The bytes that clear the terminal and show the text, broken into lines
+// for a terminal `cols` wide.
+std::string note(const std::string& text, int cols) {
     // Broken into lines by hand at word ends: autowrap is not relied on.
     std::string out(esc::join(esc::BSU, esc::SGR0, esc::HOME, esc::ED));
     std::string line;
@@ -40,6 +37,24 @@ std::string too_small_message(std::string_view program, int cols, int rows) {
     flush();
     out += esc::join(esc::CNORM, esc::ESU);
     return out;
+}
+
+}  // namespace
+
+std::string too_small_message(std::string_view program, int cols, int rows) {
+    // Short enough for one line on all but the narrowest terminals.
+    const std::string need = std::to_string(COLUMNS) + "x" + std::to_string(ROWS);
+    const std::string have = std::to_string(cols) + "x" + std::to_string(rows);
+    if (program.empty())
+        return note("An " + need + " terminal is needed; this one is " + have + ".", cols);
+    return too_small_message(program, "an " + need + " terminal", have, cols);
+}
+
+std::string too_small_message(std::string_view program, std::string_view need,
+                              std::string_view have, int cols) {
+    return note(std::string(program) + " needs " + std::string(need) + "; this one is " +
+                    std::string(have) + ".",
+                cols);
 }
 
 }  // namespace console

@@ -276,12 +276,16 @@ void open_output(int telnet_socket) {
     if (fd >= 0) g_out = fd;
 }
 
-Size terminal_size() {
+Size terminal_size_if_known() {
     struct winsize ws {};
-    if (!::isatty(OUT_FD) || ::ioctl(OUT_FD, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 ||
-        ws.ws_row == 0)
-        return {};
+    if (!::isatty(OUT_FD) || ::ioctl(OUT_FD, TIOCGWINSZ, &ws) != 0) return {0, 0};
     return {ws.ws_col, ws.ws_row};
+}
+
+Size terminal_size() {
+    const Size s = terminal_size_if_known();
+    if (s.cols == 0 || s.rows == 0) return {};
+    return s;
 }
 
 bool g_active = false;

@@ -110,6 +110,8 @@ struct Size {
 };
 
 Size terminal_size();
+// The same, 0 x 0 when standard output is no terminal or does not say.
+Size terminal_size_if_known();
 // The terminal's size in pixels, 0 x 0 when it does not say.
 Size terminal_pixels();
 

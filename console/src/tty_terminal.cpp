@@ -27,7 +27,7 @@
 #include "console/renderer.h"
 #include "escapes.h"
 #include "terminfo.h"
-#include "too_small.h"
+#include "console/too_small.h"
 #include "tty_state.h"
 
 namespace console {
@@ -83,6 +83,9 @@ struct TtyTerminal::Impl {
     }
     // The mouse reports a host asked for, sent again after a continue.
     MouseReports mouse = MouseReports::off;
+    MouseMotion motion = MouseMotion::button_held;
+    // A host draws over the whole terminal: what takes its drawing away.
+    std::optional<std::string> host_leaving;
     void send_mouse_mode();
     // Sends bytes to the terminal, through telnet when the link has it.
     // Throws Terminated(1) when the user has gone (see write_all), unless
@@ -131,9 +134,11 @@ std::string TtyTerminal::Impl::size_message(Size s) const {
 
 bool TtyTerminal::Impl::redraw_all() {
     const Size s = size();
-    too_small = s.cols < COLUMNS || s.rows < ROWS;
     renderer.reset();
     renderer.set_terminal_size(s.cols, s.rows);
+    // The host draws the screen, and its own note when it is too small.
+    if (host_leaving) return true;
+    too_small = s.cols < COLUMNS || s.rows < ROWS;
     if (too_small) return send(size_message(s));
     // The whole terminal is cleared: whatever lay beyond the 80x25 cells
     // (or was left over from the message, or printed by the shell while the
@@ -275,6 +280,7 @@ void TtyTerminal::Impl::stop() {
     // A frame cut short may have left the terminal inside a synchronized
     // update, which would hold back everything after it.
     std::string tail = frame_cut && !link.door ? esc::ESU : "";
+    if (host_leaving) tail += *host_leaving;
     if (too_small) tail += "\r\n";
     tail += esc::join(esc::SGR0, esc::CNORM);
     if (g_mouse) tail += esc::MOUSE_OFF;
@@ -318,6 +324,7 @@ void TtyTerminal::Impl::stop() {
 // does. The continue that follows takes it again.
 void TtyTerminal::Impl::suspend() {
     std::string out = link.door ? "" : esc::ESU;
+    if (host_leaving) out += *host_leaving;
     out += esc::join(esc::SGR0, esc::CNORM);
     if (g_mouse) out += esc::MOUSE_OFF;
     if (!too_small) out += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP;
@@ -437,7 +444,7 @@ void TtyTerminal::present(const Screen& screen) {
     // A pending resize, stop or continue redraws the whole screen, this one
     // included; a pending quit ends the program here.
     d.check_signals();
-    if (d.too_small) return;
+    if (d.too_small || d.host_leaving) return;
     std::string out;
     d.renderer.render(screen, out);
     if (out.empty()) return;
@@ -490,7 +497,10 @@ void TtyTerminal::sleep_until(Clock::time_point deadline) {
 void TtyTerminal::send_raw(std::string_view bytes) {
     Impl& d = *impl_;
     d.check_signals();
-    if (!d.send(bytes)) d.check_signals();
+    if (!d.send(bytes)) {
+        d.frame_cut = true;
+        d.check_signals();
+    }
 }
 
 std::optional<Terminal::CellPixels> TtyTerminal::cell_pixels() {
@@ -503,21 +513,49 @@ std::optional<Terminal::CellPixels> TtyTerminal::cell_pixels() {
     return CellPixels{pixels.cols / cells.cols, pixels.rows / cells.rows};
 }
 
+std::optional<Terminal::Cells> TtyTerminal::size_in_cells() {
+    Impl& d = *impl_;
+    if (d.link.door) return std::nullopt;
+    const Size cells = terminal_size_if_known();
+    if (cells.cols <= 0 || cells.rows <= 0) return std::nullopt;
+    return Cells{cells.cols, cells.rows};
+}
+
 void TtyTerminal::redraw_all_next() {
     impl_->renderer.reset();
 }
 
-void TtyTerminal::set_mouse_reports(MouseReports reports) {
+void TtyTerminal::host_takes_screen(std::string leaving) {
+    impl_->host_leaving = std::move(leaving);
+    impl_->too_small = false;
+}
+
+void TtyTerminal::host_gives_screen_back() {
+    Impl& d = *impl_;
+    if (!d.host_leaving) return;
+    d.host_leaving.reset();
+    // The console's screen is drawn whole again, or the note if it is now
+    // too small for it.
+    const Size s = d.size();
+    d.too_small = s.cols < COLUMNS || s.rows < ROWS;
+    d.renderer.reset();
+    d.renderer.set_terminal_size(s.cols, s.rows);
+    if (d.too_small) d.send(d.size_message(s));
+}
+
+void TtyTerminal::set_mouse_reports(MouseReports reports, MouseMotion motion) {
     Impl& d = *impl_;
     d.mouse = reports;
+    d.motion = motion;
     d.send_mouse_mode();
 }
 
 void TtyTerminal::Impl::send_mouse_mode() {
     std::string out(esc::MOUSE_OFF);
-    if (mouse == MouseReports::cells) out += esc::join(esc::MOUSE_BUTTONS_ON, esc::MOUSE_SGR_CELLS);
-    if (mouse == MouseReports::pixels)
-        out += esc::join(esc::MOUSE_BUTTONS_ON, esc::MOUSE_SGR_PIXELS);
+    if (mouse != MouseReports::off)
+        out += motion == MouseMotion::any ? esc::MOUSE_ANY_MOTION_ON : esc::MOUSE_BUTTONS_ON;
+    if (mouse == MouseReports::cells) out += esc::MOUSE_SGR_CELLS;
+    if (mouse == MouseReports::pixels) out += esc::MOUSE_SGR_PIXELS;
     g_mouse = mouse != MouseReports::off;
     send(out);
 }

@@ -133,6 +133,7 @@ std::string all_text(const e2e::VtermScreen& s) {
 struct Start {
     std::string shell_command;  // "exec \"$0\" <&-": $0 is the demo
     bool from_shell = false;
+    std::vector<std::string> args;  // the demo's own, started directly
 };
 
 // The demo in a pseudo-terminal, working among the given pictures; the
@@ -149,6 +150,7 @@ class Stroller2 {
             o.args = {"-c", how.shell_command, STROLLER2_BIN};
         } else {
             o.program = program;
+            o.args = how.args;
         }
         o.cwd = cwd.string();
         o.modes = &modes;
@@ -438,8 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- no window system, no mouse, a signal -----------------------------------------
 
 // Neither DISPLAY nor a Wayland socket reaches the program (the harness
-// passes only the variables it is given). There is then no mouse either:
-// chosen anyway, its screen still shows, and the demo ends at the graphics.
+// passes only the variables it is given), and the window is asked for. There
+// is then no mouse either: chosen anyway, its screen still shows, and the
+// demo ends at the graphics.
 struct NoDisplayCase {
     const char* name;
     char device;
@@ -457,7 +460,9 @@ class NoWindowSystem : public testing::TestWithParam<NoDisplayCase> {};
 TEST_P(NoWindowSystem, SaysWhyOnALineOfItsOwnAndEndsWithStatusOne) {
     const NoDisplayCase& c = GetParam();
     TempDir home("stroller2-faults");  // no Wayland socket in it
-    Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=" + home.path().string()});
+    Start window_only;
+    window_only.args = {"--graphics=window"};
+    Stroller2 demo(STROLLER2_RES, {"XDG_RUNTIME_DIR=" + home.path().string()}, window_only);
     ASSERT_TRUE(demo.dialogue(c.device)) << demo.app->screen().dump();
     const std::string message = "stroller2: cannot show the graphics: cannot reach a window system";
     EXPECT_TRUE(demo.app->wait_for_text(message, STEP)) << demo.app->screen().dump();

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,35 @@ class ScriptedTerminal : public Terminal {
     std::optional<PcKey> read_key_until(Clock::time_point deadline) override;
     Clock::time_point now() override { return Clock::time_point{} + elapsed_; }
     void sleep_until(Clock::time_point deadline) override;
+
+    // For a host that draws in the terminal: every byte it sent, its
+    // questions answered, its mouse reports and the terminal's size.
+    void send_raw(std::string_view bytes) override;
+    const std::string& raw() const { return raw_; }
+    void clear_raw() { raw_.clear(); }
+    // The terminal answers the next request for its device attributes
+    // (CSI c) with these replies, in order, as soon as it is sent.
+    void answer_queries(std::vector<std::string> replies) { answers_ = std::move(replies); }
+    std::optional<std::string> take_reply() override;
+    void push_mouse(const MouseEvent& e) { mouse_.push_back(e); }
+    std::optional<MouseEvent> take_mouse() override;
+    void set_mouse_reports(MouseReports reports,
+                           MouseMotion motion = MouseMotion::button_held) override {
+        mouse_reports_ = reports;
+        mouse_motion_ = motion;
+    }
+    MouseReports mouse_reports() const { return mouse_reports_; }
+    MouseMotion mouse_motion() const { return mouse_motion_; }
+    void set_cell_pixels(std::optional<CellPixels> cell) { cell_pixels_ = cell; }
+    std::optional<CellPixels> cell_pixels() override { return cell_pixels_; }
+    void set_size(std::optional<Cells> size) { size_ = size; }
+    std::optional<Cells> size_in_cells() override { return size_; }
+    void redraw_all_next() override { ++redraws_asked_; }
+    unsigned redraws_asked() const { return redraws_asked_; }
+    void host_takes_screen(std::string leaving) override { host_leaving_ = std::move(leaving); }
+    void host_gives_screen_back() override { host_leaving_.reset(); }
+    // What the host said takes its drawing away, while it has the screen.
+    const std::optional<std::string>& host_leaving() const { return host_leaving_; }
 
     // Sleep number `sleep` (0 the first) wakes `late` after its deadline, as
     // a loaded machine wakes a program late.
@@ -101,6 +131,16 @@ class ScriptedTerminal : public Terminal {
     bool keep_log_ = true;
     bool output_stopped_ = false;
     std::optional<Clock::time_point> output_deadline_;
+    std::string raw_;
+    std::vector<std::string> answers_;
+    std::deque<std::string> replies_;
+    std::deque<MouseEvent> mouse_;
+    MouseReports mouse_reports_ = MouseReports::off;
+    MouseMotion mouse_motion_ = MouseMotion::button_held;
+    std::optional<CellPixels> cell_pixels_;
+    std::optional<Cells> size_;
+    unsigned redraws_asked_ = 0;
+    std::optional<std::string> host_leaving_;
 };
 
 }  // namespace console

@@ -70,14 +70,35 @@ class Terminal {
         int height;
     };
     virtual std::optional<CellPixels> cell_pixels() { return std::nullopt; }
+    // The terminal's size in cells as it stands now, when this is a terminal
+    // that says (not standard output into a pipe, nor a caller far away).
+    struct Cells {
+        int cols;
+        int rows;
+        friend bool operator==(const Cells&, const Cells&) = default;
+    };
+    virtual std::optional<Cells> size_in_cells() { return std::nullopt; }
     // The next present draws every cell again: the host drew over them.
     virtual void redraw_all_next() {}
+    // A host that draws over the whole terminal takes the screen: until it
+    // gives it back, presents draw nothing, and a continue or a resize
+    // clears nothing and draws neither the cells nor the too-small note (the
+    // host sees continues() and the new size, and draws for itself). Whenever
+    // the terminal is given back meanwhile (a stop, the end of the program)
+    // `leaving` goes first: the bytes that take the host's drawing away.
+    virtual void host_takes_screen(std::string leaving) { (void)leaving; }
+    virtual void host_gives_screen_back() {}
     // The terminal's mouse reports: none, by cell (xterm's SGR mode 1006) or
-    // by pixel (1016), for presses, releases and motion with a button held.
-    // They are turned off whenever the terminal is given back, and on again
-    // when it is taken back.
+    // by pixel (1016), for presses, releases and motion with a button held,
+    // or (MouseMotion::any, mode 1003) every motion. They are turned off
+    // whenever the terminal is given back, and on again when it is taken back.
     enum class MouseReports { off, cells, pixels };
-    virtual void set_mouse_reports(MouseReports reports) { (void)reports; }
+    enum class MouseMotion { button_held, any };
+    virtual void set_mouse_reports(MouseReports reports,
+                                   MouseMotion motion = MouseMotion::button_held) {
+        (void)reports;
+        (void)motion;
+    }
     // What came since, without waiting: the next mouse report, the next
     // reply (whatever the terminal sent that is no key, whole from its ESC:
     // the answers to what the host asked).

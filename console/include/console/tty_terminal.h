@@ -104,8 +104,14 @@ class TtyTerminal : public Terminal {
     // From the terminal's size in pixels (TIOCGWINSZ); a door's caller says
     // nothing of it.
     std::optional<CellPixels> cell_pixels() override;
+    // Nothing when standard output is no terminal, or one that does not say
+    // its size; a door's caller says nothing of it.
+    std::optional<Cells> size_in_cells() override;
     void redraw_all_next() override;
-    void set_mouse_reports(MouseReports reports) override;
+    void host_takes_screen(std::string leaving) override;
+    void host_gives_screen_back() override;
+    void set_mouse_reports(MouseReports reports,
+                           MouseMotion motion = MouseMotion::button_held) override;
     std::optional<MouseEvent> take_mouse() override;
     std::optional<std::string> take_reply() override;
 

@@ -437,6 +437,10 @@ SdlHost::~SdlHost() {
     }
 }
 
+bool SdlHost::reachable() const {
+    return impl_->sdl_up;
+}
+
 bool SdlHost::video_mode_changed(uint8_t mode) {
     if (mode != VGA_MODE) {
         impl_->close_window();

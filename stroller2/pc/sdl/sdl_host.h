@@ -28,6 +28,9 @@ class SdlHost : public Host {
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
 
+    // A window system answered: mode 0x13 can open a window.
+    bool reachable() const;
+
     bool video_mode_changed(uint8_t mode) override;
     void present() override;
     void pump() override;

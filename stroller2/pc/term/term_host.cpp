@@ -1,0 +1,300 @@
+#include "stroller2/pc/term/term_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "console/too_small.h"
+#include "stroller2/pc/machine.h"
+#include "stroller2/pc/term/term_keys.h"
+#include "stroller2/pc/term/term_probe.h"
+
+namespace pc {
+
+using term::Protocol;
+using term::Rect;
+
+namespace {
+
+constexpr std::string_view PROGRAM = "stroller2";
+// How long the questions' wait sleeps between looks at the replies.
+constexpr std::chrono::milliseconds PROBE_LOOK{10};
+constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
+constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
+// Default colours, the cursor home, every cell erased.
+constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[H\x1b[2J";
+// Synchronized output: a frame shows whole or not at all where the
+// terminal knows it; others ignore it.
+constexpr std::string_view BEGIN_FRAME = "\x1b[?2026h";
+constexpr std::string_view END_FRAME = "\x1b[?2026l";
+// The picture's smallest size in pixels, at scale 1.
+constexpr int LEAST_WIDTH = 320;
+constexpr int LEAST_HEIGHT = 240;
+
+}  // namespace
+
+TermHost::TermHost(console::Terminal& terminal, std::optional<term::Protocol> forced)
+    : terminal_(terminal), forced_(forced) {
+    machine().mouse.installed = true;
+}
+
+Clock::time_point TermHost::now() {
+    return terminal_.now();
+}
+
+bool TermHost::video_mode_changed(uint8_t mode) {
+    if (mode != VGA_MODE) {
+        leave();
+        return true;
+    }
+    if (shown_) return true;
+    if (!terminal_.size_in_cells()) {
+        error_ = "standard output is no terminal that tells its size";
+        return false;
+    }
+    begin();
+    return true;
+}
+
+// Asks the terminal what it draws and how large its cells are, then takes
+// the screen and draws the picture whole.
+void TermHost::begin() {
+    terminal_.send_raw(term::probe_query(!forced_));
+    term::ProbeAnswers answers;
+    const Clock::time_point until = terminal_.now() + PROBE_BOUND;
+    for (;;) {
+        while (const std::optional<std::string> reply = terminal_.take_reply())
+            answers.feed(*reply);
+        const Clock::time_point at = terminal_.now();
+        if (answers.finished || at >= until) break;
+        terminal_.sleep_until(std::min(until, at + PROBE_LOOK));
+    }
+    if (answers.cell_w && answers.cell_h)
+        answered_cell_ = console::Terminal::CellPixels{*answers.cell_w, *answers.cell_h};
+    protocol_ = forced_ ? *forced_ : answers.protocol();
+    const std::optional<term::Area> found = area();
+    // A picture in pixels needs to know where its pixels go.
+    if (!forced_ && found && (found->cell_w <= 0 || found->cell_h <= 0))
+        protocol_ = Protocol::symbols;
+    shown_ = true;
+    continues_ = terminal_.continues();
+    terminal_.host_takes_screen(leaving());
+    palette_stale_ = true;
+    mouse_reports_ = false;
+    refit(found.value_or(term::Area{}));
+    present();
+}
+
+std::string TermHost::leaving() const {
+    std::string out;
+    if (protocol_ == Protocol::kitty) out += term::kitty_delete(IMAGE_ID);
+    if (protocol_ == Protocol::sixel) out += term::sixel_end();
+    out += RESET_AND_CLEAR;
+    return out;
+}
+
+void TermHost::leave() {
+    if (!shown_) return;
+    shown_ = false;
+    if (mouse_reports_) terminal_.set_mouse_reports(console::Terminal::MouseReports::off);
+    mouse_reports_ = false;
+    terminal_.send_raw(leaving() + std::string(SHOW_CURSOR));
+    terminal_.host_gives_screen_back();
+    terminal_.redraw_all_next();
+}
+
+std::optional<term::Area> TermHost::area() {
+    const std::optional<console::Terminal::Cells> cells = terminal_.size_in_cells();
+    if (!cells) return std::nullopt;
+    term::Area a{.cols = cells->cols, .rows = cells->rows};
+    std::optional<console::Terminal::CellPixels> cell = terminal_.cell_pixels();
+    if (!cell) cell = answered_cell_;
+    if (cell) {
+        a.cell_w = cell->width;
+        a.cell_h = cell->height;
+    }
+    return a;
+}
+
+void TermHost::refit(const term::Area& a) {
+    area_ = a;
+    layout_ = term::fit(protocol_, area_);
+    redraw_all_ = true;
+    too_small_shown_ = false;
+    // Reports in pixels or in cells, as the new layout wants, at the next look.
+    if (mouse_reports_) terminal_.set_mouse_reports(console::Terminal::MouseReports::off);
+    mouse_reports_ = false;
+    if (layout_.protocol == Protocol::symbols || layout_.too_small()) {
+        mouse_.follow_cells();
+    } else {
+        mouse_.follow_pixels(layout_.scale);
+    }
+}
+
+void TermHost::watch() {
+    if (!shown_) return;
+    bool again = false;
+    if (terminal_.continues() != continues_) {
+        // Whoever had the terminal meanwhile may have drawn over it and set
+        // the colour registers.
+        continues_ = terminal_.continues();
+        palette_stale_ = true;
+        mouse_.forget_place();
+        again = true;
+    }
+    if (const std::optional<term::Area> a = area(); a && *a != area_) {
+        refit(*a);
+        again = true;
+    }
+    if (!again) return;
+    redraw_all_ = true;
+    too_small_shown_ = false;
+    present();
+}
+
+void TermHost::present() {
+    if (!shown_) return;
+    Machine& m = machine();
+    if (layout_.too_small()) {
+        if (!too_small_shown_) show_too_small();
+        m.clear_dirty();
+        return;
+    }
+    if (m.dac_changed) palette_stale_ = true;
+    const bool whole = redraw_all_ || m.dac_changed;
+    const int first = m.dirty_first_row;
+    const int last = m.dirty_last_row;
+    m.clear_dirty();
+    if (whole) {
+        draw_whole();
+    } else if (first <= last) {
+        draw_changed(first, last);
+    }
+}
+
+void TermHost::show_too_small() {
+    too_small_shown_ = true;
+    std::string note;
+    if (layout_.protocol == Protocol::symbols) {
+        note = console::too_small_message(PROGRAM, area_.cols, area_.rows);
+    } else {
+        const std::string need = "a terminal of " + std::to_string(LEAST_WIDTH) + "x" +
+                                 std::to_string(LEAST_HEIGHT) + " pixels";
+        const std::string have =
+            area_.cell_w > 0 && area_.cell_h > 0
+                ? std::to_string(area_.cols * area_.cell_w) + "x" +
+                      std::to_string(area_.rows * area_.cell_h) + " pixels"
+                : "a terminal that does not say its size in pixels";
+        note = console::too_small_message(PROGRAM, need, have, area_.cols);
+    }
+    // Whatever of the picture the terminal still shows goes first.
+    if (protocol_ == Protocol::kitty) note.insert(0, term::kitty_delete(IMAGE_ID));
+    terminal_.send_raw(note);
+}
+
+void TermHost::draw_whole() {
+    const Machine& m = machine();
+    std::string out(BEGIN_FRAME);
+    if (redraw_all_) {
+        out += HIDE_CURSOR;
+        // The picture's old place, if the terminal moved it, goes too.
+        if (protocol_ == Protocol::kitty) out += term::kitty_delete(IMAGE_ID);
+        if (protocol_ != Protocol::symbols) out += term::black_screen(area_);
+        if (protocol_ == Protocol::sixel) out += term::sixel_begin();
+    }
+    const Rect picture_cells = term::whole_cells(
+        layout_, term::output_rect(layout_, Rect{0, 0, VGA_WIDTH, VGA_HEIGHT}));
+    switch (protocol_) {
+        case Protocol::kitty:
+            out += term::kitty_picture(layout_, m, IMAGE_ID);
+            break;
+        case Protocol::sixel:
+            out += term::sixel_cells(layout_, m, picture_cells, palette_stale_);
+            break;
+        case Protocol::symbols:
+            // On a redraw the cells around the picture are drawn black too.
+            out += term::symbols_cells(
+                layout_, m, redraw_all_ ? Rect{0, 0, area_.cols, area_.rows} : picture_cells);
+            break;
+    }
+    out += END_FRAME;
+    terminal_.send_raw(out);
+    std::memcpy(shown_pixels_.data(), m.vram.data(), VGA_BYTES);
+    redraw_all_ = false;
+    palette_stale_ = false;
+}
+
+void TermHost::draw_changed(int first_row, int last_row) {
+    const Machine& m = machine();
+    const std::optional<Rect> source =
+        term::changed(shown_pixels_.data(), m.vram.data(), first_row, last_row);
+    if (!source) return;
+    // A scene that changes everywhere goes as one whole frame.
+    if (*source == Rect{0, 0, VGA_WIDTH, VGA_HEIGHT}) {
+        draw_whole();
+        return;
+    }
+    const Rect output = term::output_rect(layout_, *source);
+    if (!output.empty()) {
+        std::string out(BEGIN_FRAME);
+        switch (protocol_) {
+            case Protocol::kitty:
+                out += term::kitty_patch(layout_, m, IMAGE_ID, output);
+                break;
+            case Protocol::sixel:
+                out += term::sixel_cells(layout_, m, term::whole_cells(layout_, output), false);
+                break;
+            case Protocol::symbols:
+                out += term::symbols_cells(layout_, m, term::whole_cells(layout_, output));
+                break;
+        }
+        out += END_FRAME;
+        terminal_.send_raw(out);
+    }
+    const std::size_t from = static_cast<std::size_t>(source->y) * VGA_WIDTH;
+    const std::size_t bytes = static_cast<std::size_t>(source->h) * VGA_WIDTH;
+    std::memcpy(shown_pixels_.data() + from, m.vram.data() + from, bytes);
+}
+
+// The terminal reports the pointer once the program steers with the mouse:
+// every motion, in pixels when the picture is drawn in pixels.
+void TermHost::follow_mouse_driver() {
+    const Mouse& mouse = machine().mouse;
+    const bool wanted = shown_ && mouse.installed && mouse.read_by_program;
+    if (wanted == mouse_reports_) return;
+    mouse_reports_ = wanted;
+    using Reports = console::Terminal::MouseReports;
+    const bool pixels = layout_.protocol != Protocol::symbols && !layout_.too_small();
+    terminal_.set_mouse_reports(wanted ? (pixels ? Reports::pixels : Reports::cells) : Reports::off,
+                                console::Terminal::MouseMotion::any);
+}
+
+void TermHost::pump() {
+    if (!shown_) return;
+    Machine& m = machine();
+    // Late answers to the questions are no keys; the decoder keeps them
+    // apart, and here they go.
+    while (terminal_.take_reply()) {
+    }
+    while (const std::optional<console::PcKey> k = terminal_.read_key_until(terminal_.now()))
+        if (const uint16_t word = term::key_word_for(*k); word != 0) m.push_key(word);
+    while (const std::optional<console::MouseEvent> e = terminal_.take_mouse())
+        if (m.mouse.installed) mouse_.apply(*e, m.mouse);
+    follow_mouse_driver();
+    watch();
+}
+
+void TermHost::sleep_until(Clock::time_point deadline) {
+    present();
+    for (;;) {
+        pump();
+        const Clock::time_point at = terminal_.now();
+        if (at >= deadline) return;
+        // The terminal's own wait reads keys and acts on signals: a quit
+        // ends the program there (Terminated), a stop gives the terminal
+        // back until the continue, which the next look redraws after.
+        terminal_.sleep_until(std::min(deadline, at + SLICE));
+    }
+}
+
+}  // namespace pc

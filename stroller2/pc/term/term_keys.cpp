@@ -1,0 +1,37 @@
+#include "stroller2/pc/term/term_keys.h"
+
+#include <array>
+
+#include "stroller2/pc/bios_keyboard.h"
+
+namespace pc::term {
+
+namespace {
+
+// For each character, the word of the first main-block key that types it:
+// unshifted first, then with Shift, then with Ctrl (the control codes).
+std::array<uint16_t, 256> character_words() {
+    std::array<uint16_t, 256> words{};
+    constexpr ShiftState STATES[] = {{}, {.shift = true}, {.ctrl = true}};
+    for (const ShiftState& state : STATES)
+        for (int scan = console::scan::ESC; scan <= console::scan::SPACE; ++scan) {
+            const uint16_t word = key_word(PhysicalKey{static_cast<uint8_t>(scan)}, state);
+            const uint8_t ch = static_cast<uint8_t>(word & 0xFF);
+            if (ch != 0 && words[ch] == 0) words[ch] = word;
+        }
+    return words;
+}
+
+}  // namespace
+
+uint16_t key_word_for(console::PcKey key) {
+    if (key.ch == 0) return key_word(key.scan, 0);
+    if (key.scan != 0) return key_word(key.scan, key.ch);
+    static const std::array<uint16_t, 256> WORDS = character_words();
+    // A character no key types (one of CP437's upper half) comes as a
+    // character typed on the keypad with Alt does: without a scan code.
+    const uint16_t word = WORDS[key.ch];
+    return word != 0 ? word : key_word(0, key.ch);
+}
+
+}  // namespace pc::term
