@@ -207,8 +207,14 @@ Walk walk(const fs::path& res, const Kind& k, const Speed& s, double seconds) {
     w.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     w.bytes = app.output().size();
     if (cpu0 && cpu1) w.cpu_percent = 100 * (*cpu1 - *cpu0) / w.seconds;
-    app.send("\r");
-    if (app.wait_exit(10s) != 0) w.failure = "the demo did not end cleanly";
+    // The keyboard buffer holds 15 keys and the repeats may have filled it:
+    // Enter is typed until it has room.
+    std::optional<int> status;
+    for (int tries = 0; tries < 5 && !status; ++tries) {
+        app.offer("\r");
+        status = app.wait_exit(3s);
+    }
+    if (status != 0) w.failure = "the demo did not end cleanly";
     return w;
 }
 
