@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "proc_cpu.h"
 #include "pty_session.h"
 #include "table.h"
 #include "x_server.h"
@@ -29,34 +30,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::cpu_seconds;
 using e2e::run;
 using e2e::Xvfb;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// User + system time so far, in seconds, from a /proc stat file: a
-// process's (all its threads) or one thread's.
-std::optional<double> cpu_seconds(const fs::path& stat) {
-    std::ifstream f(stat);
-    std::string line;
-    if (!std::getline(f, line)) return std::nullopt;
-    // The command name may hold spaces; the fields start after its ")".
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    // state is field 3; utime and stime are fields 14 and 15
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-std::optional<double> cpu_seconds(pid_t pid) {
-    return cpu_seconds(fs::path("/proc") / std::to_string(pid) / "stat");
-}
 
 // Each thread's time so far, by thread id, with its name.
 struct ThreadTime {

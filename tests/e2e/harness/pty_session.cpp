@@ -65,6 +65,10 @@ PtySession::PtySession(PtyOptions options)
     struct winsize ws {};
     ws.ws_col = static_cast<unsigned short>(options.cols);
     ws.ws_row = static_cast<unsigned short>(options.rows);
+    cell_width_ = options.cell_width;
+    cell_height_ = options.cell_height;
+    ws.ws_xpixel = static_cast<unsigned short>(options.cols * cell_width_);
+    ws.ws_ypixel = static_cast<unsigned short>(options.rows * cell_height_);
     pid_ = ::forkpty(&master_, nullptr, const_cast<::termios*>(options.modes), &ws);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
     if (pid_ == 0) {
@@ -196,6 +200,8 @@ void PtySession::resize(int cols, int rows) {
     struct winsize ws {};
     ws.ws_col = static_cast<unsigned short>(cols);
     ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_xpixel = static_cast<unsigned short>(cols * cell_width_);
+    ws.ws_ypixel = static_cast<unsigned short>(rows * cell_height_);
     screen_.resize(cols, rows);
     if (master_ >= 0) ::ioctl(master_, TIOCSWINSZ, &ws);
 }

@@ -44,6 +44,10 @@ struct PtyOptions {
     std::string cwd;  // empty: the test's own directory
     int cols = 80;
     int rows = 25;
+    // One cell's size in pixels as the terminal reports it beside its size
+    // in cells (TIOCGWINSZ); 0: the terminal does not say.
+    int cell_width = 0;
+    int cell_height = 0;
     // The terminal's settings at start; null: those of a fresh pseudo-terminal.
     const ::termios* modes = nullptr;
     // What the terminal answers the program's first request for its device
@@ -134,6 +138,8 @@ class PtySession {
     VtermScreen screen_;
     std::string output_;
     std::optional<std::string> answers_;
+    int cell_width_ = 0;
+    int cell_height_ = 0;
 };
 
 }  // namespace e2e
