@@ -569,14 +569,30 @@ describe("fitting the window", () => {
   // neighbouring full-block cells of one colour (and how many such pairs
   // there were to look at).
   async function textScreenPixels(page) {
-    const box = await page.$eval("#text-screen .xterm-screen", (e) => {
-      const r = e.getBoundingClientRect();
-      return { x: r.x, y: r.y, width: r.width, height: r.height };
-    });
-    const rows = await screenRows(page);
-    const colours = [];
-    for (let y = 1; y <= 25; y++) colours.push(await rowColours(page, y));
-    const png = await page.screenshot({ clip: box, encoding: "base64" });
+    // The menu fades in after its text is there, and the page may fit the
+    // screen again meanwhile: the cells and the screen's place are read
+    // before and after the screenshot, and only a screenshot between two
+    // equal readings is looked at.
+    const cells = () =>
+      page.$$eval("#text-screen .xterm-rows > div", (divs) => ({
+        box: (({ x, y, width, height }) => ({ x, y, width, height }))(
+          document.querySelector("#text-screen .xterm-screen").getBoundingClientRect()),
+        rows: divs.map((r) => r.textContent.replace(/\u00a0/g, " ").padEnd(80, " ")),
+        colours: divs.map((r) =>
+          [...r.querySelectorAll("span")].flatMap((s) => [...s.textContent].map(() => getComputedStyle(s).color))),
+      }));
+    let rows, colours, png;
+    for (const until = Date.now() + 15000; ;) {
+      const before = await cells();
+      png = await page.screenshot({ clip: before.box, encoding: "base64" });
+      const after = await cells();
+      if (JSON.stringify(before) === JSON.stringify(after)) {
+        ({ rows, colours } = after);
+        break;
+      }
+      if (Date.now() > until) assert.fail(`the text screen kept changing for 15 s:\n${after.rows.join("\n")}`);
+      await new Promise((ok) => setTimeout(ok, 100));
+    }
     return page.evaluate(async (png, rows, colours) => {
       const VGA = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
                    "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
@@ -594,6 +610,7 @@ describe("fitting the window", () => {
       const rgb = (css) => css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("");
       let pairs = 0;
       let seams = 0;
+      let first = "";
       const block = (x, y) => rows[y][x] === "\u2588";
       for (let y = 0; y < 25; y++) {
         for (let x = 0; x < 80; x++) {
@@ -605,11 +622,12 @@ describe("fitting the window", () => {
             // Both cells whole, with the border between them.
             for (let py = Math.round(y * ch); py < Math.round((ny + 1) * ch); py++)
               for (let px = Math.round(x * cw); px < Math.round((nx + 1) * cw); px++)
-                if (hex((py * img.width + px) * 4) !== want) seams++;
+                if (hex((py * img.width + px) * 4) !== want && seams++ === 0)
+                  first = `cells (${x}, ${y}) and (${nx}, ${ny}), ${want}, have ${hex((py * img.width + px) * 4)} at (${px}, ${py})`;
           }
         }
       }
-      return { width: img.width, blurred, pairs, seams };
+      return { width: img.width, blurred, pairs, seams, first };
     }, png, rows, colours);
   }
 
@@ -642,7 +660,7 @@ describe("fitting the window", () => {
             assert.equal(pixels.width % 720, 0, "whole device pixels per font pixel");
             assert.equal(pixels.blurred, 0, "only VGA colours on the text screen");
             assert.ok(pixels.pairs > 50, `the logo has block cells side by side (${pixels.pairs})`);
-            assert.equal(pixels.seams, 0, "no seams between block cells");
+            assert.equal(pixels.seams, 0, `no seams between block cells; the first: ${pixels.first}`);
           }
           assert.deepEqual(problems, []);
         } finally {
