@@ -54,10 +54,10 @@ void hold_arrow(pc::Machine& m, int) {
 }
 
 // The headless host keeps no frames here: capturing 64000 bytes per pass is
-// the tests' business, not the demo's.
+// the tests' business, not the demo's. The rows are still marked.
 class QuietHost : public pc::HeadlessHost {
   public:
-    void frame_copied(int, int) override {}
+    void frame_copied(int first_row, int rows) override { pc::Host::frame_copied(first_row, rows); }
 };
 
 // Loads the pictures and enters mode 0x13 on the attached host, as the demo

@@ -336,7 +336,6 @@ void putbuffer(const uint8_t* screenbuf, int16_t y1, int16_t height) {
     const std::size_t offset = static_cast<uint16_t>(y1 * pc::VGA_WIDTH);
     const std::size_t length = static_cast<std::size_t>(height) * pc::VGA_WIDTH;
     std::memcpy(m.vram.data() + offset, screenbuf + offset, length);
-    m.mark_rows(y1, height);
     pc::host().frame_copied(y1, height);
 }
 

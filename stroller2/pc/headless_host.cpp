@@ -23,6 +23,7 @@ void HeadlessHost::sleep_until(Clock::time_point deadline) {
 }
 
 void HeadlessHost::frame_copied(int first_row, int rows) {
+    Host::frame_copied(first_row, rows);
     const Machine& m = machine();
     frames_.push_back(Frame{first_row, rows, clock_, m.vram, m.dac});
 }

@@ -27,6 +27,10 @@ Attachment::~Attachment() {
     current = previous_;
 }
 
+void Host::frame_copied(int first_row, int rows) {
+    machine().mark_rows(first_row, rows);
+}
+
 Host& host() {
     return *current;
 }

@@ -33,12 +33,10 @@ class Host {
     // needs no other call to learn of it.
     virtual void sleep_until(Clock::time_point deadline) = 0;
     virtual Clock::time_point now() { return Clock::now(); }
-    // Told after `putbuffer` copied rows into video memory: a capturing host
-    // keeps the frame; a window shows it at the next present.
-    virtual void frame_copied(int first_row, int rows) {
-        (void)first_row;
-        (void)rows;
-    }
+    // Told after `putbuffer` copied rows into video memory: the one way the
+    // walk's changed rows reach a host. Here they are marked on the machine
+    // for the next present; a capturing host keeps the frame as well.
+    virtual void frame_copied(int first_row, int rows);
     // True once the user asked to close the display (the window's close
     // button): the demo then ends as if the exit event had come.
     virtual bool quit_requested() const { return false; }
