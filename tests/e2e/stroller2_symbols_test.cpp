@@ -144,7 +144,10 @@ class Symbols : public ::testing::TestWithParam<Start> {
     // Waits until the screen is the scene but for the figure.
     ::testing::AssertionResult shows_scene(e2e::PtySession& app) {
         Difference d;
-        const auto [w, h] = figure_cells(app.screen().cols(), app.screen().rows());
+        // Plain names, not a structured binding: the lambda below captures them.
+        const std::pair<int, int> box = figure_cells(app.screen().cols(), app.screen().rows());
+        const int w = box.first;
+        const int h = box.second;
         const bool shown = app.wait_until(
             [&] {
                 d = compare(app.screen(), scene);
