@@ -29,6 +29,22 @@ constexpr std::string_view SIXEL_DA1 = "\x1b[?63;1;4;6c";
 constexpr std::string_view PLAIN_DA1 = "\x1b[?62;1;6c";
 constexpr Rect WHOLE_SOURCE{0, 0, pc::VGA_WIDTH, pc::VGA_HEIGHT};
 
+// The bytes of the whole picture as each protocol sends it, the sixel
+// colour registers with it when `palette`.
+std::string whole_picture(Protocol protocol, const pc::term::Layout& layout, const pc::Machine& m,
+                          bool palette) {
+    const Rect cells = pc::term::whole_cells(layout, pc::term::output_rect(layout, WHOLE_SOURCE));
+    switch (protocol) {
+        case Protocol::kitty:
+            return pc::term::kitty_picture(layout, m, TermHost::IMAGE_ID);
+        case Protocol::sixel:
+            return pc::term::sixel_cells(layout, m, cells, palette);
+        case Protocol::symbols:
+            return pc::term::symbols_cells(layout, m, cells);
+    }
+    return {};
+}
+
 // A terminal of 100x40 cells of 8x16 pixels, which answers as told; the
 // user types nothing for an hour after the keys a test gives.
 class TermHostTest : public ::testing::Test {
@@ -227,21 +243,7 @@ TEST_P(Drawing, APaletteChangeSendsTheWholePicture) {
     m.dac[9] = {63, 0, 0};
     m.dac_changed = true;
     host.present();
-    const pc::term::Layout& layout = host.layout();
-    const Rect cells = pc::term::whole_cells(layout, pc::term::output_rect(layout, WHOLE_SOURCE));
-    std::string want;
-    switch (GetParam()) {
-        case Protocol::kitty:
-            want = pc::term::kitty_picture(layout, m, TermHost::IMAGE_ID);
-            break;
-        case Protocol::sixel:
-            want = pc::term::sixel_cells(layout, m, cells, true);
-            break;
-        case Protocol::symbols:
-            want = pc::term::symbols_cells(layout, m, cells);
-            break;
-    }
-    EXPECT_EQ(terminal.raw(), frame(want));
+    EXPECT_EQ(terminal.raw(), frame(whole_picture(GetParam(), host.layout(), m, true)));
 }
 
 TEST_P(Drawing, ANewSceneSendsTheWholePictureOnce) {
@@ -251,21 +253,7 @@ TEST_P(Drawing, ANewSceneSendsTheWholePictureOnce) {
     for (uint8_t& p : m.vram) p = static_cast<uint8_t>(p + 1);
     m.mark_rows(0, pc::VGA_HEIGHT);
     host.present();
-    const pc::term::Layout& layout = host.layout();
-    const Rect cells = pc::term::whole_cells(layout, pc::term::output_rect(layout, WHOLE_SOURCE));
-    std::string want;
-    switch (GetParam()) {
-        case Protocol::kitty:
-            want = pc::term::kitty_picture(layout, m, TermHost::IMAGE_ID);
-            break;
-        case Protocol::sixel:
-            want = pc::term::sixel_cells(layout, m, cells, false);
-            break;
-        case Protocol::symbols:
-            want = pc::term::symbols_cells(layout, m, cells);
-            break;
-    }
-    EXPECT_EQ(terminal.raw(), frame(want));
+    EXPECT_EQ(terminal.raw(), frame(whole_picture(GetParam(), host.layout(), m, false)));
 }
 
 TEST_P(Drawing, AContinueDrawsEverythingAgain) {
