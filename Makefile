@@ -136,4 +136,4 @@ web: web-build
 	@web/serve.py $(WEB_BUILD) $(WEB_PORT)
 
 clean:
-	rm -rf build build-sanitize build-clang $(WEB_BUILD) $(WEB_BUILD)-tree $(PACKAGE_BUILD)
+	rm -rf build build-sanitize build-clang $(WEB_BUILD) $(WEB_BUILD)-tree $(PACKAGE_BUILD) build-fresh
