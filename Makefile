@@ -11,8 +11,9 @@
 #   make bench              the benchmarks, built into build/, one table
 #   make web                both programs as WebAssembly in build-web/, served on
 #                           http://127.0.0.1:8000/ (make web-build: build only)
-#   make package            the Debian packages flintapp and stroller2, in
-#                           build-package/packages/, checked by lintian
+#   make package            the Debian packages flintapp and stroller2 and
+#                           their source package (dpkg-buildpackage, from
+#                           debian/), in build-package/packages/
 # WERROR=ON makes every warning an error (CI does), WERROR=OFF makes them
 # warnings again; BENCHMARKS=ON builds the benchmarks beside the tests without
 # running them (CI does, so that a change that breaks one is caught); a tree
@@ -88,18 +89,12 @@ stroller2:
 	@cmake --build $(BUILD) -j $(JOBS) --target stroller2 pictures
 	@cd $(BUILD)/res && ../bin/stroller2
 
-# Release with Debian's build flags (dpkg-buildflags, all its hardening; CMake
-# reads no CPPFLAGS, so they join the compiler's flags), installed under /usr
-# with the programs in /usr/games; CPack makes one package per program.
+# The Debian source package in debian/, built with dpkg-buildpackage in a
+# copy of the tree (packaging/build-debs): Release with Debian's build flags,
+# the programs in /usr/games; the source tree is left as it was.
 package:
 	@scripts/deps package
-	@eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
-	    CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" CFLAGS="$$CFLAGS $$CPPFLAGS" \
-	    $(call configure_tree,package,$(PACKAGE_BUILD))
-	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	@rm -rf $(PACKAGE_BUILD)/packages
-	@cd $(PACKAGE_BUILD) && cpack -B packages >/dev/null
-	@ls $(PACKAGE_BUILD)/packages/*.deb
+	@JOBS=$(JOBS) packaging/build-debs $(PACKAGE_BUILD)
 
 test: build
 	@ctest --preset $(PRESET) --test-dir $(BUILD) -j $(TEST_JOBS)
