@@ -1,8 +1,8 @@
 #!/bin/sh
-# What the fresh-machine check takes from an apt configuration: the mirror
+# What scripts/debian-root takes from an apt configuration: the mirror
 # debootstrap fetches the root from, and the sources of the suite alone, in
 # either format; a configuration that names no mirror of it is refused.
-# Usage: fresh_sources_test.sh SCRIPT
+# Usage: debian_root_sources_test.sh SCRIPT
 set -eu
 script=$1
 scratch=$(mktemp -d)
@@ -13,7 +13,7 @@ failures=0
 check() {
   name=$1 status=$2 expected=$3
   set +e
-  actual=$(FRESH_APT_ETC="$scratch/$name" "$script" --sources 2>&1)
+  actual=$(APT_ETC="$scratch/$name" "$script" --sources 2>&1)
   got=$?
   set -e
   if [ "$got" != "$status" ] || [ "$actual" != "$expected" ]; then
@@ -77,10 +77,10 @@ deb http://line.example/debian bookworm-updates main"
 # Only another release, and only source entries: nothing to build from.
 mkdir -p "$scratch/other/sources.list.d"
 printf 'deb http://old.example/debian bullseye main\n' >"$scratch/other/sources.list"
-check other 1 "check-fresh-machine: the apt sources in $scratch/other name no mirror of bookworm"
+check other 1 "debian-root: the apt sources in $scratch/other name no mirror of bookworm"
 mkdir -p "$scratch/src-only/sources.list.d"
 printf 'Types: deb-src\nURIs: http://src.example/debian\nSuites: bookworm\n' \
   >"$scratch/src-only/sources.list.d/debian.sources"
-check src-only 1 "check-fresh-machine: the apt sources in $scratch/src-only name no mirror of bookworm"
+check src-only 1 "debian-root: the apt sources in $scratch/src-only name no mirror of bookworm"
 
 [ "$failures" -eq 0 ]
