@@ -33,6 +33,12 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 # ccache, when the machine has it, compiles an unchanged file only once. Left
 # recursive so that it is looked for after scripts/deps; CCACHE= turns it off.
 CCACHE ?= $(shell command -v ccache 2>/dev/null)
+# Paths under this checkout are hashed relative to it, so that another clone
+# of the same sources (CI takes a fresh one each time) finds what this one
+# compiled; the working directory is left out of the hash of the -g builds
+# too, their debug information naming the clone that compiled them first.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 # The build's own lines only: no "Entering directory" from CMake's makes.
 MAKEFLAGS += --no-print-directory
