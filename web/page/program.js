@@ -327,6 +327,14 @@ class Picture {
       },
       true,
     );
+    // The Space that starts the walk is typed on the text screen, and the
+    // picture shows while its keypress is still on its way: the browser
+    // would then page the window down under the picture, a smooth scroll
+    // that moves it for a third of a second after it appeared. Listened for
+    // as the keypress leaves, once the text screen has had it.
+    window.addEventListener("keypress", (e) => {
+      if (this.shown && !(e.ctrlKey || e.metaKey)) e.preventDefault();
+    });
     window.addEventListener("keyup", (e) => { if (this.shown) e.stopPropagation(); }, true);
 
     // The mouse is the program's only while the page holds the pointer; the
