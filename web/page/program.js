@@ -686,6 +686,13 @@ async function run(name) {
     );
   }
 
+  // A message above the screen takes room from it: the screen is fitted
+  // again below it.
+  const tell = (text) => {
+    say(text);
+    fitScreens(term);
+  };
+
   let files = null;
   const page = {
     terminalWrite: (bytes) => term.write(bytes),
@@ -706,7 +713,7 @@ async function run(name) {
       running = false;
       showKeys();
       term.options.disableStdin = true;
-      say(`${program.title} has ended${status ? ` with status ${status}` : ""}. ` +
+      tell(`${program.title} has ended${status ? ` with status ${status}` : ""}. ` +
           "Choose a program above to run one again.");
       document.documentElement.dataset.ended = String(status);
     },
@@ -717,7 +724,7 @@ async function run(name) {
     noExitRuntime: true,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
-    onAbort: (what) => say(`${program.title} stopped: ${what}`),
+    onAbort: (what) => tell(`${program.title} stopped: ${what}`),
     preRun: [
       (m) => {
         m.FS.chdir(HOME);
