@@ -26,7 +26,7 @@ import {
   textAt,
   waitForScreen,
 } from "./browser.mjs";
-import { composeFrame, decodePcx } from "./pcx.mjs";
+import { composeFrame, decodePcx, findFigure } from "./pcx.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 // An empty argument: this build tree tests no site (a sanitizer tree).
@@ -246,6 +246,30 @@ describe("STROLLER2", () => {
     }
     throw new Error(`the canvas never showed ${what}: ${diff} bytes differ`);
   }
+
+  // Waits until the canvas shows b0 with a frame of the sheet for which
+  // `wanted({ x, y, slot })` holds, and gives that figure; fails naming
+  // `what` and where the figure last stood (or what the canvas showed).
+  const b0Alone = composeFrame(pictures.b0, pictures.ship);
+  async function waitForFigure(page, wanted, what, timeoutMs = 10000) {
+    const until = Date.now() + timeoutMs;
+    let seen = null;
+    let shown = true;
+    do {
+      seen = findFigure(await readCanvas(page), b0Alone, pictures.ship);
+      if (seen.figure && wanted(seen.figure)) return seen.figure;
+      shown = !(await page.$eval("#picture", (p) => p.hidden));
+      await pause(25);
+    } while (Date.now() < until);
+    const box = seen.box && `x ${seen.box.left}..${seen.box.right}, y ${seen.box.top}..${seen.box.bottom}`;
+    const last = !shown ? "the picture is no longer shown"
+      : seen.figure ? `the figure at (${seen.figure.x}, ${seen.figure.y}), slot ${seen.figure.slot}`
+      : !seen.differs ? "b0 without the figure"
+      : `no figure on b0: ${seen.differs} pixels differ from it, in ${box}`;
+    throw new Error(`the canvas never showed ${what} in ${timeoutMs / 1000} s; the last frame: ${last}`);
+  }
+  // Walking right: frames 6 and 5 of the sheet on row 10, one pixel a pass.
+  const walkingRight = (f) => (f.slot === 5 || f.slot === 6) && f.y === 10 && f.x > 0;
   async function dialogue(page) {
     await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
                         "the device question");
@@ -310,19 +334,9 @@ describe("STROLLER2", () => {
         assert.equal(handedOver, painter.handedOver, "who draws the canvas");
 
         await page.keyboard.press("ArrowRight");
-        // Walking right: frames 6 and 5 of the sheet, one pixel a pass. At
-        // normal speed the figure takes longer than the wait to cross the
+        // At normal speed the figure takes longer than the wait to cross the
         // scene, so any frame read back shows it somewhere in it.
-        const until = Date.now() + 10000;
-        let found = null;
-        while (!found && Date.now() < until) {
-          const got = await readCanvas(page);
-          for (let x = 1; x <= 295 && !found; x++)
-            for (const slot of [5, 6])
-              if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, x, 10)) === 0)
-                found = { x, slot };
-        }
-        assert.ok(found, "the figure walks right from column 0");
+        await waitForFigure(page, walkingRight, "the figure walking right from (0, 10)");
 
         await page.keyboard.press("Enter");
         const rows = await waitForScreen(
@@ -342,7 +356,13 @@ describe("STROLLER2", () => {
   }
 
   test("with the mouse: a click takes the pointer, motion walks, the left button ends", async () => {
-    const { page, problems } = await open("stroller2");
+    // Where the window scrolled to while the picture showed.
+    const { page, problems } = await open("stroller2", (p) => p.evaluateOnNewDocument(() => {
+      window.scrolledUnderPicture = [];
+      addEventListener("scroll", () => {
+        if (document.getElementById("picture")?.hidden === false) window.scrolledUnderPicture.push(scrollY);
+      });
+    }));
     try {
       await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
                           "the device question");
@@ -353,33 +373,26 @@ describe("STROLLER2", () => {
       await waitForScreen(page, (r) => textAt(r, 20, 10, 38) === "The left button will exit the program!",
                           "the mouse help");
       await page.keyboard.press("Space");
-      await page.waitForSelector("#mouse-hint:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("mouse-hint").hidden, "the hint to click");
       await waitForFrame(page, composeFrame(pictures.b0, pictures.ship, 3, 0, 10), "the first frame");
 
-      await page.click("#vga");
-      await page.waitForFunction(() => document.pointerLockElement?.id === "vga");
-      await page.waitForSelector("#mouse-hint[hidden]");  // no hint while the page holds it
-      await pause(300);
-      assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "flex",
-                   "the click that took the pointer did not end the demo");
-
-      // Straight right from where the click left the pointer: no motion up or
-      // down, which would win over right. At normal speed the figure takes
-      // longer than the wait to cross the scene, so any frame read back while
-      // it walks shows it somewhere in it.
+      // Held, the pointer moves by what the test's mouse moves from the
+      // click: the click and every move are at points the test chose, and
+      // none depends on where the picture lies in the window meanwhile.
       const box = await (await page.$("#vga")).boundingBox();
       const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
-      const until = Date.now() + 10000;
-      let found = null;
-      for (let x = cx + 4; !found && Date.now() < until; x += 4) {
-        await page.mouse.move(x, cy);
-        const got = await readCanvas(page);
-        for (let at = 1; at <= 295 && !found; at++)
-          for (const slot of [5, 6])
-            if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, at, 10)) === 0)
-              found = { at, slot };
-      }
-      assert.ok(found, "moving the mouse right walks the figure right");
+      await page.mouse.click(cx, cy);
+      await waitInPage(page, () => document.pointerLockElement?.id === "vga", "the pointer held");
+      await waitInPage(page, () => document.getElementById("mouse-hint").hidden,
+                       "no hint while the page holds the pointer");
+
+      // One step straight right: no motion up or down, which would win over
+      // right. The walk also shows that the click which took the pointer did
+      // not end the demo. At normal speed the figure takes longer than the
+      // wait to cross the scene, so any frame read back while it walks shows
+      // it somewhere in it.
+      await page.mouse.move(cx + 4, cy);
+      await waitForFigure(page, walkingRight, "the figure walking right from (0, 10) after one move right");
 
       // The left button ends the walk: held until the closing message shows.
       await page.mouse.down();
@@ -390,6 +403,9 @@ describe("STROLLER2", () => {
       );
       await page.mouse.up();
       assert.equal(await page.evaluate(() => document.pointerLockElement), null, "the pointer is let go");
+      // The Space that started the walk did not page the window down under it.
+      assert.deepEqual(await page.evaluate(() => window.scrolledUnderPicture), [],
+                       "the window did not scroll while the picture showed");
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
