@@ -26,7 +26,7 @@ import {
   textAt,
   waitForScreen,
 } from "./browser.mjs";
-import { composeFrame, decodePcx } from "./pcx.mjs";
+import { composeFrame, decodePcx, findFigure } from "./pcx.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 // An empty argument: this build tree tests no site (a sanitizer tree).
@@ -72,9 +72,41 @@ async function waitInPage(page, test, what, arg, timeoutMs = 20000) {
   try {
     await page.waitForFunction(test, { timeout: timeoutMs, polling: 50 }, arg);
   } catch {
-    throw new Error(`the page never showed ${what}; it says: ${await page.$eval("body", (b) => b.innerText)}`);
+    throw new Error(`the page never showed ${what} in ${timeoutMs / 1000} s; it says: ${
+      await page.$eval("body", (b) => b.innerText)}`);
   }
 }
+
+// Waits until `look()` gives what `wanted` takes, and gives it; fails naming
+// `what` and the last thing `look()` gave, as `told` tells it.
+async function waitFor(look, wanted, what, told = String, timeoutMs = 20000) {
+  const until = Date.now() + timeoutMs;
+  let seen;
+  do {
+    seen = await look();
+    if (wanted(seen)) return seen;
+    await pause(25);
+  } while (Date.now() < until);
+  throw new Error(`never ${what} in ${timeoutMs / 1000} s; the last seen: ${told(seen)}`);
+}
+
+// Waits for an event the test listens for (a promise), as long as `timeoutMs`.
+async function waitForEvent(promise, what, timeoutMs = 20000) {
+  let timer;
+  const bound = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`never ${what} in ${timeoutMs / 1000} s`)), timeoutMs);
+  });
+  try {
+    return await Promise.race([promise, bound]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Waits for the program's end with `status`, shown on the page.
+const waitForEnd = (page, status) =>
+  waitInPage(page, (s) => document.documentElement.dataset.ended === s, `the program ended with status ${status}`,
+             String(status));
 
 async function toDialogueEnd(page, device) {
   await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
@@ -120,6 +152,15 @@ describe("FLiNTAPP", () => {
   ];
   const FIRST_PAGE = 19;  // answers on the artist's first page
   const YELLOW = "rgb(255, 255, 85)";
+  // The colour the first character of `text` on row y is drawn in.
+  const colourOf = async (page, y, text) => {
+    const column = (await screenRows(page))[y - 1].indexOf(text);
+    return column < 0 ? `no "${text}" on row ${y}` : (await rowColours(page, y))[column];
+  };
+  // Waits until the menu entry `text` on row y is highlighted, or not.
+  const waitForHighlight = (page, y, text, on = true) =>
+    waitFor(() => colourOf(page, y, text), (c) => (c === YELLOW) === on,
+            `${on ? "highlighted" : "not highlighted"}: "${text}" on row ${y}`, (c) => `drawn in ${c}`);
 
   test("title, menu, a whole artist questionnaire, its file as a download, farewell", async () => {
     const { page, problems } = await open("flintapp");
@@ -145,20 +186,15 @@ describe("FLiNTAPP", () => {
       const entryRow = (rows, text) => rows.findIndex((l) => l.includes(text)) + 1;
       const artist = entryRow(rows, "Apply as a FLiNT Artist");
       const site = entryRow(rows, "Apply as a FLiNT SiTE");
-      const column = (rows, y, text) => rows[y - 1].indexOf(text);
-      const highlighted = async (y, text) =>
-        (await rowColours(page, y))[column(await screenRows(page), y, text)] === YELLOW;
-      const until = Date.now() + 20000;
-      while (!(await highlighted(artist, "Apply")) && Date.now() < until) await pause(25);
-      assert.ok(await highlighted(artist, "Apply"), "the first entry is highlighted");
-
+      // The first entry is highlighted; Down moves the highlight to the SiTE
+      // entry and off the artist entry; Up moves it back.
+      await waitForHighlight(page, artist, "Apply");
       await page.keyboard.press("ArrowDown");
-      while (!(await highlighted(site, "Apply")) && Date.now() < until) await pause(25);
-      assert.ok(await highlighted(site, "Apply"), "Down moves the highlight to the SiTE entry");
-      assert.ok(!(await highlighted(artist, "Apply")), "and off the artist entry");
+      await waitForHighlight(page, site, "Apply");
+      assert.notEqual(await colourOf(page, artist, "Apply"), YELLOW, "the artist entry is no longer highlighted");
       await page.keyboard.press("ArrowUp");
-      while (!(await highlighted(artist, "Apply")) && Date.now() < until) await pause(25);
-      assert.ok(await highlighted(artist, "Apply"), "Up moves it back");
+      await waitForHighlight(page, artist, "Apply");
+      await waitForHighlight(page, site, "Apply", false);
 
       await page.keyboard.press("Enter");
       await waitForScreen(page, (r) => r.some((l) => l.includes("Thank you for showing an interest")),
@@ -175,7 +211,7 @@ describe("FLiNTAPP", () => {
       assert.equal(textAt(rows, 19, 14, 44), "upload ZC-FLiNT.APP along with at least 2 of");
 
       await page.keyboard.press("Space");
-      await finished;
+      await waitForEvent(finished, "a finished download");
       assert.deepEqual(readdirSync(downloads), ["zc-FLiNT.APP"]);
       const expected = readFileSync(join(repo, "tests", "flintapp", "fixtures", "artist_full.APP"));
       assert.ok(readFileSync(join(downloads, "zc-FLiNT.APP")).equals(expected),
@@ -187,7 +223,7 @@ describe("FLiNTAPP", () => {
       await page.keyboard.press("Escape");
       await waitForScreen(page, (r) => r.some((l) => l.includes("Greets N' Stuff: (Had to do it!)")),
                           "the farewell");
-      await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
+      await waitForEnd(page, 0);
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
@@ -198,9 +234,10 @@ describe("FLiNTAPP", () => {
   test("waiting in the menu leaves the page's main thread idle", async () => {
     const { page } = await open("flintapp");
     try {
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
-      // The last entry fades in before the menu waits.
-      await pause(1000);
+      const rows = await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
+      // The last entry fades in, then the first is highlighted and the menu
+      // waits for a key.
+      await waitForHighlight(page, rows.findIndex((l) => l.includes("Apply as a FLiNT Artist")) + 1, "Apply");
       const before = await page.metrics();
       const start = Date.now();
       await pause(5000);
@@ -246,6 +283,30 @@ describe("STROLLER2", () => {
     }
     throw new Error(`the canvas never showed ${what}: ${diff} bytes differ`);
   }
+
+  // Waits until the canvas shows b0 with a frame of the sheet for which
+  // `wanted({ x, y, slot })` holds, and gives that figure; fails naming
+  // `what` and where the figure last stood (or what the canvas showed).
+  const b0Alone = composeFrame(pictures.b0, pictures.ship);
+  async function waitForFigure(page, wanted, what, timeoutMs = 10000) {
+    const until = Date.now() + timeoutMs;
+    let seen = null;
+    let shown = true;
+    do {
+      seen = findFigure(await readCanvas(page), b0Alone, pictures.ship);
+      if (seen.figure && wanted(seen.figure)) return seen.figure;
+      shown = !(await page.$eval("#picture", (p) => p.hidden));
+      await pause(25);
+    } while (Date.now() < until);
+    const box = seen.box && `x ${seen.box.left}..${seen.box.right}, y ${seen.box.top}..${seen.box.bottom}`;
+    const last = !shown ? "the picture is no longer shown"
+      : seen.figure ? `the figure at (${seen.figure.x}, ${seen.figure.y}), slot ${seen.figure.slot}`
+      : !seen.differs ? "b0 without the figure"
+      : `no figure on b0: ${seen.differs} pixels differ from it, in ${box}`;
+    throw new Error(`the canvas never showed ${what} in ${timeoutMs / 1000} s; the last frame: ${last}`);
+  }
+  // Walking right: frames 6 and 5 of the sheet on row 10, one pixel a pass.
+  const walkingRight = (f) => (f.slot === 5 || f.slot === 6) && f.y === 10 && f.x > 0;
   async function dialogue(page) {
     await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
                         "the device question");
@@ -293,7 +354,7 @@ describe("STROLLER2", () => {
       const { page, problems } = await open("stroller2", painter.prepare);
       try {
         await dialogue(page);
-        await page.waitForSelector("#picture:not([hidden])");
+        await waitInPage(page, () => !document.getElementById("picture").hidden, "the picture");
         // The first pass: b0 with the standing frame (slot 3) at (0, 10). No
         // frame is drawn before it is settled who draws them.
         const standing = composeFrame(pictures.b0, pictures.ship, 3, 0, 10);
@@ -310,19 +371,9 @@ describe("STROLLER2", () => {
         assert.equal(handedOver, painter.handedOver, "who draws the canvas");
 
         await page.keyboard.press("ArrowRight");
-        // Walking right: frames 6 and 5 of the sheet, one pixel a pass. At
-        // normal speed the figure takes longer than the wait to cross the
+        // At normal speed the figure takes longer than the wait to cross the
         // scene, so any frame read back shows it somewhere in it.
-        const until = Date.now() + 10000;
-        let found = null;
-        while (!found && Date.now() < until) {
-          const got = await readCanvas(page);
-          for (let x = 1; x <= 295 && !found; x++)
-            for (const slot of [5, 6])
-              if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, x, 10)) === 0)
-                found = { x, slot };
-        }
-        assert.ok(found, "the figure walks right from column 0");
+        await waitForFigure(page, walkingRight, "the figure walking right from (0, 10)");
 
         await page.keyboard.press("Enter");
         const rows = await waitForScreen(
@@ -333,7 +384,7 @@ describe("STROLLER2", () => {
         assert.match(textAt(rows, 10, 12, 60), /^\S.*\d{4}\s*$/, "a credit line with a year");
         assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "none",
                      "the picture is gone in text mode");
-        await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
+        await waitForEnd(page, 0);
         assert.deepEqual(problems, []);
       } finally {
         await page.close();
@@ -342,7 +393,13 @@ describe("STROLLER2", () => {
   }
 
   test("with the mouse: a click takes the pointer, motion walks, the left button ends", async () => {
-    const { page, problems } = await open("stroller2");
+    // Where the window scrolled to while the picture showed.
+    const { page, problems } = await open("stroller2", (p) => p.evaluateOnNewDocument(() => {
+      window.scrolledUnderPicture = [];
+      addEventListener("scroll", () => {
+        if (document.getElementById("picture")?.hidden === false) window.scrolledUnderPicture.push(scrollY);
+      });
+    }));
     try {
       await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
                           "the device question");
@@ -353,33 +410,26 @@ describe("STROLLER2", () => {
       await waitForScreen(page, (r) => textAt(r, 20, 10, 38) === "The left button will exit the program!",
                           "the mouse help");
       await page.keyboard.press("Space");
-      await page.waitForSelector("#mouse-hint:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("mouse-hint").hidden, "the hint to click");
       await waitForFrame(page, composeFrame(pictures.b0, pictures.ship, 3, 0, 10), "the first frame");
 
-      await page.click("#vga");
-      await page.waitForFunction(() => document.pointerLockElement?.id === "vga");
-      await page.waitForSelector("#mouse-hint[hidden]");  // no hint while the page holds it
-      await pause(300);
-      assert.equal(await page.$eval("#picture", (p) => getComputedStyle(p).display), "flex",
-                   "the click that took the pointer did not end the demo");
-
-      // Straight right from where the click left the pointer: no motion up or
-      // down, which would win over right. At normal speed the figure takes
-      // longer than the wait to cross the scene, so any frame read back while
-      // it walks shows it somewhere in it.
+      // Held, the pointer moves by what the test's mouse moves from the
+      // click: the click and every move are at points the test chose, and
+      // none depends on where the picture lies in the window meanwhile.
       const box = await (await page.$("#vga")).boundingBox();
       const [cx, cy] = [box.x + box.width / 2, box.y + box.height / 2];
-      const until = Date.now() + 10000;
-      let found = null;
-      for (let x = cx + 4; !found && Date.now() < until; x += 4) {
-        await page.mouse.move(x, cy);
-        const got = await readCanvas(page);
-        for (let at = 1; at <= 295 && !found; at++)
-          for (const slot of [5, 6])
-            if (differences(got, composeFrame(pictures.b0, pictures.ship, slot, at, 10)) === 0)
-              found = { at, slot };
-      }
-      assert.ok(found, "moving the mouse right walks the figure right");
+      await page.mouse.click(cx, cy);
+      await waitInPage(page, () => document.pointerLockElement?.id === "vga", "the pointer held");
+      await waitInPage(page, () => document.getElementById("mouse-hint").hidden,
+                       "no hint while the page holds the pointer");
+
+      // One step straight right: no motion up or down, which would win over
+      // right. The walk also shows that the click which took the pointer did
+      // not end the demo. At normal speed the figure takes longer than the
+      // wait to cross the scene, so any frame read back while it walks shows
+      // it somewhere in it.
+      await page.mouse.move(cx + 4, cy);
+      await waitForFigure(page, walkingRight, "the figure walking right from (0, 10) after one move right");
 
       // The left button ends the walk: held until the closing message shows.
       await page.mouse.down();
@@ -390,6 +440,9 @@ describe("STROLLER2", () => {
       );
       await page.mouse.up();
       assert.equal(await page.evaluate(() => document.pointerLockElement), null, "the pointer is let go");
+      // The Space that started the walk did not page the window down under it.
+      assert.deepEqual(await page.evaluate(() => window.scrolledUnderPicture), [],
+                       "the window did not scroll while the picture showed");
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
@@ -405,7 +458,7 @@ describe("STROLLER2", () => {
         // Where the last screen left the cursor, as the DOS program puts it.
         await waitForScreen(page, (r) => r.join("").includes("press any other keyCannot load PCX file."),
                             "the message");
-        await page.waitForFunction(() => document.documentElement.dataset.ended === "1");
+        await waitForEnd(page, 1);
         assert.ok(await page.$eval("#picture", (p) => p.hidden), "no picture");
       },
     },
@@ -413,7 +466,7 @@ describe("STROLLER2", () => {
       name: "a missing scene shows colour 0 and is named after the closing message",
       file: "b0.res",
       check: async (page) => {
-        await page.waitForSelector("#picture:not([hidden])");
+        await waitInPage(page, () => !document.getElementById("picture").hidden, "the picture");
         const blank = { width: 320, height: 200, pixels: new Uint8Array(64000),
                         palette: pictures.b0.palette };
         await waitForFrame(page, composeFrame(blank, pictures.ship, 3, 0, 10),
@@ -426,7 +479,7 @@ describe("STROLLER2", () => {
         const thanks = rows.findIndex((l) => l.includes("THANK YOU"));
         const named = rows.findIndex((l) => l.includes(message));
         assert.ok(thanks >= 0 && named > thanks, "named below the closing message");
-        await page.waitForFunction(() => document.documentElement.dataset.ended === "0");
+        await waitForEnd(page, 0);
       },
     },
   ];
@@ -528,10 +581,20 @@ describe("the site and its server", () => {
       const page = await browser.newPage();
       try {
         await page.setCacheEnabled(false);
-        page.on("requestfinished", (r) => r.response()?.ok() && note(r.url()));
+        const asked = new Set();
+        page.on("request", (r) => asked.add(r.url()));
+        page.on("requestfailed", (r) => asked.delete(r.url()));
+        page.on("requestfinished", (r) => {
+          asked.delete(r.url());
+          if (r.response()?.ok()) note(r.url());
+        });
         await page.goto(`${server.url}?run=${program}`);
         await waitForScreen(page, ready, `${program}'s first screen`);
-        await page.waitForNetworkIdle({ idleTime: 300 });
+        try {
+          await page.waitForNetworkIdle({ idleTime: 300, timeout: 20000 });
+        } catch {
+          assert.fail(`${program}'s page kept fetching for 20 s; still asked for: ${[...asked].join(", ")}`);
+        }
         for (const href of await page.$$eval("a[href]", (links) => links.map((a) => a.href))) {
           if (!href.includes("?")) note(href);
         }
@@ -672,7 +735,7 @@ describe("fitting the window", () => {
         try {
           await toDialogueEnd(walk.page, "1");
           await walk.page.keyboard.press("Space");
-          await walk.page.waitForSelector("#picture:not([hidden])");
+          await waitInPage(walk.page, () => !document.getElementById("picture").hidden, "the picture");
           const r = await rectOf(walk.page, "#vga");
           assert.ok(inside(r, view), `the picture ${JSON.stringify(r)} is inside the window`);
           assert.ok(Math.abs(r.width / r.height - 4 / 3) < 0.02, "4:3");
@@ -717,7 +780,7 @@ describe("starting and keeping work", () => {
       await waitForScreen(page, (r) => r.some((l) => l.includes("movement keys")), "the keys still");
       assert.ok(await page.$eval("#picture", (p) => p.hidden), "no picture before the pictures are in");
       for (const r of held) r.continue();
-      await page.waitForSelector("#picture:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("picture").hidden, "the picture");
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
@@ -778,7 +841,7 @@ describe("starting and keeping work", () => {
     try {
       await toDialogueEnd(page, "2");
       await page.keyboard.press("Space");
-      await page.waitForSelector("#mouse-hint:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("mouse-hint").hidden, "the hint to click");
       await waitInPage(page, () => !document.getElementById("picture-help").hidden, "the help");
       assert.equal(await page.$eval("#help-mouse", (h) => h.hidden), false, "the help is the mouse's");
       assert.equal(await page.$eval("#help-keys", (h) => h.hidden), true, "not the keys'");
@@ -788,7 +851,7 @@ describe("starting and keeping work", () => {
       assert.equal(await page.$eval("#mouse-hint", (h) => h.hidden), false);
       await page.click("#vga");
       await waitInPage(page, () => document.pointerLockElement?.id === "vga", "the pointer held");
-      await page.waitForSelector("#mouse-hint[hidden]");
+      await waitInPage(page, () => document.getElementById("mouse-hint").hidden, "no hint once the pointer is held");
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
@@ -800,14 +863,14 @@ describe("starting and keeping work", () => {
       p.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, hasTouch: true, isMobile: true }));
     try {
       await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:", "the question");
-      await page.waitForSelector("#touch-keys:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("touch-keys").hidden, "the key strip");
       const key = (name) => page.$(`#touch-keys button[aria-label="${name}"]`);
       await (await key("1")).tap();
       await waitForScreen(page, (r) => textAt(r, 20, 10, 34) === "Type in the speed you wish to use:", "speed");
       await (await key("2")).tap();
       await waitForScreen(page, (r) => r.some((l) => l.includes("movement keys")), "the keys");
       await (await key("Space")).tap();
-      await page.waitForSelector("#picture:not([hidden])");
+      await waitInPage(page, () => !document.getElementById("picture").hidden, "the picture");
       await waitInPage(page, () => !document.getElementById("picture-help").hidden, "the help");
       assert.equal(await page.$eval("#help-keys", (h) => h.hidden), false, "the help is the keys'");
       assert.equal(await page.$eval("#help-mouse", (h) => h.hidden), true, "not the mouse's");

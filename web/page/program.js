@@ -327,6 +327,14 @@ class Picture {
       },
       true,
     );
+    // The Space that starts the walk is typed on the text screen, and the
+    // picture shows while its keypress is still on its way: the browser
+    // would then page the window down under the picture, a smooth scroll
+    // that moves it for a third of a second after it appeared. Listened for
+    // as the keypress leaves, once the text screen has had it.
+    window.addEventListener("keypress", (e) => {
+      if (this.shown && !(e.ctrlKey || e.metaKey)) e.preventDefault();
+    });
     window.addEventListener("keyup", (e) => { if (this.shown) e.stopPropagation(); }, true);
 
     // The mouse is the program's only while the page holds the pointer; the
@@ -678,6 +686,13 @@ async function run(name) {
     );
   }
 
+  // A message above the screen takes room from it: the screen is fitted
+  // again below it.
+  const tell = (text) => {
+    say(text);
+    fitScreens(term);
+  };
+
   let files = null;
   const page = {
     terminalWrite: (bytes) => term.write(bytes),
@@ -698,7 +713,7 @@ async function run(name) {
       running = false;
       showKeys();
       term.options.disableStdin = true;
-      say(`${program.title} has ended${status ? ` with status ${status}` : ""}. ` +
+      tell(`${program.title} has ended${status ? ` with status ${status}` : ""}. ` +
           "Choose a program above to run one again.");
       document.documentElement.dataset.ended = String(status);
     },
@@ -709,7 +724,7 @@ async function run(name) {
     noExitRuntime: true,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
-    onAbort: (what) => say(`${program.title} stopped: ${what}`),
+    onAbort: (what) => tell(`${program.title} stopped: ${what}`),
     preRun: [
       (m) => {
         m.FS.chdir(HOME);
