@@ -27,39 +27,28 @@ check() {
 
 # deb822: the security stanza comes first and names no mirror of the suite
 # itself; a disabled stanza and another release's are left out.
-mkdir -p "$scratch/deb822/sources.list.d"
-cat >"$scratch/deb822/sources.list.d/debian.sources" <<'S'
-Types: deb
+security='Types: deb
 URIs: http://security.example/debian-security
 Suites: bookworm-security
 Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb deb-src
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg'
+main='Types: deb deb-src
 URIs: http://mirror.example/debian
 Suites: bookworm bookworm-updates
-Components: main
-
-Types: deb
+Components: main'
+disabled='Types: deb
 URIs: http://off.example/debian
 Suites: bookworm
-Enabled: no
-
-Types: deb
+Enabled: no'
+other='Types: deb
 URIs: http://old.example/debian
-Suites: bullseye
-S
+Suites: bullseye'
+mkdir -p "$scratch/deb822/sources.list.d"
+printf '%s\n\n' "$security" "$main" "$disabled" "$other" >"$scratch/deb822/sources.list.d/debian.sources"
 check deb822 0 "http://mirror.example/debian
-Types: deb
-URIs: http://security.example/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+$security
 
-Types: deb deb-src
-URIs: http://mirror.example/debian
-Suites: bookworm bookworm-updates
-Components: main"
+$main"
 
 # One-line entries, with options; deb-src and other releases left out.
 mkdir -p "$scratch/one-line/sources.list.d"

@@ -96,15 +96,22 @@ export async function screenRows(page) {
 
 // Waits until `test(rows)` holds for the text screen; a bound that only
 // catches a hang.
-export async function waitForScreen(page, test, what, timeoutMs = 20000) {
+export function waitForScreen(page, test, what, timeoutMs = 20000) {
+  return pollUntil(() => screenRows(page), test,
+                   (rows) => `the text screen never showed ${what}; it shows:\n${rows.join("\n")}`, timeoutMs);
+}
+
+// Looks every 25 ms (`look()`) until `wanted` takes what it sees, and gives
+// that; when `timeoutMs` has passed, fails with `failure(the last seen)`.
+export async function pollUntil(look, wanted, failure, timeoutMs = 20000) {
   const until = Date.now() + timeoutMs;
-  let rows = [];
-  while (Date.now() < until) {
-    rows = await screenRows(page);
-    if (test(rows)) return rows;
+  let seen;
+  do {
+    seen = await look();
+    if (wanted(seen)) return seen;
     await new Promise((ok) => setTimeout(ok, 25));
-  }
-  throw new Error(`the text screen never showed ${what}; it shows:\n${rows.join("\n")}`);
+  } while (Date.now() < until);
+  throw new Error(failure(seen));
 }
 
 // Text at (column, row), 1-based, as the PC counts.

@@ -21,6 +21,7 @@ import {
   findChromium,
   launch,
   loadPuppeteer,
+  pollUntil,
   screenRows,
   serve,
   textAt,
@@ -75,19 +76,6 @@ async function waitInPage(page, test, what, arg, timeoutMs = 20000) {
     throw new Error(`the page never showed ${what} in ${timeoutMs / 1000} s; it says: ${
       await page.$eval("body", (b) => b.innerText)}`);
   }
-}
-
-// Waits until `look()` gives what `wanted` takes, and gives it; fails naming
-// `what` and the last thing `look()` gave, as `told` tells it.
-async function waitFor(look, wanted, what, told = String, timeoutMs = 20000) {
-  const until = Date.now() + timeoutMs;
-  let seen;
-  do {
-    seen = await look();
-    if (wanted(seen)) return seen;
-    await pause(25);
-  } while (Date.now() < until);
-  throw new Error(`never ${what} in ${timeoutMs / 1000} s; the last seen: ${told(seen)}`);
 }
 
 // Waits for an event the test listens for (a promise), as long as `timeoutMs`.
@@ -159,8 +147,9 @@ describe("FLiNTAPP", () => {
   };
   // Waits until the menu entry `text` on row y is highlighted, or not.
   const waitForHighlight = (page, y, text, on = true) =>
-    waitFor(() => colourOf(page, y, text), (c) => (c === YELLOW) === on,
-            `${on ? "highlighted" : "not highlighted"}: "${text}" on row ${y}`, (c) => `drawn in ${c}`);
+    pollUntil(() => colourOf(page, y, text), (c) => (c === YELLOW) === on,
+              (c) => `never ${on ? "highlighted" : "not highlighted"}: "${text}" on row ${y} in 20 s; ` +
+                `the last seen: drawn in ${c}`);
 
   test("title, menu, a whole artist questionnaire, its file as a download, farewell", async () => {
     const { page, problems } = await open("flintapp");
@@ -273,37 +262,28 @@ describe("STROLLER2", () => {
     for (let i = 0; i < want.length; i++) if (got[i] !== want[i]) n++;
     return n;
   };
-  async function waitForFrame(page, want, what, timeoutMs = 10000) {
-    const until = Date.now() + timeoutMs;
-    let diff = -1;
-    while (Date.now() < until) {
-      diff = differences(await readCanvas(page), want);
-      if (diff === 0) return;
-      await pause(25);
-    }
-    throw new Error(`the canvas never showed ${what}: ${diff} bytes differ`);
-  }
+  const waitForFrame = (page, want, what, timeoutMs = 10000) =>
+    pollUntil(async () => differences(await readCanvas(page), want), (diff) => diff === 0,
+              (diff) => `the canvas never showed ${what}: ${diff} bytes differ`, timeoutMs);
 
   // Waits until the canvas shows b0 with a frame of the sheet for which
   // `wanted({ x, y, slot })` holds, and gives that figure; fails naming
   // `what` and where the figure last stood (or what the canvas showed).
   const b0Alone = composeFrame(pictures.b0, pictures.ship);
   async function waitForFigure(page, wanted, what, timeoutMs = 10000) {
-    const until = Date.now() + timeoutMs;
-    let seen = null;
-    let shown = true;
-    do {
-      seen = findFigure(await readCanvas(page), b0Alone, pictures.ship);
-      if (seen.figure && wanted(seen.figure)) return seen.figure;
-      shown = !(await page.$eval("#picture", (p) => p.hidden));
-      await pause(25);
-    } while (Date.now() < until);
-    const box = seen.box && `x ${seen.box.left}..${seen.box.right}, y ${seen.box.top}..${seen.box.bottom}`;
-    const last = !shown ? "the picture is no longer shown"
-      : seen.figure ? `the figure at (${seen.figure.x}, ${seen.figure.y}), slot ${seen.figure.slot}`
-      : !seen.differs ? "b0 without the figure"
-      : `no figure on b0: ${seen.differs} pixels differ from it, in ${box}`;
-    throw new Error(`the canvas never showed ${what} in ${timeoutMs / 1000} s; the last frame: ${last}`);
+    const look = async () => ({
+      ...findFigure(await readCanvas(page), b0Alone, pictures.ship),
+      shown: !(await page.$eval("#picture", (p) => p.hidden)),
+    });
+    const failure = (seen) => {
+      const box = seen.box && `x ${seen.box.left}..${seen.box.right}, y ${seen.box.top}..${seen.box.bottom}`;
+      const last = !seen.shown ? "the picture is no longer shown"
+        : seen.figure ? `the figure at (${seen.figure.x}, ${seen.figure.y}), slot ${seen.figure.slot}`
+        : !seen.differs ? "b0 without the figure"
+        : `no figure on b0: ${seen.differs} pixels differ from it, in ${box}`;
+      return `the canvas never showed ${what} in ${timeoutMs / 1000} s; the last frame: ${last}`;
+    };
+    return (await pollUntil(look, (seen) => seen.figure && wanted(seen.figure), failure, timeoutMs)).figure;
   }
   // Walking right: frames 6 and 5 of the sheet on row 10, one pixel a pass.
   const walkingRight = (f) => (f.slot === 5 || f.slot === 6) && f.y === 10 && f.x > 0;
