@@ -87,6 +87,31 @@ void ScriptedTerminal::send_raw(std::string_view bytes) {
     answers_.clear();
 }
 
+Terminal::Answers ScriptedTerminal::ask(std::string_view questions) {
+    ++asks_;
+    replies_.clear();
+    send_raw(std::string(questions) + "\x1b[c");
+    Answers a;
+    while (!replies_.empty()) {
+        std::string r = std::move(replies_.front());
+        replies_.pop_front();
+        const bool da1 = r.size() > 3 && r.starts_with("\x1b[?") && r.back() == 'c';
+        if (da1 && !a.device_attributes) {
+            a.device_attributes = std::move(r);
+        } else if (!a.device_attributes) {
+            a.replies.push_back(std::move(r));
+        } else {
+            replies_.push_front(std::move(r));  // came after DA1's answer: a late reply
+            break;
+        }
+    }
+    if (!a.device_attributes && !silent_) {
+        elapsed_ += ASK_BOUND;
+        silent_ = true;
+    }
+    return a;
+}
+
 std::optional<std::string> ScriptedTerminal::take_reply() {
     if (replies_.empty()) return std::nullopt;
     std::string r = std::move(replies_.front());

@@ -65,6 +65,16 @@ class ScriptedTerminal : public Terminal {
     // (CSI c) with these replies, in order, as soon as it is sent.
     void answer_queries(std::vector<std::string> replies) { answers_ = std::move(replies); }
     std::optional<std::string> take_reply() override;
+    // Sends the questions and DA1's request as send_raw does, and gives the
+    // replies answer_queries set; without DA1's answer among them the
+    // virtual clock runs on by ASK_BOUND, and later asks wait no more.
+    Answers ask(std::string_view questions) override;
+    // How many asks were made, and how long the last one waited.
+    unsigned asks() const { return asks_; }
+    void set_colours(Colours colours) { colours_ = colours; }
+    Colours colours() const override { return colours_; }
+    void set_key_reports(KeyReports reports) override { key_reports_ = reports; }
+    KeyReports key_reports() const { return key_reports_; }
     void push_mouse(const MouseEvent& e) { mouse_.push_back(e); }
     std::optional<MouseEvent> take_mouse() override;
     void set_mouse_reports(MouseReports reports,
@@ -141,6 +151,10 @@ class ScriptedTerminal : public Terminal {
     std::optional<Cells> size_;
     unsigned redraws_asked_ = 0;
     std::optional<std::string> host_leaving_;
+    unsigned asks_ = 0;
+    bool silent_ = false;  // an ask went unanswered
+    Colours colours_ = Colours::truecolor;
+    KeyReports key_reports_ = KeyReports::legacy;
 };
 
 }  // namespace console

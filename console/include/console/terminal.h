@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keys.h"
+#include "console/renderer.h"
 #include "console/screen.h"
 
 namespace console {
@@ -104,6 +106,42 @@ class Terminal {
     // the answers to what the host asked).
     virtual std::optional<MouseEvent> take_mouse() { return std::nullopt; }
     virtual std::optional<std::string> take_reply() { return std::nullopt; }
+
+    // Questions for the terminal, in one write with the request for its
+    // primary device attributes (DA1) last: every terminal of the VT100 line
+    // answers that one, in the order asked, so its answer says that all the
+    // others have been answered or never will be. The wait ends on it, or
+    // after ASK_BOUND (a slow link's round trip and then some). A terminal
+    // that once let that bound pass is taken as one that answers nothing:
+    // later questions are still sent, but not waited for. Keys typed
+    // meanwhile wait as always; replies that came before the questions were
+    // sent are dropped first. A terminal that cannot be asked (a door's
+    // caller, a pipe) is sent nothing and answers nothing.
+    static constexpr std::chrono::milliseconds ASK_BOUND{1500};
+    struct Answers {
+        // Every reply that came, each whole from its ESC, in order; DA1's
+        // own answer is not among them.
+        std::vector<std::string> replies;
+        // DA1's answer (ESC [ ? ... c) when it came in time.
+        std::optional<std::string> device_attributes;
+    };
+    virtual Answers ask(std::string_view questions) {
+        (void)questions;
+        return {};
+    }
+    // How the screen's colours are sent, for a host that sends colours of
+    // its own: never `automatic`.
+    virtual Colours colours() const { return Colours::truecolor; }
+    // How keys are reported. `legacy`: as the terminal sends them by
+    // default. `every_key_escaped`: the kitty keyboard protocol's flags 1, 4
+    // and 8 pushed onto its stack (every key as CSI u, the keypad's keys
+    // apart from the main block's, NUM LOCK among the modifiers), for a
+    // terminal that answered `CSI ? u`. The flags are popped whenever the
+    // terminal is given back (a stop, the end, a crash) and pushed again
+    // when it is taken back; keys decode to the same PcKeys either way, the
+    // keypad's with the keypad's scan codes.
+    enum class KeyReports { legacy, every_key_escaped };
+    virtual void set_key_reports(KeyReports reports) { (void)reports; }
 };
 
 }  // namespace console
