@@ -45,6 +45,7 @@ struct TtyTerminal::Impl {
     Impl(Style s, Link l) : link(l), style(s), renderer(s), decoder(s.cp437) {}
 
     Link link;
+    RowsNeeded rows_needed = RowsNeeded::all;
     Style style;  // a CP437 terminal is a BBS terminal, which says nothing of itself in TERM
     TelnetCodec telnet;
     std::string program;
@@ -422,8 +423,9 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (decoder.pending() && Clock::now() >= esc_deadline) decoder.timeout();
 }
 
-TtyTerminal::TtyTerminal(std::string program, Style style, Link link)
+TtyTerminal::TtyTerminal(std::string program, Style style, Link link, RowsNeeded rows)
     : impl_(std::make_unique<Impl>(style, link)) {
+    impl_->rows_needed = rows;
     if (tty::g_active) throw std::logic_error("console: only one TtyTerminal at a time");
     impl_->program = std::move(program);
     impl_->start();

@@ -77,13 +77,20 @@ bool is_socket(int fd);
 // the terminal over: for a caller whose terminal cannot show the screens.
 void send_line(const Link& link, std::string_view text);
 
+// Which of the screen's rows the terminal must have. `all`: the screen's 25
+// rows, always. `drawn`: 24 rows do while nothing is drawn on the 25th
+// (every cell there blank on black, the cursor elsewhere); once something
+// is, the terminal needs 25 rows as for `all`.
+enum class RowsNeeded { all, drawn };
+
 class TtyTerminal : public Terminal {
   public:
     // Takes over standard input and output. `program` names the program in
     // the message shown on a terminal that is too small. Only one may exist
     // at a time. `style` says how characters and colours are sent (and, for
     // CP437, how received bytes from 0x80 up are read).
-    explicit TtyTerminal(std::string program = {}, Style style = {}, Link link = {});
+    explicit TtyTerminal(std::string program = {}, Style style = {}, Link link = {},
+                         RowsNeeded rows = RowsNeeded::all);
     // Restores the terminal.
     ~TtyTerminal() override;
     TtyTerminal(const TtyTerminal&) = delete;
