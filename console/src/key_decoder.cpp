@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "kitty_keys.h"
 
 namespace console {
 
@@ -133,8 +134,9 @@ std::optional<uint8_t> arrow_key(std::string_view seq, unsigned extra) {
     return {};
 }
 
-// A CSI that long is no key of ours.
-constexpr std::size_t MAX_SEQUENCE = 16;
+// A CSI that long is no key of ours: the kitty keyboard protocol's longest
+// report of a key the PC has is about half of it.
+constexpr std::size_t MAX_SEQUENCE = 32;
 
 // Alt with a letter or digit: the PC reports the key's scan code alone.
 std::optional<uint8_t> alt_scan(uint8_t ch) {
@@ -349,6 +351,17 @@ void KeyDecoder::finish_sequence(uint8_t final_byte) {
     state_ = State::ground;
     if (!seq_overflow_) {
         seq_ += static_cast<char>(final_byte);
+        if (const kitty::Report r = kitty::key_report(seq_); r.is_report) {
+            esc_was_a_key();
+            if (r.key && r.alt && is_printable(*r.key)) {
+                if (const auto s = alt_scan(r.key->ch)) emit(extended(*s));
+            } else if (r.key) {
+                emit(*r.key);
+            }
+            return;
+        }
+        // The lock keys in a modifier number change no key.
+        seq_ = kitty::without_locks(seq_);
         if (auto arrow = arrow_key(seq_, alt_prefix_ ? mod::ALT : 0)) {
             alt_prefix_ = false;
             emit(extended(*arrow));

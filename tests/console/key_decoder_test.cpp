@@ -239,6 +239,44 @@ std::vector<Case> modified_arrows() {
     return cases;
 }
 
+// The kitty keyboard protocol with every key escaped (flags 1, 4 and 8): the
+// keypad apart from the main block, NUM LOCK (128) and CAPS LOCK (64) among
+// the modifiers, releases and modifiers pressed alone giving no key. Each
+// case ends in a plain "z", which must still follow.
+const std::vector<Case> kKittyCases = {
+    {"kitty_keypad_8_num_lock_on", "\x1b[57407;129uz", {PcKey{'8', scan::UP}, Z}},
+    {"kitty_keypad_5_num_lock_on", "\x1b[57404;129uz", {PcKey{'5', scan::CENTER}, Z}},
+    {"kitty_keypad_0_and_dot", "\x1b[57399;129u\x1b[57409;129uz",
+     {PcKey{'0', scan::INS}, PcKey{'.', scan::DEL}, Z}},
+    {"kitty_keypad_up_num_lock_off", "\x1b[57419uz", {extended(scan::UP), Z}},
+    {"kitty_keypad_begin_num_lock_off", "\x1b[57427uz", {extended(scan::CENTER), Z}},
+    {"kitty_keypad_enter", "\x1b[57414;129uz", {plain(console::key::ENTER), Z}},
+    {"kitty_main_row_8", "\x1b[56;129uz", {plain('8'), Z}},
+    {"kitty_letter", "\x1b[97uz", {plain('a'), Z}},
+    {"kitty_shifted_letter", "\x1b[97:65;2uz", {plain('A'), Z}},
+    {"kitty_caps_lock_letter", "\x1b[97;65uz", {plain('A'), Z}},
+    {"kitty_shifted_digit", "\x1b[49:33;2uz", {plain('!'), Z}},
+    {"kitty_ctrl_c", "\x1b[99;5uz", {plain(3), Z}},
+    {"kitty_alt_x", "\x1b[120;3uz", {extended(scan::X), Z}},
+    {"kitty_enter_esc_backspace_tab", "\x1b[13u\x1b[27u\x1b[127u\x1b[9uz",
+     {plain(console::key::ENTER), plain(console::key::ESC), plain(console::key::BACKSPACE),
+      plain(console::key::TAB), Z}},
+    {"kitty_shift_tab", "\x1b[9;2uz", {extended(scan::SHIFT_TAB), Z}},
+    {"kitty_repeat_counts", "\x1b[57407;129:2uz", {PcKey{'8', scan::UP}, Z}},
+    {"kitty_release_is_no_key", "\x1b[57407;129:3uz", {Z}},
+    {"kitty_shift_alone_is_no_key", "\x1b[57441;2uz", {Z}},
+    {"kitty_num_lock_key_is_no_key", "\x1b[57360;129uz", {Z}},
+    {"kitty_text_field_ignored", "\x1b[97;1;97uz", {plain('a'), Z}},
+    {"kitty_unicode_letter", "\x1b[233uz", {plain(0x82), Z}},  // é
+    // The legacy forms with the locks in their modifier number.
+    {"arrow_with_num_lock", "\x1b[1;129Az", {extended(scan::UP), Z}},
+    {"ctrl_arrow_with_num_lock", "\x1b[1;133Cz", {extended(scan::CTRL_RIGHT), Z}},
+    {"f5_with_num_lock", "\x1b[15;129~z", {extended(scan::F5), Z}},
+    {"home_with_caps_lock", "\x1b[1;65Hz", {extended(scan::HOME), Z}},
+    // The answer to the protocol's question is a reply, no key.
+    {"kitty_flags_answer_is_no_key", "\x1b[?13uz", {Z}},
+};
+
 class KeySequences : public testing::TestWithParam<Case> {};
 
 TEST_P(KeySequences, DecodeToPcKeys) {
@@ -258,6 +296,8 @@ TEST_P(KeySequences, SameKeysWhereverReadsSplit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeySequences, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KittyProtocol, KeySequences, testing::ValuesIn(kKittyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(ModifiedArrows, KeySequences, testing::ValuesIn(modified_arrows()),
                          [](const auto& info) { return std::string(info.param.name); });
