@@ -21,17 +21,30 @@ struct Keypad {
 // KP_0 to KP_9, then decimal, divide, multiply, subtract, add, enter,
 // equal, separator.
 constexpr Keypad KEYPAD_TEXT[] = {
-    {'0', scan::INS},   {'1', scan::END},   {'2', scan::DOWN},         {'3', scan::PGDN},
-    {'4', scan::LEFT},  {'5', scan::CENTER}, {'6', scan::RIGHT},       {'7', scan::HOME},
-    {'8', scan::UP},    {'9', scan::PGUP},  {'.', scan::DEL},          {'/', scan::SLASH},
-    {'*', scan::KEYPAD_STAR}, {'-', scan::KEYPAD_MINUS}, {'+', scan::KEYPAD_PLUS},
-    {key::ENTER, 0},    {'=', 0},           {',', 0},
+    {'0', scan::INS},
+    {'1', scan::END},
+    {'2', scan::DOWN},
+    {'3', scan::PGDN},
+    {'4', scan::LEFT},
+    {'5', scan::CENTER},
+    {'6', scan::RIGHT},
+    {'7', scan::HOME},
+    {'8', scan::UP},
+    {'9', scan::PGUP},
+    {'.', scan::DEL},
+    {'/', scan::SLASH},
+    {'*', scan::KEYPAD_STAR},
+    {'-', scan::KEYPAD_MINUS},
+    {'+', scan::KEYPAD_PLUS},
+    {key::ENTER, 0},
+    {'=', 0},
+    {',', 0},
 };
 // KP_LEFT to KP_DELETE, then KP_BEGIN: the keypad with NUM LOCK off.
 constexpr unsigned KP_LEFT = 57417;
-constexpr uint8_t KEYPAD_MOVES[] = {scan::LEFT, scan::RIGHT, scan::UP,  scan::DOWN, scan::PGUP,
-                                    scan::PGDN, scan::HOME,  scan::END, scan::INS,  scan::DEL,
-                                    scan::CENTER};
+constexpr uint8_t KEYPAD_MOVES[] = {scan::LEFT, scan::RIGHT, scan::UP,    scan::DOWN,
+                                    scan::PGUP, scan::PGDN,  scan::HOME,  scan::END,
+                                    scan::INS,  scan::DEL,   scan::CENTER};
 
 // "a:b:c" into up to three numbers, an empty one as 0; false when a part
 // is no number.
@@ -89,12 +102,21 @@ Report key_report(std::string_view seq) {
     const unsigned mods = modifiers[0] - 1;
     const unsigned code = key[0];
     switch (code) {
-        case 13: r.key = plain(key::ENTER); return r;
-        case 9: r.key = mods & SHIFT ? extended(scan::SHIFT_TAB) : plain(key::TAB); return r;
+        case 13:
+            r.key = plain(key::ENTER);
+            return r;
+        case 9:
+            r.key = mods & SHIFT ? extended(scan::SHIFT_TAB) : plain(key::TAB);
+            return r;
         case 127:
-        case 8: r.key = plain(key::BACKSPACE); return r;
-        case 27: r.key = plain(key::ESC); return r;
-        default: break;
+        case 8:
+            r.key = plain(key::BACKSPACE);
+            return r;
+        case 27:
+            r.key = plain(key::ESC);
+            return r;
+        default:
+            break;
     }
     if (code >= KP_0 && code < KP_0 + std::size(KEYPAD_TEXT)) {
         const Keypad k = KEYPAD_TEXT[code - KP_0];
@@ -115,13 +137,13 @@ Report key_report(std::string_view seq) {
 
 std::string without_locks(std::string_view seq) {
     const std::size_t semi = seq.find(';');
-    if (seq.size() < 4 || seq.front() != '[' || semi == std::string_view::npos ||
-        seq.back() == 'u')
+    if (seq.size() < 4 || seq.front() != '[' || semi == std::string_view::npos || seq.back() == 'u')
         return std::string(seq);
     const std::string_view digits = seq.substr(semi + 1, seq.size() - semi - 2);
     unsigned number = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || number < 1) return std::string(seq);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || number < 1)
+        return std::string(seq);
     const unsigned mods = (number - 1) & ~(CAPS_LOCK | NUM_LOCK);
     if (mods == number - 1) return std::string(seq);
     const std::string_view first = seq.substr(1, semi - 1);

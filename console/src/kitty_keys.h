@@ -13,10 +13,10 @@ namespace console::kitty {
 
 // What a whole sequence (what followed ESC, its final byte included) is.
 struct Report {
-    bool is_report = false;     // the sequence is a key report
-    std::optional<PcKey> key;   // the PC key it gives; nothing for a release,
-                                // a modifier alone or a key the PC lacks
-    bool alt = false;           // a character typed with Alt
+    bool is_report = false;    // the sequence is a key report
+    std::optional<PcKey> key;  // the PC key it gives; nothing for a release,
+                               // a modifier alone or a key the PC lacks
+    bool alt = false;          // a character typed with Alt
 };
 Report key_report(std::string_view seq);
 
