@@ -14,9 +14,8 @@ constexpr std::size_t MAX_ANSWER = 256;
 
 // The direct colour 1, 2, 3 (a value no program sets by chance) is set,
 // read back and reset.
-constexpr auto QUERY =
-    esc::join("\x1b[38;2;1;2;3m", esc::DECRQSS_SGR, esc::SGR0, esc::XTGETTCAP_RGB,
-              esc::XTGETTCAP_TC, esc::XTGETTCAP_COLORS, esc::DA1);
+constexpr auto QUERY = esc::join("\x1b[38;2;1;2;3m", esc::DECRQSS_SGR, esc::SGR0,
+                                 esc::XTGETTCAP_RGB, esc::XTGETTCAP_TC, esc::XTGETTCAP_COLORS);
 
 std::string from_hex(std::string_view hex) {
     std::string out;

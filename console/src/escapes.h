@@ -42,6 +42,16 @@ inline constexpr char MOUSE_SGR_CELLS[] = "\x1b[?1006h";
 inline constexpr char MOUSE_SGR_PIXELS[] = "\x1b[?1016h";
 inline constexpr char MOUSE_OFF[] = "\x1b[?1003l\x1b[?1002l\x1b[?1006l\x1b[?1016l";
 
+// The kitty keyboard protocol: its flags asked for (answered CSI ? flags u),
+// flags 1, 4 and 8 pushed onto the terminal's stack (every key escaped, the
+// shifted character with it), and popped again.
+inline constexpr char KITTY_KEYS_QUERY[] = "\x1b[?u";
+inline constexpr char KITTY_KEYS_PUSH[] = "\x1b[>13u";
+inline constexpr char KITTY_KEYS_POP[] = "\x1b[<u";
+// xterm's window operations: CSI 8 ; rows ; columns t sizes the text area.
+inline constexpr char XTWINOPS = 't';
+inline constexpr char RESIZE_TEXT_AREA[] = "8";
+
 // The start-up questions about colour, which a terminal that does not know
 // them ignores. The answers come in the order asked, DA1's last.
 inline constexpr char DA1[] = "\x1b[c";  // primary device attributes: CSI ? ... c

@@ -1,5 +1,6 @@
 #include "console/renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -190,6 +191,7 @@ void Renderer::put_char(uint8_t ch, std::string& out) const {
 
 void Renderer::set_terminal_size(int cols, int rows) {
     corner_is_last_ = cols <= COLUMNS && rows <= ROWS;
+    rows_ = rows >= 1 && rows < ROWS ? rows : ROWS;
 }
 
 void Renderer::reset() {
@@ -291,7 +293,7 @@ void Renderer::put_bottom_right(const Screen& screen, std::string& out) {
 void Renderer::render(const Screen& screen, std::string& out) {
     int runs = 0;
     if (shown_known_) {
-        for (int y = 1; y <= ROWS; ++y) {
+        for (int y = 1; y <= rows_; ++y) {
             bool in_run = false;
             for (int x = 1; x <= COLUMNS; ++x) {
                 const bool changed = shown_[idx(x, y)] != screen.at(x, y);
@@ -300,7 +302,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
             }
         }
         if (runs == 0) {
-            move_to(screen.cursor_x(), screen.cursor_y(), screen, out);
+            move_to(screen.cursor_x(), std::min(screen.cursor_y(), rows_), screen, out);
             return;
         }
     }
@@ -312,7 +314,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
         if (!style_.cp437) out += esc::BSU;
         out += esc::CIVIS;
     }
-    for (int y = 1; y <= ROWS; ++y) {
+    for (int y = 1; y <= rows_; ++y) {
         for (int x = 1; x <= COLUMNS; ++x) {
             const Cell& c = screen.at(x, y);
             if (shown_known_ && shown_[idx(x, y)] == c) continue;
@@ -325,7 +327,7 @@ void Renderer::render(const Screen& screen, std::string& out) {
         }
     }
     shown_known_ = true;
-    move_to(screen.cursor_x(), screen.cursor_y(), screen, out);
+    move_to(screen.cursor_x(), std::min(screen.cursor_y(), rows_), screen, out);
     if (framed) {
         out += esc::CNORM;
         if (!style_.cp437) out += esc::ESU;

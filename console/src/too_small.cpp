@@ -11,7 +11,7 @@ namespace console {
 namespace {
 
 // The bytes that clear the terminal and show the text, broken into lines
-// for a terminal `cols` wide.
+// for a terminal `cols` wide; a '\n' in the text starts a line of its own.
 std::string note(const std::string& text, int cols) {
     // Broken into lines by hand at word ends: autowrap is not relied on.
     std::string out(esc::join(esc::BSU, esc::SGR0, esc::HOME, esc::ED));
@@ -23,31 +23,67 @@ std::string note(const std::string& text, int cols) {
         line.clear();
         ++row;
     };
+    const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
+        std::size_t end = text.find_first_of(" \n", at);
         if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(at, end - at);
-        at = end + 1;
-        const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
+        const std::string word = text.substr(at, end - at);
         if (!line.empty() && line.size() + 1 + word.size() > width) flush();
         if (!line.empty()) line += ' ';
         line += word.substr(0, width);
+        if (end < text.size() && text[end] == '\n') flush();
+        at = end + 1;
     }
     flush();
     out += esc::join(esc::CNORM, esc::ESU);
     return out;
 }
 
+// "one line", "3 columns": how much larger, in words for the small counts.
+std::string how_many(int n, std::string_view unit) {
+    static constexpr std::string_view WORDS[] = {"", "one", "two", "three", "four", "five"};
+    const std::string count =
+        n < static_cast<int>(std::size(WORDS)) ? std::string(WORDS[n]) : std::to_string(n);
+    return count + " " + std::string(unit) + (n == 1 ? "" : "s");
+}
+
+// What the user can do about it: the window made larger by what is
+// missing, or the terminal started at the size needed.
+std::string advice(int cols, int rows, int need_rows) {
+    std::string larger;
+    if (rows < need_rows) larger = how_many(need_rows - rows, "line") + " taller";
+    if (cols < COLUMNS) {
+        if (!larger.empty()) larger += " and ";
+        larger += how_many(COLUMNS - cols, "column") + " wider";
+    }
+    const std::string size = std::to_string(COLUMNS) + "x" + std::to_string(need_rows);
+    return "\nMake the window " + larger + ", or start the terminal at " + size +
+           " (xterm -geometry " + size + ").";
+}
+
+bool blank_on_black(const Cell& c) {
+    return (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF) && attr_bg(c.attr) == 0;
+}
+
 }  // namespace
 
-std::string too_small_message(std::string_view program, int cols, int rows) {
+int rows_needed(const Screen& screen, RowsNeeded rows) {
+    if (rows == RowsNeeded::all || screen.cursor_y() == ROWS) return ROWS;
+    for (int x = 1; x <= COLUMNS; ++x)
+        if (!blank_on_black(screen.at(x, ROWS))) return ROWS;
+    return ROWS - 1;
+}
+
+std::string too_small_message(std::string_view program, int cols, int rows, int need_rows) {
     // Short enough for one line on all but the narrowest terminals.
-    const std::string need = std::to_string(COLUMNS) + "x" + std::to_string(ROWS);
+    const std::string need = std::to_string(COLUMNS) + "x" + std::to_string(need_rows);
     const std::string have = std::to_string(cols) + "x" + std::to_string(rows);
-    if (program.empty())
-        return note("An " + need + " terminal is needed; this one is " + have + ".", cols);
-    return too_small_message(program, "an " + need + " terminal", have, cols);
+    const std::string what =
+        program.empty()
+            ? "An " + need + " terminal is needed; this one is " + have + "."
+            : std::string(program) + " needs an " + need + " terminal; this one is " + have + ".";
+    return note(what + advice(cols, rows, need_rows), cols);
 }
 
 std::string too_small_message(std::string_view program, std::string_view need,

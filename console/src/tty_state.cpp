@@ -92,6 +92,7 @@ void give_back_now() {
         const std::string_view reset = emergency_reset();
         [[maybe_unused]] ssize_t n = put(g_out, reset.data(), reset.size());
         if (g_mouse) n = put(g_out, esc::MOUSE_OFF, sizeof esc::MOUSE_OFF - 1);
+        if (g_keys_pushed) n = put(g_out, esc::KITTY_KEYS_POP, sizeof esc::KITTY_KEYS_POP - 1);
     }
     g_raw = 0;
 }
@@ -223,6 +224,8 @@ void write_reports() {
 extern "C" void on_exit_while_raw() {
     if (g_raw) {
         write_all(g_out, emergency_reset(), true);
+        if (g_mouse) write_all(g_out, esc::MOUSE_OFF, true);
+        if (g_keys_pushed) write_all(g_out, esc::KITTY_KEYS_POP, true);
         ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
         g_raw = 0;
     }
@@ -290,6 +293,7 @@ Size terminal_size() {
 
 bool g_active = false;
 volatile std::sig_atomic_t g_mouse = 0;
+volatile std::sig_atomic_t g_keys_pushed = 0;
 
 Size terminal_pixels() {
     struct winsize ws {};

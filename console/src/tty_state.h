@@ -70,6 +70,8 @@ extern timer_t g_quit_timer;
 
 // The mouse reports a host turned on, which every giving back turns off.
 extern volatile std::sig_atomic_t g_mouse;
+// The kitty keyboard flags a host pushed, which every giving back pops.
+extern volatile std::sig_atomic_t g_keys_pushed;
 // A TtyTerminal exists (one at a time).
 extern bool g_active;
 

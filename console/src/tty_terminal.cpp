@@ -45,7 +45,7 @@ struct TtyTerminal::Impl {
     Impl(Style s, Link l) : link(l), style(s), renderer(s), decoder(s.cp437) {}
 
     Link link;
-    RowsNeeded rows_needed = RowsNeeded::all;
+    RowsNeeded rows_needed_rule = RowsNeeded::all;
     Style style;  // a CP437 terminal is a BBS terminal, which says nothing of itself in TERM
     TelnetCodec telnet;
     std::string program;
@@ -68,8 +68,21 @@ struct TtyTerminal::Impl {
     struct sigaction old_alarm {};
 
     void start();
-    void choose_colours();
-    void ask_colours(ColourProbe& probe);
+    // Asks the terminal to grow where it is smaller than the program needs,
+    // and the colours it takes where they are left to it.
+    void ask_at_start();
+    std::string grow_request();
+    void choose_colours(const ColourProbe* answers);
+    bool can_ask() const;
+    Answers ask(std::string_view questions);
+    // A terminal that let an ask's bound pass: later ones wait no more.
+    bool silent = false;
+    // The size asked for at start, and the size before it, given back at
+    // the end if the terminal is still as asked.
+    std::optional<Size> asked_size;
+    Size size_before;
+    std::string size_given_back() const;
+    int rows_shown() const;
     void stop();
     void check_signals();
     void suspend();
@@ -88,6 +101,9 @@ struct TtyTerminal::Impl {
     // A host draws over the whole terminal: what takes its drawing away.
     std::optional<std::string> host_leaving;
     void send_mouse_mode();
+    // The keys' reports a host asked for, pushed again after a continue.
+    KeyReports keys = KeyReports::legacy;
+    void send_key_mode();
     // Sends bytes to the terminal, through telnet when the link has it.
     // Throws Terminated(1) when the user has gone (see write_all), unless
     // these are the last bytes.
@@ -130,7 +146,13 @@ Size TtyTerminal::Impl::size() const {
 }
 
 std::string TtyTerminal::Impl::size_message(Size s) const {
-    return too_small_message(program, s.cols, s.rows);
+    return too_small_message(program, s.cols, s.rows, rows_shown());
+}
+
+// The rows the screen needs now: what it shows may need a row more than it
+// did.
+int TtyTerminal::Impl::rows_shown() const {
+    return have_last ? rows_needed(last, rows_needed_rule) : least_rows(rows_needed_rule);
 }
 
 bool TtyTerminal::Impl::redraw_all() {
@@ -139,7 +161,7 @@ bool TtyTerminal::Impl::redraw_all() {
     renderer.set_terminal_size(s.cols, s.rows);
     // The host draws the screen, and its own note when it is too small.
     if (host_leaving) return true;
-    too_small = s.cols < COLUMNS || s.rows < ROWS;
+    too_small = s.cols < COLUMNS || s.rows < rows_shown();
     if (too_small) return send(size_message(s));
     // The whole terminal is cleared: whatever lay beyond the 80x25 cells
     // (or was left over from the message, or printed by the shell while the
@@ -230,7 +252,7 @@ void TtyTerminal::Impl::start() {
     try {
         if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
         user_still_there();
-        choose_colours();
+        ask_at_start();
         redraw_all();
     } catch (...) {
         stop();  // the terminal is given back even if the user has gone
@@ -238,43 +260,104 @@ void TtyTerminal::Impl::start() {
     }
 }
 
-// Colours left to the terminal are asked of it, when it is one this program
-// talks to directly; whatever it may have printed of the questions goes with
-// the first drawing, which clears the whole terminal.
-void TtyTerminal::Impl::choose_colours() {
-    if (style.colours != Colours::automatic) return;
-    const bool ask = !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(OUT_FD);
+// A terminal this program talks to directly can be asked: not a caller far
+// away, nor a pipe.
+bool TtyTerminal::Impl::can_ask() const {
+    return !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(OUT_FD);
+}
+
+// The Linux console takes ESC P for the start of a palette change: it is
+// asked nothing but its attributes.
+static bool understands_control_strings(const char* term) {
+    return term == nullptr || !std::string_view(term).starts_with("linux");
+}
+
+// A multiplexer sizes its panes itself, and a door's caller is asked nothing.
+static bool may_resize(const Link& link) {
+    const char* tmux = std::getenv("TMUX");
+    const char* screen = std::getenv("STY");
+    const char* term = std::getenv("TERM");
+    const std::string_view t = term ? term : "";
+    return !link.door && !(tmux && *tmux) && !(screen && *screen) && !t.starts_with("screen") &&
+           !t.starts_with("tmux") && ::isatty(OUT_FD);
+}
+
+// The request to grow, once, where the local terminal is smaller than the
+// fewest rows and columns the program can start in.
+std::string TtyTerminal::Impl::grow_request() {
+    if (!may_resize(link)) return {};
+    const Size s = terminal_size_if_known();
+    const int rows = least_rows(rows_needed_rule);
+    if (s.cols <= 0 || s.rows <= 0 || (s.cols >= COLUMNS && s.rows >= rows)) return {};
+    size_before = s;
+    asked_size = Size{std::max(s.cols, COLUMNS), std::max(s.rows, rows)};
+    return esc::CSI + std::string(esc::RESIZE_TEXT_AREA) + ";" + std::to_string(asked_size->rows) +
+           ";" + std::to_string(asked_size->cols) + esc::XTWINOPS;
+}
+
+// The size before the program asked for more, when the terminal is still
+// as asked: the user did not size it otherwise meanwhile.
+std::string TtyTerminal::Impl::size_given_back() const {
+    if (!asked_size) return {};
+    const Size now = terminal_size_if_known();
+    if (now.cols != asked_size->cols || now.rows != asked_size->rows) return {};
+    return esc::CSI + std::string(esc::RESIZE_TEXT_AREA) + ";" + std::to_string(size_before.rows) +
+           ";" + std::to_string(size_before.cols) + esc::XTWINOPS;
+}
+
+// One round of questions: the growth first, so that the answers come after
+// the terminal has grown and the first drawing sees its new size, then the
+// colours where they are left to the terminal. Whatever the terminal may
+// have printed of the questions goes with the first drawing, which clears
+// the whole terminal.
+void TtyTerminal::Impl::ask_at_start() {
+    std::string questions = grow_request();
+    const bool colours_asked = style.colours == Colours::automatic && can_ask() &&
+                               understands_control_strings(std::getenv("TERM"));
     ColourProbe probe;
-    if (ask) ask_colours(probe);
-    style.colours =
-        console::choose_colours(Colours::automatic, std::getenv("COLORTERM"),
-                                palette_size(std::getenv("TERM")), ask ? &probe : nullptr);
+    if (colours_asked) questions += ColourProbe::query();
+    if (!questions.empty() && can_ask()) {
+        for (const std::string& reply : ask(questions).replies) probe.feed(reply);
+    } else if (!questions.empty()) {
+        send(questions);
+    }
+    // Only a terminal that grew when asked, before it answered, is given its
+    // size back: one the user made larger later keeps the user's size.
+    if (asked_size) {
+        const Size now = terminal_size_if_known();
+        if (now.cols != asked_size->cols || now.rows != asked_size->rows) asked_size.reset();
+    }
+    choose_colours(colours_asked ? &probe : nullptr);
+}
+
+void TtyTerminal::Impl::choose_colours(const ColourProbe* answers) {
+    if (style.colours != Colours::automatic) return;
+    style.colours = console::choose_colours(Colours::automatic, std::getenv("COLORTERM"),
+                                            palette_size(std::getenv("TERM")), answers);
     renderer = Renderer(style);
 }
 
-// Sends the questions and reads until the last answer or ColourProbe::BOUND.
-// Keys typed meanwhile are queued; the answers never become keys, since the
-// decoder drops them as sequences of no key.
-void TtyTerminal::Impl::ask_colours(ColourProbe& probe) {
-    if (!write_all(g_out, ColourProbe::query())) return;
-    const Clock::time_point deadline = Clock::now() + ColourProbe::BOUND;
-    while (!probe.done() && !signal_pending()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) return;
-        struct pollfd fds[2] = {{g_in, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) return;
-        if (ready > 0 && fds[1].revents) drain_wake_pipe();
-        if (ready <= 0 || !fds[0].revents) continue;
-        char buf[1024];
-        const ssize_t n = ::read(g_in, buf, sizeof buf);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return;  // the end of input is met again by the next read
-        const std::string_view got(buf, static_cast<std::size_t>(n));
-        probe.feed(got);
-        decoder.feed(got);
-        esc_deadline = Clock::now() + KeyDecoder::ESC_WAIT;
+Terminal::Answers TtyTerminal::Impl::ask(std::string_view questions) {
+    Answers answers;
+    if (!can_ask()) return answers;
+    while (decoder.has_reply()) decoder.pop_reply();  // late answers to earlier questions
+    if (!send(std::string(questions) + esc::DA1)) return answers;
+    const Clock::time_point deadline = Clock::now() + (silent ? Clock::duration{} : ASK_BOUND);
+    for (;;) {
+        while (decoder.has_reply()) {
+            std::string reply = decoder.pop_reply();
+            if (reply.starts_with("\x1b[?") && reply.ends_with('c')) {
+                answers.device_attributes = std::move(reply);
+                return answers;
+            }
+            answers.replies.push_back(std::move(reply));
+        }
+        if (signal_pending()) return answers;
+        if (Clock::now() >= deadline) break;
+        wait_for_input(deadline);
     }
+    silent = true;
+    return answers;
 }
 
 void TtyTerminal::Impl::stop() {
@@ -286,12 +369,15 @@ void TtyTerminal::Impl::stop() {
     tail += esc::join(esc::SGR0, esc::CNORM);
     if (g_mouse) tail += esc::MOUSE_OFF;
     g_mouse = 0;
+    if (g_keys_pushed) tail += esc::KITTY_KEYS_POP;
+    g_keys_pushed = 0;
     // An ending the program did not draw leaves the cursor wherever the
     // last frame had it (after the title's text, say): it goes below the
     // screen, as for a suspension, so that the shell's prompt comes under
     // it. A caller's terminal is the BBS's again, which places its own.
     if (ended && !link.door && !too_small)
         tail += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP + "\r\n";
+    tail += size_given_back();
     send(tail, true);
     if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
     g_raw = 0;
@@ -328,7 +414,9 @@ void TtyTerminal::Impl::suspend() {
     if (host_leaving) out += *host_leaving;
     out += esc::join(esc::SGR0, esc::CNORM);
     if (g_mouse) out += esc::MOUSE_OFF;
-    if (!too_small) out += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP;
+    if (g_keys_pushed) out += esc::KITTY_KEYS_POP;
+    g_keys_pushed = 0;
+    if (!too_small) out += esc::CSI + std::to_string(rows_shown()) + ";1" + esc::CUP;
     out += "\r\n";
     send(out, true);
     if (g_quit_signal) return;  // ending comes before stopping
@@ -362,6 +450,7 @@ void TtyTerminal::Impl::check_signals() {
             take_raw();
             redraw_all();
             if (mouse != MouseReports::off) send_mouse_mode();
+            if (keys != KeyReports::legacy) send_key_mode();
         } else if (g_resized) {
             g_resized = 0;
             redraw_all();
@@ -425,7 +514,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
 
 TtyTerminal::TtyTerminal(std::string program, Style style, Link link, RowsNeeded rows)
     : impl_(std::make_unique<Impl>(style, link)) {
-    impl_->rows_needed = rows;
+    impl_->rows_needed_rule = rows;
     if (tty::g_active) throw std::logic_error("console: only one TtyTerminal at a time");
     impl_->program = std::move(program);
     impl_->start();
@@ -446,7 +535,14 @@ void TtyTerminal::present(const Screen& screen) {
     // A pending resize, stop or continue redraws the whole screen, this one
     // included; a pending quit ends the program here.
     d.check_signals();
-    if (d.too_small || d.host_leaving) return;
+    if (d.host_leaving) return;
+    // What is drawn now may need a row the terminal lacks, or no longer.
+    const Size s = d.size();
+    if (d.too_small != (s.cols < COLUMNS || s.rows < d.rows_shown())) {
+        d.redraw_all();
+        return;
+    }
+    if (d.too_small) return;
     std::string out;
     d.renderer.render(screen, out);
     if (out.empty()) return;
@@ -539,7 +635,7 @@ void TtyTerminal::host_gives_screen_back() {
     // The console's screen is drawn whole again, or the note if it is now
     // too small for it.
     const Size s = d.size();
-    d.too_small = s.cols < COLUMNS || s.rows < ROWS;
+    d.too_small = s.cols < COLUMNS || s.rows < d.rows_shown();
     d.renderer.reset();
     d.renderer.set_terminal_size(s.cols, s.rows);
     if (d.too_small) d.send(d.size_message(s));
@@ -560,6 +656,30 @@ void TtyTerminal::Impl::send_mouse_mode() {
     if (mouse == MouseReports::pixels) out += esc::MOUSE_SGR_PIXELS;
     g_mouse = mouse != MouseReports::off;
     send(out);
+}
+
+void TtyTerminal::set_key_reports(KeyReports reports) {
+    Impl& d = *impl_;
+    d.keys = reports;
+    d.send_key_mode();
+}
+
+void TtyTerminal::Impl::send_key_mode() {
+    const bool push = keys != KeyReports::legacy;
+    if (push == static_cast<bool>(g_keys_pushed)) return;
+    g_keys_pushed = push;
+    send(push ? esc::KITTY_KEYS_PUSH : esc::KITTY_KEYS_POP);
+}
+
+Terminal::Answers TtyTerminal::ask(std::string_view questions) {
+    Impl& d = *impl_;
+    d.check_signals();
+    return d.ask(questions);
+}
+
+Colours TtyTerminal::colours() const {
+    const Style& s = impl_->style;
+    return s.cp437 || s.colours == Colours::automatic ? Colours::ansi16 : s.colours;
 }
 
 std::optional<MouseEvent> TtyTerminal::take_mouse() {

@@ -111,11 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"no_term", AUTO, nullptr, 0, "", Colours::ansi16}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The questions end with DA1, the one every terminal answers, and leave the
-// colours reset.
-TEST(Query, EndsWithDeviceAttributesAndAReset) {
+// The questions leave the colours reset, and leave DA1 to the terminal's
+// ask(), which sends it last and waits for it: a DA1 request inside them
+// would end the wait before the answers after it.
+TEST(Query, LeavesTheColoursResetAndDeviceAttributesToTheAsk) {
     const std::string q(ColourProbe::query());
-    EXPECT_TRUE(q.ends_with("\x1b[c"));
+    EXPECT_EQ(q.find("\x1b[c"), std::string::npos);
     EXPECT_NE(q.find("\x1b[0m"), std::string::npos);
     EXPECT_GT(q.find("\x1b[0m"), q.find("\x1bP$qm\x1b\\"));
 }

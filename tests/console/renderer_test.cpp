@@ -804,3 +804,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A terminal of 24 rows is sent rows 1 to 24 only: the whole screen drawn
+// into it scrolls nothing, row 24's cells land where they belong, and the
+// cursor stays inside it.
+TEST(ShortTerminal, TwentyFourRowsGetTheirRowsOnlyAndNothingScrolls) {
+    Reader term(Style{}, COLUMNS, ROWS - 1);
+    Renderer r;
+    r.set_terminal_size(COLUMNS, ROWS - 1);
+    Screen s;
+    for (int y = 1; y <= ROWS; ++y) {
+        s.gotoxy(1, y);
+        s.write("row " + std::to_string(y));
+    }
+    s.gotoxy(10, 24);
+    const std::string out = r.render(s);
+    term.write(out);
+    EXPECT_EQ(out.find("\x1b[25;"), std::string::npos) << "row 25 addressed";
+    for (int y = 1; y < ROWS; ++y)
+        EXPECT_EQ(term.vt.row_text(y).substr(0, 7), s.row_text(y).substr(0, 7)) << "row " << y;
+    EXPECT_EQ(term.vt.cursor(), (e2e::Position{10, 24}));
+}
+
+}  // namespace

@@ -8,8 +8,9 @@
 // - DECRQSS (DCS $ q m ST) after a direct colour was set: a terminal that
 //   keeps direct colours reads it back as 38:2, one that maps them to its
 //   palette as 38:5 or not at all;
-// - DA1 (CSI c), which every terminal of the VT100 line answers, and always
-//   after the others: once its answer has come, nothing more will.
+// - the terminal's answer to its device attributes (DA1), which the
+//   terminal's ask() adds last and waits for, and which done() notes when
+//   it is fed too.
 //
 // The key decoder drops these answers as it drops any sequence it does not
 // know, so none of them ever becomes a key.
@@ -24,12 +25,8 @@ namespace console {
 
 class ColourProbe {
   public:
-    // How long the terminal has to answer: local terminals answer in a few
-    // milliseconds, a terminal over a slow link within a round trip.
-    static constexpr std::chrono::milliseconds BOUND{200};
-
-    // The questions, in one write. The direct colour set for the read-back
-    // is reset at once.
+    // The questions, in one write, DA1's request not among them. The direct
+    // colour set for the read-back is reset at once.
     static std::string_view query();
 
     void feed(std::string_view bytes);

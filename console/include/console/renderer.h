@@ -96,7 +96,10 @@ class Renderer {
     // The terminal's own size. Only when the 80x25 screen fills it is the
     // bottom-right cell the terminal's last, the one a BBS terminal that
     // wraps at once scrolls on; on a larger terminal that cell is written
-    // like any other. Until told, the terminal counts as 80x25.
+    // like any other. A terminal of fewer than 25 rows is sent only the rows
+    // it has (whoever chose to draw in it knows the rest are blank), and
+    // the cursor goes no lower than its last row. Until told, the terminal
+    // counts as 80x25.
     void set_terminal_size(int cols, int rows);
 
     // Appends the bytes that turn what the terminal shows into `screen`.
@@ -114,6 +117,7 @@ class Renderer {
     std::array<Cell, COLUMNS * ROWS> shown_{};
     bool shown_known_ = false;
     bool corner_is_last_ = true;  // cell (80, 25) is the terminal's bottom-right
+    int rows_ = ROWS;             // the screen's rows the terminal has
     int x_ = 1, y_ = 1;           // the terminal's cursor; column 81: just past column 80
     bool pos_known_ = false;
     int sgr_ = -1;  // the attribute the terminal writes in; -1 unknown

@@ -57,6 +57,7 @@
 #include "console/process.h"
 #include "console/renderer.h"
 #include "console/terminal.h"
+#include "console/too_small.h"
 
 namespace console {
 
@@ -76,12 +77,6 @@ bool is_socket(int fd);
 // Sends one line of plain text to the user the link reaches, without taking
 // the terminal over: for a caller whose terminal cannot show the screens.
 void send_line(const Link& link, std::string_view text);
-
-// Which of the screen's rows the terminal must have. `all`: the screen's 25
-// rows, always. `drawn`: 24 rows do while nothing is drawn on the 25th
-// (every cell there blank on black, the cursor elsewhere); once something
-// is, the terminal needs 25 rows as for `all`.
-enum class RowsNeeded { all, drawn };
 
 class TtyTerminal : public Terminal {
   public:
@@ -121,6 +116,9 @@ class TtyTerminal : public Terminal {
                            MouseMotion motion = MouseMotion::button_held) override;
     std::optional<MouseEvent> take_mouse() override;
     std::optional<std::string> take_reply() override;
+    Answers ask(std::string_view questions) override;
+    Colours colours() const override;
+    void set_key_reports(KeyReports reports) override;
 
     struct Impl;
 

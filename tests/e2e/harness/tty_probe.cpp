@@ -5,6 +5,9 @@
 //   x  end by an uncaught exception
 //   m  turn the mouse reports on and show the next one
 //   r  send bytes of its own between two drawings, then show the next reply
+//   K  report every key escaped (the kitty keyboard protocol), and back
+//   w  write on the screen's last row; W blank it again
+// With PROBE_ROWS=drawn the terminal needs only the rows drawn on.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -97,6 +100,21 @@ int run() {
             case 'r':
                 show_reply();
                 break;
+            case 'K': {
+                static bool escaped = false;
+                escaped = !escaped;
+                using Reports = console::Terminal::KeyReports;
+                console::terminal().set_key_reports(escaped ? Reports::every_key_escaped
+                                                            : Reports::legacy);
+                status(escaped ? "keys escaped" : "keys legacy");
+                break;
+            }
+            case 'w':
+            case 'W':
+                console::gotoxy(1, 25);
+                console::cputs(k.ch == 'w' ? "bottom row" : "          ");
+                console::gotoxy(1, 4);
+                break;
             default:
                 break;
         }
@@ -112,7 +130,11 @@ int main() {
         std::fflush(stdout);
     }
     try {
-        console::TtyTerminal terminal("PROBE");
+        const char* rows = std::getenv("PROBE_ROWS");
+        console::TtyTerminal terminal("PROBE", {}, {},
+                                      rows && std::string(rows) == "drawn"
+                                          ? console::RowsNeeded::drawn
+                                          : console::RowsNeeded::all);
         const auto bound = console::bind(terminal);
         return run();
     } catch (const console::Terminated& t) {

@@ -177,7 +177,15 @@ TEST_F(TtyTerminal, TooSmallShowsTheNeedThenRedrawsWhenBigEnough) {
     app->resize(60, 20);
     ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 60x20.", WAIT))
         << app->screen().dump();
-    EXPECT_EQ(app->screen().cursor().y, 1);  // one line
+    // What to do on a line of its own, broken at word ends for the 60
+    // columns there are.
+    EXPECT_TRUE(app->wait_for_text_at(
+        1, 2, "Make the window five lines taller and 20 columns wider, or", WAIT))
+        << app->screen().dump();
+    EXPECT_TRUE(
+        app->wait_for_text_at(1, 3, "start the terminal at 80x25 (xterm -geometry 80x25).", WAIT))
+        << app->screen().dump();
+    EXPECT_EQ(app->screen().cursor().y, 3);
     EXPECT_FALSE(app->screen().shows("PROBE READY"));
     app->send("k");  // keys still count while the screen cannot be shown
     app->settle(100ms);
@@ -185,6 +193,131 @@ TEST_F(TtyTerminal, TooSmallShowsTheNeedThenRedrawsWhenBigEnough) {
     ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", WAIT)) << app->screen().dump();
     EXPECT_TRUE(shows_key('k', 0)) << app->screen().dump();
     EXPECT_FALSE(app->screen().shows("terminal; this one is"));
+}
+
+// A terminal a line short is asked once to grow. One that grows before it
+// answers the question after the request is given its size back at the end;
+// one that does not grow shows the note until the user makes it taller, and
+// keeps the size the user gave it.
+struct GrowCase {
+    const char* name;
+    bool grows;
+};
+
+class Growing : public TtyTerminal, public testing::WithParamInterface<GrowCase> {};
+
+TEST_P(Growing, AskedOnceAndGivenBackOnlyWhereItGrew) {
+    e2e::PtyOptions o;
+    o.rows = 24;
+    app = std::make_unique<e2e::PtySession>([&] {
+        o.program = TTY_PROBE_BIN;
+        return o;
+    }());
+    const std::string grow = "\x1b[8;25;80t";
+    ASSERT_TRUE(
+        app->wait_until([&] { return app->output().find(grow) != std::string::npos; }, WAIT))
+        << app->output();
+    // The terminal's answer to the device attributes asked after the request.
+    if (GetParam().grows) app->resize(80, 25);
+    app->offer("\x1b[?62;22c");
+    if (!GetParam().grows) {
+        ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 80x24.", WAIT))
+            << app->screen().dump();
+        EXPECT_TRUE(app->wait_for_text_at(
+            1, 2, "Make the window one line taller, or start the terminal at 80x25", WAIT))
+            << app->screen().dump();
+        app->resize(80, 25);
+    }
+    ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", WAIT)) << app->screen().dump();
+    app->send("q");
+    EXPECT_EQ(app->wait_exit(WAIT), 0);
+    const std::string& out = app->output();
+    EXPECT_EQ(out.find(grow), out.rfind(grow)) << "asked more than once";
+    const bool given_back = out.find("\x1b[8;24;80t") != std::string::npos;
+    EXPECT_EQ(given_back, GetParam().grows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Growing,
+                         testing::Values(GrowCase{"grows", true}, GrowCase{"does_not_grow", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A multiplexer sizes its panes itself: it is not asked.
+TEST_F(TtyTerminal, InsideTmuxTheTerminalIsNotAskedToGrow) {
+    e2e::PtyOptions o;
+    o.rows = 24;
+    o.env = {"TMUX=/tmp/tmux-0/default,1,0"};
+    o.program = TTY_PROBE_BIN;
+    app = std::make_unique<e2e::PtySession>(std::move(o));
+    ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 80x24.", WAIT))
+        << app->screen().dump();
+    EXPECT_EQ(app->output().find("\x1b[8;"), std::string::npos);
+}
+
+// A program that draws nothing on the last row runs in 24 rows; once it
+// does, the terminal is a row short until it grows.
+TEST_F(TtyTerminal, OnlyTheRowsDrawnOnNeedRoom) {
+    e2e::PtyOptions o;
+    o.rows = 24;
+    o.env = {"PROBE_ROWS=drawn"};
+    start(o);
+    EXPECT_EQ(app->output().find("\x1b[8;"), std::string::npos) << "asked to grow";
+    app->send("w");
+    ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 80x24.", WAIT))
+        << app->screen().dump();
+    app->send("W");
+    ASSERT_TRUE(app->wait_for_text_at(1, 1, "PROBE READY", WAIT)) << app->screen().dump();
+    app->send("w");
+    app->resize(80, 25);
+    ASSERT_TRUE(app->wait_for_text_at(1, 25, "bottom row", WAIT)) << app->screen().dump();
+    EXPECT_TRUE(app->screen().shows("PROBE READY"));
+}
+
+// The kitty keyboard protocol's flags are pushed when asked for, its keypad
+// reports read as the keypad's keys, and the flags popped however the
+// program ends.
+struct KeyReportsCase {
+    const char* name;
+    std::string ending;
+    int status;
+};
+
+class KeyReports : public TtyTerminal, public testing::WithParamInterface<KeyReportsCase> {};
+
+TEST_P(KeyReports, PushedReadAndPoppedAtTheEnd) {
+    start();
+    app->send("K");
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "keys escaped", WAIT)) << app->screen().dump();
+    EXPECT_NE(app->output().find("\x1b[>13u"), std::string::npos);
+    app->send("\x1b[57407;129u");  // keypad 8, NUM LOCK on
+    EXPECT_TRUE(shows_key('8', 72)) << app->screen().dump();
+    app->clear_output();
+    app->send(GetParam().ending);
+    EXPECT_EQ(app->wait_exit(WAIT), GetParam().status);
+    EXPECT_NE(app->output().find("\x1b[<u"), std::string::npos) << "flags left pushed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, KeyReports,
+                         testing::Values(KeyReportsCase{"quit", "\x1b[113u", 0},
+                                         KeyReportsCase{"crash", "\x1b[120u", 128 + SIGABRT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop gives the terminal back with the flags popped; the continue pushes
+// them again. (The probe's process group has no shell to stop it for, so
+// its stop returns at once, as a continue would.)
+TEST_F(TtyTerminal, AStopPopsTheKeyFlagsAndTheContinuePushesThemAgain) {
+    start();
+    app->send("K");
+    ASSERT_TRUE(app->wait_for_text_at(1, 5, "keys escaped", WAIT)) << app->screen().dump();
+    app->clear_output();
+    app->signal(SIGTSTP);
+    const auto popped_then_pushed = [&] {
+        const std::size_t pop = app->output().find("\x1b[<u");
+        return pop != std::string::npos &&
+               app->output().find("\x1b[>13u", pop) != std::string::npos;
+    };
+    EXPECT_TRUE(app->wait_until(popped_then_pushed, WAIT)) << app->output();
+    app->send("\x1b[57404;129u");  // keypad 5, NUM LOCK on
+    EXPECT_TRUE(shows_key('5', 76)) << app->screen().dump();
 }
 
 TEST_F(TtyTerminal, DrawsInTheTopLeftOfALargerTerminalAndClearsTheRest) {
