@@ -48,9 +48,10 @@ std::string how_many(int n, std::string_view unit) {
     return count + " " + std::string(unit) + (n == 1 ? "" : "s");
 }
 
-// What the user can do about it: the window made larger by what is
-// missing, or the terminal started at the size needed.
-std::string advice(int cols, int rows, int need_rows) {
+// What the user can do about it: the window (or the multiplexer's pane)
+// made larger by what is missing, or the terminal started at the size
+// needed.
+std::string advice(int cols, int rows, int need_rows, Room where) {
     std::string larger;
     if (rows < need_rows) larger = how_many(need_rows - rows, "line") + " taller";
     if (cols < COLUMNS) {
@@ -58,8 +59,9 @@ std::string advice(int cols, int rows, int need_rows) {
         larger += how_many(COLUMNS - cols, "column") + " wider";
     }
     const std::string size = std::to_string(COLUMNS) + "x" + std::to_string(need_rows);
-    return "\nMake the window " + larger + ", or start the terminal at " + size +
-           " (xterm -geometry " + size + ").";
+    if (where == Room::pane) return "\nMake the pane " + larger + ", or the terminal around it.";
+    return "\nMake the window " + larger + ", or start it as " + size + " (xterm -geometry " +
+           size + ").";
 }
 
 bool blank_on_black(const Cell& c) {
@@ -75,7 +77,8 @@ int rows_needed(const Screen& screen, RowsNeeded rows) {
     return ROWS - 1;
 }
 
-std::string too_small_message(std::string_view program, int cols, int rows, int need_rows) {
+std::string too_small_message(std::string_view program, int cols, int rows, int need_rows,
+                              Room where) {
     // Short enough for one line on all but the narrowest terminals.
     const std::string need = std::to_string(COLUMNS) + "x" + std::to_string(need_rows);
     const std::string have = std::to_string(cols) + "x" + std::to_string(rows);
@@ -83,7 +86,7 @@ std::string too_small_message(std::string_view program, int cols, int rows, int 
         program.empty()
             ? "An " + need + " terminal is needed; this one is " + have + "."
             : std::string(program) + " needs an " + need + " terminal; this one is " + have + ".";
-    return note(what + advice(cols, rows, need_rows), cols);
+    return note(what + advice(cols, rows, need_rows, where), cols);
 }
 
 std::string too_small_message(std::string_view program, std::string_view need,

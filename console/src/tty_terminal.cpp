@@ -145,8 +145,19 @@ Size TtyTerminal::Impl::size() const {
     return link.door ? Size{} : terminal_size();
 }
 
+// Inside tmux or GNU screen: the terminal is one of its panes.
+static bool in_multiplexer() {
+    const char* tmux = std::getenv("TMUX");
+    const char* screen = std::getenv("STY");
+    const char* term = std::getenv("TERM");
+    const std::string_view t = term ? term : "";
+    return (tmux && *tmux) || (screen && *screen) || t.starts_with("screen") ||
+           t.starts_with("tmux");
+}
+
 std::string TtyTerminal::Impl::size_message(Size s) const {
-    return too_small_message(program, s.cols, s.rows, rows_shown());
+    return too_small_message(program, s.cols, s.rows, rows_shown(),
+                             in_multiplexer() ? Room::pane : Room::window);
 }
 
 // The rows the screen needs now: what it shows may need a row more than it
@@ -274,12 +285,7 @@ static bool understands_control_strings(const char* term) {
 
 // A multiplexer sizes its panes itself, and a door's caller is asked nothing.
 static bool may_resize(const Link& link) {
-    const char* tmux = std::getenv("TMUX");
-    const char* screen = std::getenv("STY");
-    const char* term = std::getenv("TERM");
-    const std::string_view t = term ? term : "";
-    return !link.door && !(tmux && *tmux) && !(screen && *screen) && !t.starts_with("screen") &&
-           !t.starts_with("tmux") && ::isatty(OUT_FD);
+    return !link.door && !in_multiplexer() && ::isatty(OUT_FD);
 }
 
 // The request to grow, once, where the local terminal is smaller than the

@@ -22,10 +22,16 @@ inline int least_rows(RowsNeeded rows) {
     return rows == RowsNeeded::all ? ROWS : ROWS - 1;
 }
 
+// Where the terminal is: a window of its own, or a pane of a multiplexer
+// (tmux, GNU screen), which sizes it.
+enum class Room { window, pane };
+
 // The bytes that clear a cols x rows terminal and say that `program` (or,
 // unnamed, the program) needs an 80 x `need_rows` one, and what to do: make
-// the window that much larger, or start the terminal at that size.
-std::string too_small_message(std::string_view program, int cols, int rows, int need_rows = ROWS);
+// the window that much larger or start the terminal at that size, or make
+// the pane larger.
+std::string too_small_message(std::string_view program, int cols, int rows, int need_rows = ROWS,
+                              Room where = Room::window);
 // The same note for another need: "<program> needs <need>; this one is
 // <have>.", e.g. a picture's need of "a terminal of 320x240 pixels".
 std::string too_small_message(std::string_view program, std::string_view need,

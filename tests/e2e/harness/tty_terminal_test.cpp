@@ -182,8 +182,7 @@ TEST_F(TtyTerminal, TooSmallShowsTheNeedThenRedrawsWhenBigEnough) {
     EXPECT_TRUE(app->wait_for_text_at(
         1, 2, "Make the window five lines taller and 20 columns wider, or", WAIT))
         << app->screen().dump();
-    EXPECT_TRUE(
-        app->wait_for_text_at(1, 3, "start the terminal at 80x25 (xterm -geometry 80x25).", WAIT))
+    EXPECT_TRUE(app->wait_for_text_at(1, 3, "start it as 80x25 (xterm -geometry 80x25).", WAIT))
         << app->screen().dump();
     EXPECT_EQ(app->screen().cursor().y, 3);
     EXPECT_FALSE(app->screen().shows("PROBE READY"));
@@ -224,7 +223,8 @@ TEST_P(Growing, AskedOnceAndGivenBackOnlyWhereItGrew) {
         ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 80x24.", WAIT))
             << app->screen().dump();
         EXPECT_TRUE(app->wait_for_text_at(
-            1, 2, "Make the window one line taller, or start the terminal at 80x25", WAIT))
+            1, 2, "Make the window one line taller, or start it as 80x25 (xterm -geometry 80x25).",
+            WAIT))
             << app->screen().dump();
         app->resize(80, 25);
     }
@@ -249,6 +249,9 @@ TEST_F(TtyTerminal, InsideTmuxTheTerminalIsNotAskedToGrow) {
     o.program = TTY_PROBE_BIN;
     app = std::make_unique<e2e::PtySession>(std::move(o));
     ASSERT_TRUE(app->wait_for_text("PROBE needs an 80x25 terminal; this one is 80x24.", WAIT))
+        << app->screen().dump();
+    EXPECT_TRUE(app->wait_for_text_at(
+        1, 2, "Make the pane one line taller, or the terminal around it.", WAIT))
         << app->screen().dump();
     EXPECT_EQ(app->output().find("\x1b[8;"), std::string::npos);
 }
