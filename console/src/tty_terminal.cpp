@@ -382,7 +382,7 @@ void TtyTerminal::Impl::stop() {
     // screen, as for a suspension, so that the shell's prompt comes under
     // it. A caller's terminal is the BBS's again, which places its own.
     if (ended && !link.door && !too_small)
-        tail += esc::CSI + std::to_string(ROWS) + ";1" + esc::CUP + "\r\n";
+        tail += esc::CSI + std::to_string(rows_shown()) + ";1" + esc::CUP + "\r\n";
     tail += size_given_back();
     send(tail, true);
     if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
