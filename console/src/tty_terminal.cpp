@@ -336,10 +336,20 @@ void TtyTerminal::Impl::ask_at_start() {
     choose_colours(colours_asked ? &probe : nullptr);
 }
 
+// GNU screen answers none of the colour questions and names itself
+// "screen", eight colours, whatever it runs in; but it draws the 256-colour
+// palette's codes in any case (in the outer terminal's colours where that
+// has fewer) and direct colour not at all.
+static int palette_for(const char* term) {
+    const char* sty = std::getenv("STY");
+    const bool in_screen = sty && *sty && term && std::string_view(term).starts_with("screen");
+    return in_screen ? std::max(palette_size(term), 256) : palette_size(term);
+}
+
 void TtyTerminal::Impl::choose_colours(const ColourProbe* answers) {
     if (style.colours != Colours::automatic) return;
     style.colours = console::choose_colours(Colours::automatic, std::getenv("COLORTERM"),
-                                            palette_size(std::getenv("TERM")), answers);
+                                            palette_for(std::getenv("TERM")), answers);
     renderer = Renderer(style);
 }
 
