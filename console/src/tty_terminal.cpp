@@ -56,6 +56,7 @@ struct TtyTerminal::Impl {
     bool have_last = false;
     bool too_small = false;
     unsigned long continues = 0;  // suspensions by job control, each taken back
+    unsigned long drawn_over = 0;  // continues of any kind
     // A frame was cut short by a signal: the terminal may be inside a
     // synchronized update.
     bool frame_cut = false;
@@ -463,6 +464,7 @@ void TtyTerminal::Impl::check_signals() {
             // own, and lines over the screen.
             g_continued = 0;
             g_resized = 0;
+            ++drawn_over;
             take_raw();
             redraw_all();
             if (mouse != MouseReports::off) send_mouse_mode();
@@ -597,6 +599,10 @@ void TtyTerminal::set_output_deadline(std::optional<Clock::time_point> deadline)
 
 unsigned long TtyTerminal::continues() const {
     return impl_->continues;
+}
+
+unsigned long TtyTerminal::drawn_over() const {
+    return impl_->drawn_over;
 }
 
 void TtyTerminal::sleep_until(Clock::time_point deadline) {
