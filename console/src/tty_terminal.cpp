@@ -55,7 +55,7 @@ struct TtyTerminal::Impl {
     Screen last;
     bool have_last = false;
     bool too_small = false;
-    unsigned long continues = 0;  // suspensions by job control, each taken back
+    unsigned long continues = 0;   // suspensions by job control, each taken back
     unsigned long drawn_over = 0;  // continues of any kind
     // A frame was cut short by a signal: the terminal may be inside a
     // synchronized update.
