@@ -59,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"xterm", XTERM, std::nullopt, true, cat({VERSION, SIXEL_GEOMETRY, KEY_FLAGS})},
         QuestionCase{"xterm_without_pixels", XTERM, std::nullopt, false,
                      cat({VERSION, CELL_SIZE, SIXEL_GEOMETRY, KEY_FLAGS})},
-        // kitty by its TERM: its graphics query at once, no version needed.
-        QuestionCase{"kitty", KITTY, std::nullopt, true,
-                     cat({KITTY_QUERY, SIXEL_GEOMETRY, KEY_FLAGS})},
+        // kitty by its TERM: its graphics query at once, no version needed,
+        // and nothing of sixel, which it does not draw.
+        QuestionCase{"kitty", KITTY, std::nullopt, true, cat({KITTY_QUERY, KEY_FLAGS})},
         // tmux: no APC string (it would be the pane's title), no version, no
         // keyboard protocol; sixel it may draw.
         QuestionCase{"tmux", TMUX, std::nullopt, true, cat({SIXEL_GEOMETRY})},

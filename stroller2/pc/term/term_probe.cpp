@@ -106,7 +106,9 @@ std::optional<std::string> first_questions(const Environment& env, std::optional
     if (!forced && !mux) q += env.kitty_by_name() ? KITTY_QUERY : VERSION_QUERY;
     // Pixels place kitty's and sixel's pictures, and shape the symbols' one.
     if (!pixels_known) q += CELL_SIZE_QUERY;
-    if (!forced || *forced == Protocol::sixel) q += SIXEL_GEOMETRY_QUERY;
+    // kitty draws no sixel; tmux inside it may.
+    const bool sixel_possible = forced ? *forced == Protocol::sixel : mux || !env.kitty_by_name();
+    if (sixel_possible) q += SIXEL_GEOMETRY_QUERY;
     if (!mux) q += KEY_FLAGS_QUERY;
     if (forced && q.empty()) return std::nullopt;
     return q;

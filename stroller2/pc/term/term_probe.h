@@ -16,7 +16,8 @@
 //   APC string as the pane's title;
 // - XTVERSION only where it can lead to that query; the cell size (CSI 16 t)
 //   only where the terminal's size in pixels is unknown; the sixel geometry
-//   (XTSMGRAPHICS) only where sixel may be drawn; the keyboard protocol's
+//   (XTSMGRAPHICS) only where sixel may be drawn (not in kitty, by its
+//   TERM, nor for another protocol chosen); the keyboard protocol's
 //   query (CSI ? u) only outside a multiplexer, which answers it for nobody.
 // So at most two rounds: the first with all of these, a second with
 // kitty's query alone for a terminal that named itself in the first.
