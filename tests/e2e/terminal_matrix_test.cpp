@@ -204,7 +204,11 @@ int kitty_keyboard_left_pushed(const std::string& out) {
 
 // What the bytes say about the colours they use: direct, the palette's
 // entries, or only the sixteen.
-std::string colour_mismatch(const std::string& out, Colours c) {
+std::string colour_mismatch(const std::string& bytes, Colours c) {
+    // The question whether the terminal takes direct colour (a colour set
+    // and read back with DECRQSS) draws nothing.
+    static const std::regex QUESTION("\x1b\\[38;2;[0-9;]*m(\x1bP\\$qm)");
+    const std::string out = std::regex_replace(bytes, QUESTION, "$1");
     const bool direct = out.find("8;2;") != std::string::npos;
     const bool palette = out.find("8;5;") != std::string::npos;
     if (c == Colours::direct && !direct) return "no direct colour was sent";
@@ -255,12 +259,15 @@ std::string menu_difference(const Image& shot, int cw, int ch) {
 // A terminal of the matrix with the program in it, and the reading back.
 class Session {
   public:
-    Session(const MatrixCase& c, std::vector<std::string> command, std::string directory)
+    // At the terminal's default size, or at the one given (cells; kitty:
+    // pixels).
+    Session(const MatrixCase& c, std::vector<std::string> command, std::string directory,
+            int width = 0, int height = 0)
         : case_(c) {
         e2e::RealTerminalOptions o;
         o.emulator = c.emulator;
-        o.width = 0;
-        o.height = 0;
+        o.width = width;
+        o.height = height;
         o.xterm_id = c.xterm_id;
         o.terminal_args = c.terminal_args;
         o.multiplexer = c.multiplexer;
@@ -501,6 +508,27 @@ TEST_P(Matrix, FlintappFromStartToMenuToFarewell) {
     }
 }
 
+// The half cells of a text screen read through libvterm.
+CellReader cells_of(std::shared_ptr<e2e::VtermScreen> screen) {
+    return [screen](int col, int row) -> std::optional<HalfCell> {
+        const e2e::CellView cell = screen->cell(col + 1, row + 1);
+        auto rgb = [](int index, uint32_t direct) {
+            if (index == e2e::RGB_COLOUR)
+                return Rgb{static_cast<uint8_t>(direct >> 16), static_cast<uint8_t>(direct >> 8),
+                           static_cast<uint8_t>(direct)};
+            if (index >= 0 && index < 16) return ansi_colour(index);
+            if (index >= 16) return palette_entry(index);
+            return Rgb{0, 0, 0};
+        };
+        const Rgb fg = rgb(cell.fg, cell.fg_rgb), bg = rgb(cell.bg, cell.bg_rgb);
+        if (cell.ch == U'\u2580') return HalfCell{fg, bg};
+        if (cell.ch == U'\u2584') return HalfCell{bg, fg};
+        if (cell.ch == U'\u2588') return HalfCell{fg, fg};
+        if (cell.ch == U' ') return HalfCell{bg, bg};
+        return std::nullopt;
+    };
+}
+
 // The half cells of the walk as the case can read them: tmux's own
 // capture of its pane (the colours it was given, where the outer xterm
 // shows tmux's nearest of its own), else the screenshot.
@@ -515,23 +543,7 @@ CellReader cells_of(Session& r, const std::optional<Image>& shot,
         std::string crlf;
         for (const char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
         captured->write(crlf);
-        return [captured](int col, int row) -> std::optional<HalfCell> {
-            const e2e::CellView cell = captured->cell(col + 1, row + 1);
-            auto rgb = [](int index, uint32_t direct) {
-                if (index == e2e::RGB_COLOUR)
-                    return Rgb{static_cast<uint8_t>(direct >> 16),
-                               static_cast<uint8_t>(direct >> 8), static_cast<uint8_t>(direct)};
-                if (index >= 0 && index < 16) return vga_colour(index);
-                if (index >= 16) return palette_entry(index);
-                return Rgb{0, 0, 0};
-            };
-            const Rgb fg = rgb(cell.fg, cell.fg_rgb), bg = rgb(cell.bg, cell.bg_rgb);
-            if (cell.ch == U'\u2580') return HalfCell{fg, bg};
-            if (cell.ch == U'\u2584') return HalfCell{bg, fg};
-            if (cell.ch == U'\u2588') return HalfCell{fg, fg};
-            if (cell.ch == U' ') return HalfCell{bg, bg};
-            return std::nullopt;
-        };
+        return cells_of(captured);
     }
     const int cw = r.t().cell_width(), ch = r.t().cell_height();
     return [shot, cw, ch](int col, int row) -> std::optional<HalfCell> {
@@ -665,5 +677,200 @@ TEST_P(Matrix, Stroller2FromDialogueToAStepToEnter) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, Matrix, testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The keypad with NUM LOCK on, pressed through the X server: xterm sends
+// plain digits, which the walk takes as the keypad's; kitty reports the
+// keypad's own keys through its keyboard protocol, which the demo pushes
+// for the walk and pops after. Keypad 2 takes the figure down from the top
+// edge, keypad 8 walks it up, keypad 5 stops it where it is.
+struct KeypadCase {
+    MatrixCase terminal;
+    int width, height;  // large enough for the picture at once
+};
+
+void PrintTo(const KeypadCase& c, std::ostream* os) {
+    *os << c.terminal.name;
+}
+
+class Keypad : public testing::TestWithParam<KeypadCase> {};
+
+TEST_P(Keypad, NumLockOnEightWalksUpAndFiveStops) {
+    const MatrixCase& c = GetParam().terminal;
+    std::string missing;
+    if (!have_tools(c, missing)) GTEST_SKIP() << missing << " is not installed";
+    Pictures pictures(STROLLER2_RES);
+    ASSERT_TRUE(pictures.loaded) << "cannot load the pictures";
+    Session r(c, {STROLLER2_BIN}, STROLLER2_RES, GetParam().width, GetParam().height);
+    ASSERT_TRUE(r.start());
+    for (const auto& [wait, key] :
+         {std::pair<const char*, const char*>{"Type number for input device:", "1"},
+          {"Type in the speed you wish to use:", "1"},
+          {"Here are the movement keys :", "space"}}) {
+        ASSERT_TRUE(r.wait_for_text(wait, STEP)) << "no \"" << wait << "\"\n" << r.screen_dump();
+        ASSERT_TRUE(r.t().key(key));
+    }
+    const e2e::TerminalArea area = r.now();
+    Expectation expect;
+    expect.layout =
+        pc::term::fit(c.picture, pc::term::Area{area.cols, area.rows, area.cell_w, area.cell_h});
+    expect.tolerance = c.tolerance;
+    ASSERT_FALSE(expect.layout.too_small());
+    // The row the standing figure is seen on at the start's column.
+    auto row_of = [&](const Image& shot) -> std::optional<int> {
+        for (int y = 0; y <= 100; ++y)
+            if (difference(shot, expect, pictures.with_figure(0, STANDING, START_X, y),
+                           pictures.colour, y, y + stroller2::SPRITE_HEIGHT - 1)
+                    .empty())
+                return y;
+        return std::nullopt;
+    };
+    auto at_row = [&](const char* what, const std::function<bool(int)>& wanted) {
+        return r.wait_for_shot(
+            what,
+            [&](const Image& shot) -> std::string {
+                const auto y = row_of(shot);
+                if (!y) return "no figure at the start's column";
+                return wanted(*y) ? "" : "the figure is on row " + std::to_string(*y);
+            },
+            WALK);
+    };
+    ASSERT_TRUE(at_row("the figure on row 10", [](int y) { return y == START_Y; }));
+
+    ASSERT_TRUE(r.t().key("Num_Lock"));
+    ASSERT_TRUE(r.t().key("KP_2"));
+    ASSERT_TRUE(at_row("the figure walking down, below row 60", [](int y) { return y > 60; }));
+    ASSERT_TRUE(at_row("the figure at the bottom, row 100", [](int y) { return y == 100; }));
+    ASSERT_TRUE(r.t().key("KP_8"));
+    ASSERT_TRUE(at_row("the figure walking up, above row 70", [](int y) { return y < 70; }));
+    ASSERT_TRUE(r.t().key("KP_5"));
+    // Stopped: on one row above the top edge in every shot for longer than
+    // a walk up from there would take (a pixel a pass, a pass 10 ms at
+    // super speed, 70 rows at most).
+    int still = -1;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(r.wait_for_shot(
+        "the figure standing still above the top edge",
+        [&](const Image& shot) -> std::string {
+            const auto y = row_of(shot);
+            if (!y) return "no figure at the start's column";
+            const auto now = std::chrono::steady_clock::now();
+            if (*y != still) {
+                still = *y;
+                since = now;
+            }
+            if (still == 0) return "the figure walked up to the top edge";
+            return now - since >= 2s ? "" : "the figure on row " + std::to_string(still);
+        },
+        WALK));
+    EXPECT_GT(still, 0);
+
+    ASSERT_TRUE(r.t().key("Return"));
+    ASSERT_TRUE(r.wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", ENDED))
+        << r.screen_dump();
+    r.expect_clean_end(area);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Keypad,
+                         testing::Values(KeypadCase{CASES[1], 120, 40},
+                                         KeypadCase{CASES[2], 800, 600}),
+                         [](const auto& info) { return std::string(info.param.terminal.name); });
+
+// A pseudo-terminal with TERM=linux, as on the Linux console, read back
+// through libvterm: it answers only the device attributes (as a VT102), so
+// both programs keep to the sixteen colours; the walk is half blocks.
+class LinuxConsole : public testing::Test {
+  protected:
+    std::unique_ptr<e2e::PtySession> start(const char* program, const std::string& dir) {
+        e2e::PtyOptions o;
+        o.program = program;
+        o.cwd = dir;
+        o.cols = 80;
+        o.rows = 25;
+        o.env = {"TERM=linux", "XDG_RUNTIME_DIR=/nonexistent"};
+        o.answers = "\x1b[?6c";
+        return std::make_unique<e2e::PtySession>(o);
+    }
+};
+
+TEST_F(LinuxConsole, FlintappFromStartToMenuToFarewell) {
+    const fs::path dir = fs::path(E2E_WORK_DIR) / "flintapp" / "linux";
+    fs::create_directories(dir);
+    auto app = start(FLINTAPP_BIN, dir.string());
+    // The highlight in the bright yellow of the sixteen, the others white.
+    ASSERT_TRUE(app->wait_until(
+        [&] {
+            const auto& s = app->screen();
+            for (int n = 0; n < 4; ++n) {
+                const Entry& e = MENU[n];
+                const std::string text(e.text);
+                if (s.text(e.x, e.y, static_cast<int>(text.size())) != text) return false;
+                if (s.cell(e.x, e.y).fg != (n == 0 ? 11 : 15)) return false;
+            }
+            return true;
+        },
+        STEP))
+        << app->screen().dump();
+    EXPECT_EQ(colour_mismatch(app->output(), Colours::sixteen), "");
+    app->send(e2e::keys::ESC);
+    ASSERT_TRUE(app->wait_for_text_at(25, 8, "Greets N' Stuff: (Had to do it!)", STEP))
+        << app->screen().dump();
+    EXPECT_EQ(app->wait_exit(ENDED), 0);
+    EXPECT_TRUE(app->terminal_is_sane()) << app->modes();
+    EXPECT_TRUE(app->screen().cursor_visible());
+    EXPECT_EQ(left_set(app->output(), MOUSE_MODES), "");
+}
+
+TEST_F(LinuxConsole, Stroller2FromDialogueToAStepToEnter) {
+    Pictures pictures(STROLLER2_RES);
+    ASSERT_TRUE(pictures.loaded) << "cannot load the pictures";
+    auto app = start(STROLLER2_BIN, STROLLER2_RES);
+    for (const auto& [wait, key] :
+         {std::pair<const char*, const char*>{"Type number for input device:", "1"},
+          {"Type in the speed you wish to use:", "1"},
+          {"Here are the movement keys :", " "}}) {
+        ASSERT_TRUE(app->wait_for_text(wait, STEP)) << "no \"" << wait << "\"\n"
+                                                    << app->screen().dump();
+        app->send(key);
+    }
+    Expectation expect;
+    expect.layout = pc::term::fit(Protocol::symbols, pc::term::Area{80, 25, 0, 0});
+    ASSERT_FALSE(expect.layout.too_small());
+    auto screen = std::make_shared<e2e::VtermScreen>(80, 25);
+    std::string why;
+    auto shows = [&](const std::vector<uint8_t>& frame, int first, int last) {
+        screen = std::make_shared<e2e::VtermScreen>(80, 25);
+        screen->write(app->output());
+        return half_cell_difference(cells_of(screen), expect.layout, frame, pictures.colour,
+                                    Colours::sixteen, 0, first, last);
+    };
+    const auto standing = pictures.with_figure(0, STANDING, START_X, START_Y);
+    ASSERT_TRUE(app->wait_until(
+        [&] { return (why = shows(standing, 0, pc::VGA_HEIGHT - 1)).empty(); }, SHOWN))
+        << why << "\n"
+        << app->screen().dump();
+    EXPECT_EQ(colour_mismatch(app->output(), Colours::sixteen), "");
+    app->send(e2e::keys::RIGHT);
+    ASSERT_TRUE(app->wait_until(
+        [&] {
+            for (int x = START_X + 1; x <= 100; ++x)
+                for (int f : WALKING_RIGHT)
+                    if (shows(pictures.with_figure(0, f, x, START_Y), BAND_FIRST, BAND_LAST)
+                            .empty())
+                        return true;
+            why = "no figure walking right of its start";
+            return false;
+        },
+        WALK))
+        << why << "\n"
+        << app->screen().dump();
+    app->send(e2e::keys::ENTER);
+    EXPECT_EQ(app->wait_exit(ENDED), 0);
+    EXPECT_EQ(app->screen().find("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!"),
+              (e2e::Position{10, 10}))
+        << app->screen().dump();
+    EXPECT_TRUE(app->terminal_is_sane()) << app->modes();
+    EXPECT_TRUE(app->screen().cursor_visible());
+    EXPECT_EQ(left_set(app->output(), MOUSE_MODES), "");
+}
 
 }  // namespace

@@ -158,6 +158,13 @@ inline Rgb vga_colour(int n) {
     return VGA[n & 15];
 }
 
+// An ANSI colour number (0-15: black, red, green, yellow, blue, magenta,
+// cyan, white, then their bright halves) as the PC's colour it stands for.
+inline Rgb ansi_colour(int n) {
+    static constexpr int PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return vga_colour(PC[n & 7] + (n & 8));
+}
+
 inline int distance2(Rgb a, Rgb b) {
     const int r = a.r - b.r, g = a.g - b.g, bl = a.b - b.b;
     return r * r + g * g + bl * bl;
