@@ -73,10 +73,14 @@ void PrintTo(const MatrixCase& c, std::ostream* os) {
 // The matrix. Each terminal at its default size: 80x24 for all but kitty
 // (its 640 x 400 window holds 71x22 cells of its default font). tmux keeps
 // its status line, so its pane in the 80x24 xterm has 23 rows; GNU screen
-// shows none, its window is the xterm's 80x24. tmux takes direct colour
-// (and shows it in its terminal's colours); GNU screen has no 24-bit colour
-// and passes the 256 colours on only where the outer TERM lists them, so its
-// xterm says xterm-256color, as a 256-colour user sets it.
+// shows none, its window is the xterm's 80x24. The colours are those the
+// terminal owns to: mlterm, rxvt-unicode, st and tmux say nothing of direct
+// colour beyond the 256 colours their TERM names (mlterm, rxvt-unicode-256color,
+// st-256color, tmux-256color); xterm answers that it takes it, kitty and
+// xfce4-terminal say so in COLORTERM;
+// GNU screen has no 24-bit colour and passes the 256 colours on only where
+// the outer TERM lists them, so its xterm says xterm-256color, as a
+// 256-colour user sets it.
 const MatrixCase CASES[] = {
     {"xterm",
      Emulator::xterm,
@@ -123,7 +127,15 @@ const MatrixCase CASES[] = {
      Protocol::symbols,
      Colours::direct,
      0},
-    {"st", Emulator::st, "", {}, Multiplexer::none, false, Protocol::symbols, Colours::direct, 0},
+    {"st",
+     Emulator::st,
+     "",
+     {},
+     Multiplexer::none,
+     false,
+     Protocol::symbols,
+     Colours::palette256,
+     0},
     {"xfce4_terminal",
      Emulator::xfce4_terminal,
      "",
@@ -140,7 +152,7 @@ const MatrixCase CASES[] = {
      Multiplexer::tmux,
      false,
      Protocol::symbols,
-     Colours::direct,
+     Colours::palette256,
      0},
     {"screen_in_xterm",
      Emulator::xterm,
