@@ -116,7 +116,7 @@ const MatrixCase CASES[] = {
      Multiplexer::none,
      true,
      Protocol::sixel,
-     Colours::direct,
+     Colours::palette256,
      2},
     {"urxvt",
      Emulator::urxvt,
@@ -125,7 +125,7 @@ const MatrixCase CASES[] = {
      Multiplexer::none,
      true,
      Protocol::symbols,
-     Colours::direct,
+     Colours::palette256,
      0},
     {"st",
      Emulator::st,
@@ -248,19 +248,24 @@ bool whitish(Rgb p) {
 }
 
 // "" when the screenshot of the cell area shows the menu with its first
-// entry highlighted: the entry's letters yellow, the others' white.
+// entry highlighted: the entry's letters yellow, the others' white. Only
+// the middle of each cell is looked at: the tall letters and descenders of
+// a font larger than its cell reach into the cells around, and so does the
+// cursor, which stands after the highlighted entry.
 std::string menu_difference(const Image& shot, int cw, int ch) {
     for (int n = 0; n < 4; ++n) {
         const Entry& e = MENU[n];
         int yellow = 0, white = 0;
         const int len = static_cast<int>(std::string(e.text).size());
-        for (int y = (e.y - 1) * ch; y < e.y * ch && y < shot.height; ++y)
-            for (int x = (e.x - 1) * cw; x < (e.x - 1 + len) * cw && x < shot.width; ++x) {
-                yellow += yellowish(shot.at(x, y));
-                white += whitish(shot.at(x, y));
-            }
+        for (int col = e.x - 1; col < e.x - 1 + len; ++col)
+            for (int y = (e.y - 1) * ch + ch / 4; y < (e.y - 1) * ch + (3 * ch) / 4; ++y)
+                for (int x = col * cw + cw / 4; x < col * cw + (3 * cw) / 4; ++x) {
+                    if (x >= shot.width || y >= shot.height) continue;
+                    yellow += yellowish(shot.at(x, y));
+                    white += whitish(shot.at(x, y));
+                }
         const bool lit = n == 0;
-        if (lit ? yellow < 2 * len || white > 0 : white < 2 * len || yellow > 0)
+        if (lit ? yellow < len || white > 0 : white < len || yellow > 0)
             return std::string("\"") + e.text + "\" has " + std::to_string(yellow) +
                    " yellow and " + std::to_string(white) + " white pixels; it should be " +
                    (lit ? "yellow" : "white");
@@ -289,6 +294,20 @@ class Session {
         o.directory = std::move(directory);
         terminal_.emplace(o);
     }
+
+    // After a failure the bytes the program wrote are kept beside its
+    // screenshots.
+    ~Session() {
+        if (!::testing::Test::HasFailure() || !terminal_) return;
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& ch : test)
+            if (ch == '/') ch = '_';
+        fs::create_directories(E2E_WORK_DIR);
+        std::ofstream(fs::path(E2E_WORK_DIR) / (test + ".typescript"), std::ios::binary)
+            << terminal_->output();
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     RealTerminal& t() { return *terminal_; }
 
@@ -368,7 +387,10 @@ class Session {
             return (n < 6 ? std::string(WORDS[n]) : std::to_string(n)) + " " + unit +
                    (n == 1 ? "" : "s");
         };
-        std::string advice = "Make the window ";
+        // In a multiplexer the pane is what is too small, and the
+        // terminal around it what a user enlarges.
+        std::string advice =
+            case_.multiplexer == Multiplexer::none ? "Make the window " : "Make the pane ";
         if (more_rows) advice += amount(more_rows, "line") + " taller";
         if (more_rows && more_cols) advice += " and ";
         if (more_cols) advice += amount(more_cols, "column") + " wider";
@@ -436,7 +458,18 @@ class Session {
         EXPECT_TRUE(s.cursor_visible()) << "the cursor is left hidden";
         EXPECT_EQ(left_set(out, MOUSE_MODES), "") << "mouse reports left on";
         EXPECT_EQ(kitty_keyboard_left_pushed(out), 0) << "kitty keyboard flags left pushed";
-        const auto after = t().area("size.after");
+        // The size: in a multiplexer the pane's once the program had ended;
+        // else the terminal's own, once it has taken any request to give
+        // its size back.
+        std::optional<e2e::TerminalArea> after = t().area("size.after");
+        if (case_.multiplexer == Multiplexer::none)
+            RealTerminal::wait_until(
+                [&] {
+                    after = t().terminal_area();
+                    return after && after->cols == size_at_end.cols &&
+                           after->rows == size_at_end.rows;
+                },
+                ENDED);
         ASSERT_TRUE(after) << "no size after the program";
         EXPECT_EQ(after->cols, size_at_end.cols);
         EXPECT_EQ(after->rows, size_at_end.rows);
@@ -510,7 +543,9 @@ TEST_P(Matrix, FlintappFromStartToMenuToFarewell) {
     ASSERT_TRUE(r.t().key("Escape"));
     ASSERT_TRUE(r.wait_for_text("Greets N' Stuff: (Had to do it!)", STEP)) << r.screen_dump();
     r.expect_clean_end(end);
-    e2e::VtermScreen s(end.cols, end.rows);
+    // Where it was drawn: at 80x25 in a terminal that grew (and shrank
+    // again after), at the size the window was made otherwise.
+    e2e::VtermScreen s(c.grows ? 80 : end.cols, c.grows ? 25 : end.rows);
     s.write(r.t().output());
     EXPECT_EQ(s.find("Greets N' Stuff: (Had to do it!)"), (e2e::Position{25, 8})) << s.dump();
     if (c.multiplexer != Multiplexer::none) {

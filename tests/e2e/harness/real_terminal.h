@@ -160,7 +160,7 @@ class RealTerminal {
             command =
                 "mkdir -m 700 screens && SCREENDIR=" + shell_quoted((w / "screens").string()) +
                 " screen -S flint -c /dev/null sh ./pane";
-        const std::string inside = "cd " + shell_quoted(w.string()) + " && " +
+        const std::string inside = "cd " + shell_quoted(w.string()) + " && tty >terminal.tty && " +
                                    (options_.find_cells ? "sh ./calibrate && " : "") + command +
                                    "; echo >ended; exec sleep 600";
         const bool default_size = options_.width == 0 && options_.height == 0;
@@ -296,6 +296,17 @@ class RealTerminal {
     // The size of the command's terminal as it stands.
     std::optional<TerminalArea> area_now() const {
         const auto tty = file("tty");
+        if (!tty || tty->empty()) return std::nullopt;
+        const auto s = run(shell_quoted(options_.winsize_probe) + " <" +
+                           shell_quoted(tty->substr(0, tty->find('\n'))));
+        if (!s) return std::nullopt;
+        return area_of(*s);
+    }
+    // The size of the terminal's own pseudo-terminal (outside script and
+    // any multiplexer) as it stands: a terminal resizes itself a while
+    // after it was asked to.
+    std::optional<TerminalArea> terminal_area() const {
+        const auto tty = file("terminal.tty");
         if (!tty || tty->empty()) return std::nullopt;
         const auto s = run(shell_quoted(options_.winsize_probe) + " <" +
                            shell_quoted(tty->substr(0, tty->find('\n'))));
