@@ -55,7 +55,8 @@ struct TtyTerminal::Impl {
     Screen last;
     bool have_last = false;
     bool too_small = false;
-    unsigned long continues = 0;  // suspensions by job control, each taken back
+    unsigned long continues = 0;   // suspensions by job control, each taken back
+    unsigned long drawn_over = 0;  // continues of any kind
     // A frame was cut short by a signal: the terminal may be inside a
     // synchronized update.
     bool frame_cut = false;
@@ -336,10 +337,20 @@ void TtyTerminal::Impl::ask_at_start() {
     choose_colours(colours_asked ? &probe : nullptr);
 }
 
+// GNU screen answers none of the colour questions and names itself
+// "screen", eight colours, whatever it runs in; but it draws the 256-colour
+// palette's codes in any case (in the outer terminal's colours where that
+// has fewer) and direct colour not at all.
+static int palette_for(const char* term) {
+    const char* sty = std::getenv("STY");
+    const bool in_screen = sty && *sty && term && std::string_view(term).starts_with("screen");
+    return in_screen ? std::max(palette_size(term), 256) : palette_size(term);
+}
+
 void TtyTerminal::Impl::choose_colours(const ColourProbe* answers) {
     if (style.colours != Colours::automatic) return;
     style.colours = console::choose_colours(Colours::automatic, std::getenv("COLORTERM"),
-                                            palette_size(std::getenv("TERM")), answers);
+                                            palette_for(std::getenv("TERM")), answers);
     renderer = Renderer(style);
 }
 
@@ -453,6 +464,7 @@ void TtyTerminal::Impl::check_signals() {
             // own, and lines over the screen.
             g_continued = 0;
             g_resized = 0;
+            ++drawn_over;
             take_raw();
             redraw_all();
             if (mouse != MouseReports::off) send_mouse_mode();
@@ -587,6 +599,10 @@ void TtyTerminal::set_output_deadline(std::optional<Clock::time_point> deadline)
 
 unsigned long TtyTerminal::continues() const {
     return impl_->continues;
+}
+
+unsigned long TtyTerminal::drawn_over() const {
+    return impl_->drawn_over;
 }
 
 void TtyTerminal::sleep_until(Clock::time_point deadline) {

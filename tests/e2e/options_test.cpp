@@ -557,6 +557,32 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"forced_truecolor", {}, {"--colors=truecolor"}, {}, Sent::rgb}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// GNU screen answers DA1 alone and calls itself "screen", eight colours,
+// but draws the 256-colour codes wherever it runs; a TERM of "screen"
+// without screen around it (tmux's default) keeps to its eight.
+INSTANTIATE_TEST_SUITE_P(
+    Multiplexers, Colours,
+    testing::Values(
+        ColourCase{
+            "gnu_screen", {"TERM=screen", "STY=4242.pts-0.host"}, {}, kDa1Only, Sent::palette256},
+        ColourCase{"term_screen_elsewhere", {"TERM=screen"}, {}, kDa1Only, Sent::ansi16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The Linux console reads ESC P as the start of a palette change: it is
+// sent no control string, only the request for its attributes.
+TEST(ColourQuestions, TheLinuxConsoleIsAskedNoControlString) {
+    e2e::PtyOptions o;
+    o.program = FLINTAPP_BIN;
+    o.env = {"TERM=linux"};
+    o.answers = "\x1b[?6c";
+    o.cwd = E2E_WORK_DIR;
+    e2e::PtySession app(o);
+    ASSERT_TRUE(app.wait_for_text("FLiNT", WAIT)) << app.screen().dump();
+    EXPECT_EQ(app.output().find("\x1bP"), std::string::npos);
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait_exit(WAIT), 128 + SIGTERM);
+}
+
 // The questions are asked only when the colours are left to the terminal.
 TEST(ColourQuestions, AskedOnlyWhenTheColoursAreOpen) {
     for (const char* forced : {"--colors=16", "--colors=256", "--colors=truecolor", "--cp437"}) {

@@ -57,6 +57,12 @@ class Terminal {
     // time suspended was the user's, as a wait for a key is: the pauses after
     // it keep their own lengths.
     virtual unsigned long continues() const { return 0; }
+    // How many times what the terminal shows may have been lost since it
+    // was made: every continue, after a stop of job control's or any other
+    // (whoever had the terminal meanwhile may have written over it; a frame
+    // the signal cut short is unfinished). A host that draws for itself
+    // draws whole again when this changes.
+    virtual unsigned long drawn_over() const { return continues(); }
     void sleep_for(std::chrono::milliseconds ms) { sleep_until(now() + ms); }
 
     // For a host that draws in the terminal beside the screen (a picture

@@ -101,6 +101,7 @@ class TtyTerminal : public Terminal {
     // further waits in the kernel's buffers.
     void sleep_until(Clock::time_point deadline) override;
     unsigned long continues() const override;
+    unsigned long drawn_over() const override;
 
     void send_raw(std::string_view bytes) override;
     // From the terminal's size in pixels (TIOCGWINSZ); a door's caller says
