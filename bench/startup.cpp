@@ -1,15 +1,19 @@
 // Start-up time and peak memory of the real programs.
 //
-// flintapp: from just before the fork to the end of the first presented
-// screen (the first complete synchronized-output frame) in a
-// pseudo-terminal, the median and the slowest of a number of starts; the
-// peak resident memory over one whole run (title, menu, farewell).
+// Both programs, from just before the fork to their first complete screen
+// (the end of the first synchronized-output frame: flintapp's title,
+// stroller2's dialogue) in a pseudo-terminal, the median and the slowest of
+// a number of starts: once in a terminal that answers the request for its
+// device attributes at once, as every terminal does, and once in one that
+// answers nothing, where the questions at start wait out their bound.
 //
-// stroller2: from just before the fork to its dialogue's first screen, and
-// from the dialogue's last key to the first frame in its window on a
-// private Xvfb (the window mapped and showing the scene). Their sum is the
-// start-up a user waits through, less their own time at the dialogue. The
-// peak resident memory over the whole run.
+// flintapp: the peak resident memory over one whole run (title, menu,
+// farewell).
+//
+// stroller2: from the dialogue's last key to the first frame in its window
+// on a private Xvfb (the window mapped and showing the scene), added to its
+// start to the dialogue: the start-up a user waits through, less their own
+// time at the dialogue. The peak resident memory over the whole run.
 //
 //   bench_startup [--res=DIR] [--starts=N] [--rows=FILE]
 #include <X11/Xlib.h>
@@ -62,13 +66,12 @@ struct Starts {
     std::string failure;
 };
 
-Starts flintapp_starts(int n) {
+// `n` starts of a program to its first screen, each ended there.
+Starts starts_to_first_screen(const e2e::PtyOptions& how, int n) {
     Starts s;
     for (int i = 0; i < n; ++i) {
-        e2e::PtyOptions o;
-        o.program = FLINTAPP_BIN;
         const auto t0 = Clock::now();
-        e2e::PtySession app(o);
+        e2e::PtySession app(how);
         if (!app.wait_until([&] { return app.output().find(FRAME_END) != std::string::npos; },
                             5000ms)) {
             s.failure = "no first screen";
@@ -79,6 +82,37 @@ Starts flintapp_starts(int n) {
         app.wait_exit(5000ms);
     }
     return s;
+}
+
+// The two kinds of terminal a start is measured in.
+struct Answering {
+    const char* name;
+    bool silent;
+    const char* goal;  // where the terminal answers: nothing left to wait for
+};
+constexpr Answering TERMINALS[] = {{"DA1 answered at once", false, "< 20 ms"},
+                                   {"a terminal that answers nothing", true, "-"}};
+
+// One row for each kind of terminal, side by side; each start's figure in
+// the log.
+void start_rows(std::vector<bench::Row>& rows, const std::string& what, e2e::PtyOptions how,
+                int n) {
+    for (const Answering& t : TERMINALS) {
+        how.silent = t.silent;
+        const Starts s = starts_to_first_screen(how, n);
+        const std::string measure = what + ", " + t.name;
+        const bool has_goal = std::string_view(t.goal) != "-";
+        if (!s.failure.empty()) {
+            rows.push_back({measure, "failed", "-", "-", s.failure, t.goal, has_goal ? "NO" : "-"});
+            continue;
+        }
+        const double med = median(s.ms), worst = *std::max_element(s.ms.begin(), s.ms.end());
+        std::printf("%s (ms):", measure.c_str());
+        for (double v : s.ms) std::printf(" %.2f", v);
+        std::printf("\n");
+        rows.push_back({measure + " (median of " + std::to_string(n) + ")", ms(med), "-", "-",
+                        "slowest " + ms(worst), t.goal, has_goal ? bench::yes_no(med < 20) : "-"});
+    }
 }
 
 // One whole run: the title, the menu, Esc, the farewell.
@@ -209,19 +243,17 @@ int main(int argc, char** argv) {
     }
     std::vector<bench::Row> rows;
 
-    const Starts f = flintapp_starts(starts);
-    if (!f.failure.empty()) {
-        rows.push_back({"flintapp start-up: exec to first screen", "failed", "-", "-", f.failure,
-                        "< 20 ms", "NO"});
-    } else {
-        const double med = median(f.ms), worst = *std::max_element(f.ms.begin(), f.ms.end());
-        std::printf("flintapp starts (ms):");
-        for (double v : f.ms) std::printf(" %.2f", v);
-        std::printf("\n");
-        rows.push_back(
-            {"flintapp start-up: exec to first screen (median of " + std::to_string(starts) + ")",
-             ms(med), "-", "-", "slowest " + ms(worst), "< 20 ms", bench::yes_no(med < 20)});
-    }
+    e2e::PtyOptions flintapp;
+    flintapp.program = FLINTAPP_BIN;
+    start_rows(rows, "flintapp start-up: exec to first screen", flintapp, starts);
+    // No window system in reach: the demo finds none at once, and the figure
+    // is its own, not that of an X server's answer.
+    e2e::PtyOptions demo_alone;
+    demo_alone.program = STROLLER2_BIN;
+    demo_alone.cwd = res.string();
+    demo_alone.env = {"XDG_RUNTIME_DIR=/nonexistent"};
+    start_rows(rows, "stroller2 start-up: exec to dialogue's first screen, no window system",
+               demo_alone, starts);
     const std::optional<long> peak = flintapp_peak();
     rows.push_back({"flintapp peak resident memory, whole run", peak ? mib(*peak) : "failed", "-",
                     "-", "-", "< 4 MiB", bench::yes_no(peak && *peak < 4 * 1024)});

@@ -449,15 +449,22 @@ INSTANTIATE_TEST_SUITE_P(Programs, UnknownOption, testing::ValuesIn(refused_case
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Colours follow an option that forces them, else COLORTERM, else what the
-// terminal answers at start (the harness's terminal answers only when the
-// case gives it words), else TERM.
+// terminal answers at start, else TERM.
 enum class Sent { ansi16, palette256, rgb };
+
+// What the terminal says when asked: the replies ahead of its device
+// attributes, and those attributes; or nothing at all.
+struct Says {
+    std::string replies;
+    std::string device_attributes{e2e::VT_DEVICE_ATTRIBUTES};
+    bool silent = false;
+};
 
 struct ColourCase {
     const char* name;
     std::vector<std::string> env;
     std::vector<std::string> args;
-    std::optional<std::string> answers;
+    Says says;
     Sent sent;
 };
 
@@ -476,7 +483,9 @@ TEST_P(Colours, MenuShowsThem) {
     o.program = FLINTAPP_BIN;
     o.env = GetParam().env;
     o.args = GetParam().args;
-    o.answers = GetParam().answers;
+    o.answers = GetParam().says.replies;
+    o.device_attributes = GetParam().says.device_attributes;
+    o.silent = GetParam().says.silent;
     o.cwd = E2E_WORK_DIR;
     e2e::PtySession app(o);
     const Sent sent = GetParam().sent;
@@ -513,24 +522,27 @@ TEST_P(Colours, MenuShowsThem) {
 
 constexpr char DA1[] = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 // Debian's xterm: the direct colour read back, XTGETTCAP turned off.
-const std::string kXtermAnswers = std::string("\x1bP1$r0;38:2::1:2:3m\x1b\\") + DA1;
+const Says kXtermAnswers{"\x1bP1$r0;38:2::1:2:3m\x1b\\", DA1};
 // A terminal that maps direct colour to its palette and says it has 256.
-const std::string kPaletteAnswers =
-    std::string("\x1bP1$r0;38:5:16m\x1b\\\x1bP0+r\x1b\\\x1bP0+r\x1b\\") +
-    "\x1bP1+r636f6c6f7273=323536\x1b\\" + DA1;
+const Says kPaletteAnswers{
+    "\x1bP1$r0;38:5:16m\x1b\\\x1bP0+r\x1b\\\x1bP0+r\x1b\\"
+    "\x1bP1+r636f6c6f7273=323536\x1b\\",
+    DA1};
 // tmux and screen: DA1 alone.
-const std::string kDa1Only = "\x1b[?1;2c";
+const Says kDa1Only{"", "\x1b[?1;2c"};
+// A terminal that answers nothing, DA1 included.
+const Says kSilent{"", "", true};
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, Colours,
     testing::Values(
-        ColourCase{"plain_never_answers", {}, {}, std::nullopt, Sent::ansi16},
+        ColourCase{"plain_never_answers", {}, {}, kSilent, Sent::ansi16},
         ColourCase{
-            "term_256_never_answers", {"TERM=xterm-256color"}, {}, std::nullopt, Sent::palette256},
-        ColourCase{"colorterm_truecolor", {"COLORTERM=truecolor"}, {}, std::nullopt, Sent::rgb},
-        ColourCase{"colorterm_24bit", {"COLORTERM=24bit"}, {}, std::nullopt, Sent::rgb},
+            "term_256_never_answers", {"TERM=xterm-256color"}, {}, kSilent, Sent::palette256},
+        ColourCase{"colorterm_truecolor", {"COLORTERM=truecolor"}, {}, {}, Sent::rgb},
+        ColourCase{"colorterm_24bit", {"COLORTERM=24bit"}, {}, {}, Sent::rgb},
         ColourCase{"answers_direct_colour", {}, {}, kXtermAnswers, Sent::rgb},
-        ColourCase{"answers_tc", {}, {}, "\x1bP1+r5463\x1b\\" + kDa1Only, Sent::rgb},
+        ColourCase{"answers_tc", {}, {}, {"\x1bP1+r5463\x1b\\", "\x1b[?1;2c"}, Sent::rgb},
         ColourCase{"answers_256", {}, {}, kPaletteAnswers, Sent::palette256},
         ColourCase{"answers_da1_only", {}, {}, kDa1Only, Sent::ansi16},
         ColourCase{
@@ -542,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--colors=256"},
                    kXtermAnswers,
                    Sent::palette256},
-        ColourCase{"forced_truecolor", {}, {"--colors=truecolor"}, std::nullopt, Sent::rgb}),
+        ColourCase{"forced_truecolor", {}, {"--colors=truecolor"}, {}, Sent::rgb}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // GNU screen answers DA1 alone and calls itself "screen", eight colours,

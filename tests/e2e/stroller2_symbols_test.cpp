@@ -107,6 +107,7 @@ std::pair<int, int> figure_cells(int cols, int rows) {
 struct Start {
     const char* name;
     std::vector<std::string> args;
+    bool silent = false;  // the terminal answers nothing, DA1 included
 };
 
 class Symbols : public ::testing::TestWithParam<Start> {
@@ -122,6 +123,7 @@ class Symbols : public ::testing::TestWithParam<Start> {
         o.cwd = STROLLER2_RES;
         o.cols = COLS;
         o.rows = ROWS;
+        o.silent = GetParam().silent;
         // No DISPLAY and no Wayland socket: no window system answers.
         o.env = {"XDG_RUNTIME_DIR=/nonexistent"};
         return std::make_unique<e2e::PtySession>(o);
@@ -240,11 +242,13 @@ TEST_P(Symbols, EnterGivesTheClosingMessageInText) {
 }
 
 // Without a window system the terminal draws by default; asked, a terminal
-// that answers none of the questions gets half blocks.
+// that speaks neither sixel nor kitty's graphics gets half blocks, and so
+// does one that answers none of the questions.
 INSTANTIATE_TEST_SUITE_P(Starts, Symbols,
                          ::testing::Values(Start{"forced", {"--graphics=symbols"}},
                                            Start{"by_default", {}},
-                                           Start{"asked", {"--graphics=terminal"}}),
+                                           Start{"asked", {"--graphics=terminal"}},
+                                           Start{"asked_silent", {"--graphics=terminal"}, true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -44,6 +44,13 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return p;
 }
 
+// A poll's timeout for the time left until `until`, rounded up: a poll that
+// ends just short of a moment would only be followed by another.
+int poll_timeout(Clock::time_point until) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
 int status_of(int wstatus) {
     if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
@@ -52,8 +59,44 @@ int status_of(int wstatus) {
 
 }  // namespace
 
+int RequestScanner::feed(std::string_view bytes) {
+    int requests = 0;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0x1b) {
+            state_ = State::escape;
+            continue;
+        }
+        switch (state_) {
+            case State::text:
+                break;
+            case State::escape:
+                state_ = c == '[' ? State::csi : State::text;
+                only_zeros_ = true;
+                break;
+            case State::csi:
+                if (c >= 0x20 && c <= 0x3f) {
+                    // parameters (0x30-0x3F), then intermediates (0x20-0x2F)
+                    if (c != '0') only_zeros_ = false;
+                } else if (c >= 0x40 && c <= 0x7e) {
+                    if (c == 'c' && only_zeros_) ++requests;
+                    state_ = State::text;
+                } else if (c == 0x18 || c == 0x1a || c >= 0x80) {
+                    state_ = State::text;  // CAN and SUB cancel a sequence
+                }
+                // other controls act inside a sequence without ending it
+                break;
+        }
+    }
+    return requests;
+}
+
 PtySession::PtySession(PtyOptions options)
-    : screen_(options.cols, options.rows), answers_(options.answers) {
+    : screen_(options.cols, options.rows),
+      answers_(std::move(options.answers)),
+      device_attributes_(std::move(options.device_attributes)),
+      silent_(options.silent),
+      answer_delay_(options.answer_delay) {
     // Everything the child needs is made before fork: after it only
     // async-signal-safe calls are made.
     std::vector<std::string> argv_s = {options.program};
@@ -103,7 +146,9 @@ void PtySession::send(std::string_view bytes) {
                                      std::to_string(SEND_BOUND.count()) + " ms with " +
                                      std::to_string(bytes.size()) +
                                      " bytes still to type; its screen:\n" + screen_.dump());
-        if (::poll(&p, 1, static_cast<int>(std::min(left, Duration(50)).count())) < 0) {
+        auto until = Clock::now() + std::min(left, Duration(50));
+        if (const auto next = type_due_answers()) until = std::min(until, *next);
+        if (::poll(&p, 1, poll_timeout(until)) < 0) {
             if (errno == EINTR) continue;
             return;
         }
@@ -138,13 +183,23 @@ std::size_t PtySession::offer(std::string_view bytes) {
 
 bool PtySession::pump(Duration wait) {
     if (master_ < 0 || output_ended_) return false;
-    struct pollfd p {
-        master_, POLLIN, 0
-    };
     // A deadline that passed while the caller worked out the wait is no wait
-    // at all: a negative timeout would make poll wait forever.
-    const int ready = ::poll(&p, 1, static_cast<int>(std::max(wait, Duration::zero()).count()));
-    if (ready <= 0) return false;
+    // at all.
+    const auto deadline = Clock::now() + std::max(wait, Duration::zero());
+    for (;;) {
+        auto until = deadline;
+        if (const auto next = type_due_answers()) until = std::min(until, *next);
+        struct pollfd p {
+            master_, POLLIN, 0
+        };
+        const int ready = ::poll(&p, 1, poll_timeout(until));
+        if (ready > 0) break;
+        if (ready < 0 && errno != EINTR) return false;
+        if (Clock::now() >= deadline) {
+            type_due_answers();
+            return false;
+        }
+    }
     char buf[8192];
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) {
@@ -152,14 +207,31 @@ bool PtySession::pump(Duration wait) {
         if (!(n < 0 && errno == EINTR)) output_ended_ = true;
         return false;
     }
-    const std::string_view got(buf, static_cast<std::size_t>(n));
+    take(std::string_view(buf, static_cast<std::size_t>(n)));
+    return true;
+}
+
+void PtySession::take(std::string_view got) {
     output_.append(got);
     screen_.write(got);
-    if (answers_ && output_.find("\x1b[c") != std::string::npos) {
-        const std::string a = *std::exchange(answers_, std::nullopt);
-        offer(a);
+    const int requests = requests_.feed(got);
+    if (silent_) return;
+    for (int i = 0; i < requests; ++i)
+        pending_.push_back(
+            {Clock::now() + answer_delay_, std::exchange(answers_, {}) + device_attributes_});
+    type_due_answers();
+}
+
+std::optional<Clock::time_point> PtySession::type_due_answers() {
+    while (!pending_.empty() && pending_.front().due <= Clock::now()) {
+        Answer& a = pending_.front();
+        a.bytes.erase(0, offer(a.bytes));
+        // A program that reads no input leaves no room for the rest yet.
+        if (!a.bytes.empty()) return Clock::now() + Duration(10);
+        pending_.pop_front();
     }
-    return true;
+    if (pending_.empty()) return std::nullopt;
+    return pending_.front().due;
 }
 
 bool PtySession::wait_until(const std::function<bool()>& done, Duration timeout) {

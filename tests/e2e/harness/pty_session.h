@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ inline constexpr std::string_view ESC = "\x1b";
 inline constexpr std::string_view BACKSPACE = "\x7f";
 }  // namespace keys
 
+// What a VT220-like terminal answers a request for its primary device
+// attributes: a level 2 terminal with ANSI colour, no sixel.
+inline constexpr std::string_view VT_DEVICE_ATTRIBUTES = "\x1b[?62;22c";
+
 struct PtyOptions {
     std::string program;            // path of the binary
     std::vector<std::string> args;  // after argv[0]
@@ -50,11 +55,19 @@ struct PtyOptions {
     int cell_height = 0;
     // The terminal's settings at start; null: those of a fresh pseudo-terminal.
     const ::termios* modes = nullptr;
-    // What the terminal answers the program's first request for its device
-    // attributes (CSI c) with, typed as soon as the request has been read:
-    // the answers to whatever was asked before it, then DA1's own. Nothing:
-    // the terminal answers no question at all.
-    std::optional<std::string> answers;
+    // The terminal answers every request for its primary device attributes
+    // (DA1: CSI c or CSI 0 c) with `device_attributes`, as every terminal of
+    // the VT100 line does, even one split across the program's writes.
+    // `answers`, the replies to whatever the program asked before its first
+    // request, go out just ahead of the first answer.
+    std::string answers;
+    std::string device_attributes{VT_DEVICE_ATTRIBUTES};
+    // A terminal that answers nothing at all, DA1 included: the program's
+    // questions wait out their bound.
+    bool silent = false;
+    // Each answer is held back this long after its request was read, as over
+    // a slow link; the program's output is read meanwhile.
+    std::chrono::milliseconds answer_delay{0};
 };
 
 // A terminal's settings (flags and control characters) as text: equal
@@ -66,6 +79,22 @@ std::string describe_modes(const ::termios& t);
 // plainly and Backspace as the erase character. A program that restores the
 // terminal's modes leaves exactly this again.
 ::termios unusual_modes();
+
+// Counts the requests for the primary device attributes in a program's
+// output, read in pieces: CSI c and CSI 0 c, a request split between two
+// pieces included; not CSI > c (the secondary attributes) nor any other
+// sequence ending in c.
+class RequestScanner {
+  public:
+    // The number of requests that end in `bytes`.
+    int feed(std::string_view bytes);
+
+  private:
+    enum class State { text, escape, csi };
+    State state_ = State::text;
+    // The CSI so far has no parameter but 0 and no intermediate byte.
+    bool only_zeros_ = true;
+};
 
 class PtySession {
   public:
@@ -128,7 +157,13 @@ class PtySession {
 
   private:
     // Reads what is there, waiting at most `wait`; false at end of output.
+    // Answers that fall due meanwhile are typed.
     bool pump(Duration wait);
+    // Takes the program's output in: the screen, and the answers its
+    // requests call for.
+    void take(std::string_view got);
+    // Types the answers whose time has come; the time the next is due.
+    std::optional<std::chrono::steady_clock::time_point> type_due_answers();
 
     int master_ = -1;
     pid_t pid_ = -1;
@@ -137,7 +172,17 @@ class PtySession {
     bool output_ended_ = false;
     VtermScreen screen_;
     std::string output_;
-    std::optional<std::string> answers_;
+    // The terminal's answers: what it says, and those on their way.
+    struct Answer {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+    };
+    std::string answers_;
+    std::string device_attributes_;
+    bool silent_ = false;
+    Duration answer_delay_{0};
+    std::deque<Answer> pending_;
+    RequestScanner requests_;
     int cell_width_ = 0;
     int cell_height_ = 0;
 };

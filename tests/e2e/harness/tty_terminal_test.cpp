@@ -208,6 +208,7 @@ class Growing : public TtyTerminal, public testing::WithParamInterface<GrowCase>
 TEST_P(Growing, AskedOnceAndGivenBackOnlyWhereItGrew) {
     e2e::PtyOptions o;
     o.rows = 24;
+    o.silent = true;  // the test answers, after growing the terminal or not
     app = std::make_unique<e2e::PtySession>([&] {
         o.program = TTY_PROBE_BIN;
         return o;
