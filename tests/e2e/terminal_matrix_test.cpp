@@ -661,7 +661,11 @@ TEST_P(Matrix, Stroller2FromDialogueToAStepToEnter) {
         if (c.multiplexer == Multiplexer::screen) {
             const auto copy = r.pane_text();
             ASSERT_TRUE(copy) << "no hardcopy";
-            EXPECT_NE(copy->find("\u2580\u2580\u2580\u2580"), std::string::npos) << *copy;
+            // screen's hardcopy keeps one byte of each cell's character:
+            // the half block's low byte, 0x80, rather than its UTF-8.
+            const bool blocks = copy->find("\u2580\u2580\u2580\u2580") != std::string::npos ||
+                                copy->find("\x80\x80\x80\x80") != std::string::npos;
+            EXPECT_TRUE(blocks) << *copy;
         }
     }
     if (c.multiplexer == Multiplexer::tmux) {

@@ -31,12 +31,15 @@ int searched_palette256(uint32_t rgb) {
     return best;
 }
 
+// The standard colour (ANSI order) whose PC colour is nearest.
 int searched_ansi16(uint32_t rgb) {
+    static constexpr int PC_OF_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     int best = 0;
-    for (int c = 1; c < 16; ++c)
-        if (distance(pc::term::xterm_ansi16_rgb(c), rgb) <
-            distance(pc::term::xterm_ansi16_rgb(best), rgb))
+    for (int c = 1; c < 16; ++c) {
+        const int pc = PC_OF_ANSI[c & 7] + (c & 8), best_pc = PC_OF_ANSI[best & 7] + (best & 8);
+        if (distance(console::vga_rgb(pc), rgb) < distance(console::vga_rgb(best_pc), rgb))
             best = c;
+    }
     return best;
 }
 
@@ -77,14 +80,16 @@ TEST(NearestPalette256, AgreesWithTheConsoleAndFindsTheGreys) {
     EXPECT_EQ(pc::term::nearest_palette256(0xAF5F00), 130);
 }
 
-TEST(NearestAnsi16, IsTheNearestOfXtermsDefaults) {
+TEST(NearestAnsi16, IsTheStandardColourOfTheNearestPcColour) {
     for (uint32_t v = 0; v <= 0xFFFFFF; v += 0x030507)
         ASSERT_EQ(pc::term::nearest_ansi16(v), searched_ansi16(v)) << hex(v);
     EXPECT_EQ(pc::term::nearest_ansi16(0x000000), 0);
     EXPECT_EQ(pc::term::nearest_ansi16(0xFFFFFF), 15);
-    EXPECT_EQ(pc::term::nearest_ansi16(0xE0E0E0), 7);
-    EXPECT_EQ(pc::term::nearest_ansi16(0x808080), 8);
-    EXPECT_EQ(pc::term::nearest_ansi16(0x0000AA), 4);
+    EXPECT_EQ(pc::term::nearest_ansi16(0xB0B0B0), 7);   // light grey
+    EXPECT_EQ(pc::term::nearest_ansi16(0x606060), 8);   // dark grey
+    EXPECT_EQ(pc::term::nearest_ansi16(0x0000AA), 4);   // blue
+    EXPECT_EQ(pc::term::nearest_ansi16(0xAA5500), 3);   // brown, the PC's yellow
+    EXPECT_EQ(pc::term::nearest_ansi16(0xFFEB79), 11);  // a light yellow
     EXPECT_EQ(pc::term::nearest_ansi16(0xFF5555), 9);
     EXPECT_EQ(pc::term::nearest_ansi16(0x55FFFF), 14);
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "console/renderer.h"
+
 namespace pc::term {
 
 namespace {
@@ -15,11 +17,6 @@ constexpr int GREYS = 24;
 constexpr int grey_level(int i) {
     return 8 + 10 * i;
 }
-
-constexpr std::array<uint32_t, 16> XTERM_ANSI16 = {
-    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
-    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-};
 
 constexpr int red(uint32_t rgb) {
     return static_cast<int>(rgb >> 16 & 0xFF);
@@ -72,17 +69,13 @@ int nearest_palette256(uint32_t rgb) {
     return distance(grey_rgb, rgb) < distance(cube, rgb) ? GREY_FIRST + grey : cube_entry;
 }
 
+// The nearest of the PC's 16 colours, sent as the standard colour the
+// console sends that PC colour as.
 int nearest_ansi16(uint32_t rgb) {
     int best = 0;
-    for (int i = 1; i < static_cast<int>(XTERM_ANSI16.size()); ++i)
-        if (distance(XTERM_ANSI16[static_cast<std::size_t>(i)], rgb) <
-            distance(XTERM_ANSI16[static_cast<std::size_t>(best)], rgb))
-            best = i;
-    return best;
-}
-
-uint32_t xterm_ansi16_rgb(int colour) {
-    return XTERM_ANSI16[static_cast<std::size_t>(colour & 15)];
+    for (int pc = 1; pc < 16; ++pc)
+        if (distance(console::vga_rgb(pc), rgb) < distance(console::vga_rgb(best), rgb)) best = pc;
+    return console::ansi_colour(best);
 }
 
 }  // namespace pc::term
