@@ -22,6 +22,7 @@
 #include "console/door/call_limits.h"
 #include "console/door/drop_file.h"
 #include "console/options.h"
+#include "console/terminal_environment.h"
 #include "console/tty_terminal.h"
 #include "console/version.h"
 #include "flintapp/app_file.h"
@@ -203,7 +204,10 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         console::TtyTerminal terminal(
-            "FLiNTAPP", console::style_for(console_options, std::getenv("COLORTERM")), link);
+            "FLiNTAPP",
+            console::style_for(console_options,
+                               console::TerminalEnvironment::of_process().colorterm_in_force()),
+            link);
         std::optional<console::LimitedTerminal> limited;
         if (limits.time_left || limits.idle) limited.emplace(terminal, limits);
         const auto bound =

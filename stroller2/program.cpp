@@ -10,6 +10,7 @@
 
 #include "console/conio.h"
 #include "console/options.h"
+#include "console/terminal_environment.h"
 #include "console/tty_terminal.h"
 #include "console/version.h"
 #include "stroller2/command_line.h"
@@ -95,10 +96,11 @@ int main(int argc, char** argv) {
     std::ostringstream errors;
     int status = 1;
     try {
+        const console::TerminalEnvironment environment = console::TerminalEnvironment::of_process();
         // The dialogue and the closing message draw nothing on the 25th row.
         console::TtyTerminal terminal("stroller2",
-                                      console::style_for(options, std::getenv("COLORTERM")), {},
-                                      console::RowsNeeded::drawn);
+                                      console::style_for(options, environment.colorterm_in_force()),
+                                      {}, console::RowsNeeded::drawn);
         const auto bound = console::bind(terminal);
         // The window when one is wanted and a window system answers; else
         // the terminal itself.
@@ -108,8 +110,7 @@ int main(int argc, char** argv) {
             window.emplace();
         std::optional<pc::TermHost> in_terminal;
         if (line.graphics != Graphics::window && !(window && window->reachable()))
-            in_terminal.emplace(terminal, stroller2::forced_protocol(line.graphics),
-                                pc::term::Environment::of_process());
+            in_terminal.emplace(terminal, stroller2::forced_protocol(line.graphics), environment);
         const auto attached = pc::attach(in_terminal ? static_cast<pc::Host&>(*in_terminal)
                                                      : static_cast<pc::Host&>(*window));
         try {

@@ -25,6 +25,7 @@
 #include "console/door/telnet.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
+#include "console/terminal_environment.h"
 #include "console/too_small.h"
 #include "escapes.h"
 #include "terminfo.h"
@@ -146,19 +147,10 @@ Size TtyTerminal::Impl::size() const {
     return link.door ? Size{} : terminal_size();
 }
 
-// Inside tmux or GNU screen: the terminal is one of its panes.
-static bool in_multiplexer() {
-    const char* tmux = std::getenv("TMUX");
-    const char* screen = std::getenv("STY");
-    const char* term = std::getenv("TERM");
-    const std::string_view t = term ? term : "";
-    return (tmux && *tmux) || (screen && *screen) || t.starts_with("screen") ||
-           t.starts_with("tmux");
-}
-
 std::string TtyTerminal::Impl::size_message(Size s) const {
-    return too_small_message(program, s.cols, s.rows, rows_shown(),
-                             in_multiplexer() ? Room::pane : Room::window);
+    return too_small_message(
+        program, s.cols, s.rows, rows_shown(),
+        TerminalEnvironment::of_process().multiplexer() ? Room::pane : Room::window);
 }
 
 // The rows the screen needs now: what it shows may need a row more than it
@@ -278,15 +270,9 @@ bool TtyTerminal::Impl::can_ask() const {
     return !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(OUT_FD);
 }
 
-// The Linux console takes ESC P for the start of a palette change: it is
-// asked nothing but its attributes.
-static bool understands_control_strings(const char* term) {
-    return term == nullptr || !std::string_view(term).starts_with("linux");
-}
-
 // A multiplexer sizes its panes itself, and a door's caller is asked nothing.
 static bool may_resize(const Link& link) {
-    return !link.door && !in_multiplexer() && ::isatty(OUT_FD);
+    return !link.door && !TerminalEnvironment::of_process().multiplexer() && ::isatty(OUT_FD);
 }
 
 // The request to grow, once, where the local terminal is smaller than the
@@ -319,8 +305,9 @@ std::string TtyTerminal::Impl::size_given_back() const {
 // the whole terminal.
 void TtyTerminal::Impl::ask_at_start() {
     std::string questions = grow_request();
+    // The Linux console takes ESC P for the start of a palette change.
     const bool colours_asked = style.colours == Colours::automatic && can_ask() &&
-                               understands_control_strings(std::getenv("TERM"));
+                               !TerminalEnvironment::of_process().linux_console();
     ColourProbe probe;
     if (colours_asked) questions += ColourProbe::query();
     if (!questions.empty() && can_ask()) {
@@ -337,20 +324,15 @@ void TtyTerminal::Impl::ask_at_start() {
     choose_colours(colours_asked ? &probe : nullptr);
 }
 
-// GNU screen answers none of the colour questions and names itself
-// "screen", eight colours, whatever it runs in; but it draws the 256-colour
-// palette's codes in any case (in the outer terminal's colours where that
-// has fewer) and direct colour not at all.
-static int palette_for(const char* term) {
-    const char* sty = std::getenv("STY");
-    const bool in_screen = sty && *sty && term && std::string_view(term).starts_with("screen");
-    return in_screen ? std::max(palette_size(term), 256) : palette_size(term);
-}
-
 void TtyTerminal::Impl::choose_colours(const ColourProbe* answers) {
     if (style.colours != Colours::automatic) return;
-    style.colours = console::choose_colours(Colours::automatic, std::getenv("COLORTERM"),
-                                            palette_for(std::getenv("TERM")), answers);
+    // GNU screen draws the 256-colour palette's codes wherever it runs,
+    // though it calls itself eight colours, and no direct colour.
+    const TerminalEnvironment env = TerminalEnvironment::of_process();
+    const int palette = palette_size(env.term.c_str());
+    style.colours =
+        console::choose_colours(Colours::automatic, env.colorterm_in_force(),
+                                env.gnu_screen() ? std::max(palette, 256) : palette, answers);
     renderer = Renderer(style);
 }
 

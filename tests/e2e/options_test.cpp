@@ -559,13 +559,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // GNU screen answers DA1 alone and calls itself "screen", eight colours,
 // but draws the 256-colour codes wherever it runs; a TERM of "screen"
-// without screen around it (tmux's default) keeps to its eight.
+// inside tmux (tmux's default) keeps to its eight.
 INSTANTIATE_TEST_SUITE_P(
     Multiplexers, Colours,
     testing::Values(
         ColourCase{
             "gnu_screen", {"TERM=screen", "STY=4242.pts-0.host"}, {}, kDa1Only, Sent::palette256},
-        ColourCase{"term_screen_elsewhere", {"TERM=screen"}, {}, kDa1Only, Sent::ansi16}),
+        // A COLORTERM inherited from the terminal around screen does not
+        // hold inside it.
+        ColourCase{"gnu_screen_inherited_colorterm",
+                   {"TERM=screen", "STY=4242.pts-0.host", "COLORTERM=truecolor"},
+                   {},
+                   kDa1Only,
+                   Sent::palette256},
+        // tmux with its default TERM of "screen" keeps to the eight.
+        ColourCase{"tmux_term_screen",
+                   {"TERM=screen", "TMUX=/tmp/tmux-0/default,1,0"},
+                   {},
+                   kDa1Only,
+                   Sent::ansi16}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The Linux console reads ESC P as the start of a palette change: it is

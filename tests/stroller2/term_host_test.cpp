@@ -715,10 +715,11 @@ INSTANTIATE_TEST_SUITE_P(
                    console::Colours::palette256,
                    "\x1b[38;5;"},
         ColourCase{"ansi16", console::Colours::ansi16, {}, console::Colours::ansi16, "\x1b[3"},
-        // GNU screen draws the 256 but no 24-bit colours.
-        ColourCase{"screen", console::Colours::truecolor,
-                   environment("screen.xterm-256color", false, true), console::Colours::palette256,
-                   "\x1b[38;5;"},
+        // The console chooses GNU screen's 256 for its screens; a choice
+        // given on the command line stands there too.
+        ColourCase{"screen_given_truecolor", console::Colours::truecolor,
+                   environment("screen.xterm-256color", false, true), console::Colours::truecolor,
+                   "\x1b[38;2;"},
         ColourCase{"tmux", console::Colours::truecolor, environment("tmux-256color", true),
                    console::Colours::truecolor, "\x1b[38;2;"}),
     [](const auto& i) { return std::string(i.param.name); });

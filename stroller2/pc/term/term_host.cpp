@@ -80,11 +80,8 @@ void TermHost::begin() {
     // A picture in pixels needs to know where its pixels go.
     if (!forced_ && found && (found->cell_w <= 0 || found->cell_h <= 0))
         protocol_ = Protocol::symbols;
-    // GNU screen (4.09, as Debian has it) draws the 256 colours but takes
-    // 24-bit colours for other attributes, whatever COLORTERM it inherited.
+    // As the terminal's own screens go (GNU screen's 256 among them).
     colours_ = terminal_.colours();
-    if (colours_ == console::Colours::truecolor && env_.gnu_screen())
-        colours_ = console::Colours::palette256;
     shown_ = true;
     continues_ = terminal_.continues();
     terminal_.host_takes_screen(leaving());

@@ -64,34 +64,7 @@ bool names_kitty_graphics(std::string_view version) {
     });
 }
 
-std::string getenv_string(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
 }  // namespace
-
-Environment Environment::of_process() {
-    return Environment{.term = getenv_string("TERM"),
-                       .tmux = !getenv_string("TMUX").empty(),
-                       .screen = !getenv_string("STY").empty()};
-}
-
-bool Environment::multiplexer() const {
-    return tmux || screen || term.starts_with("tmux") || term.starts_with("screen");
-}
-
-bool Environment::gnu_screen() const {
-    return screen || (!tmux && term.starts_with("screen"));
-}
-
-bool Environment::linux_console() const {
-    return term.starts_with("linux");
-}
-
-bool Environment::kitty_by_name() const {
-    return term == "xterm-kitty";
-}
 
 std::optional<std::string> first_questions(const Environment& env, std::optional<Protocol> forced,
                                            bool pixels_known) {

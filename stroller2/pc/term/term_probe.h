@@ -26,27 +26,13 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "console/terminal_environment.h"
 #include "stroller2/pc/term/terminal_pictures.h"
 
 namespace pc::term {
 
 // What the environment says of the terminal before anything is asked.
-struct Environment {
-    std::string term;     // TERM
-    bool tmux = false;    // TMUX is set
-    bool screen = false;  // STY is set (GNU screen)
-
-    // The process's own TERM, TMUX and STY.
-    static Environment of_process();
-
-    // Inside tmux or GNU screen.
-    bool multiplexer() const;
-    // GNU screen in particular: STY, or TERM screen... outside tmux.
-    bool gnu_screen() const;
-    bool linux_console() const;
-    // TERM says kitty itself.
-    bool kitty_by_name() const;
-};
+using Environment = console::TerminalEnvironment;
 
 // The questions of the first round (the device attributes are added by
 // ask()); nothing when not even the attributes are worth asking.
