@@ -208,6 +208,32 @@ TEST_P(Symbols, AStopAndAContinueDrawItAgain) {
     EXPECT_EQ(app->wait_exit(EXIT), 0) << app->screen().dump();
 }
 
+// A stop the program never sees (SIGSTOP) gives nothing back, but whoever
+// had the terminal meanwhile may have written over it, and a frame may have
+// been cut short: the continue draws the picture whole again.
+TEST_P(Symbols, AContinueAfterAStopItNeverSawDrawsItAgain) {
+    const auto app = start();
+    ASSERT_TRUE(through_dialogue(*app));
+    ASSERT_TRUE(shows_scene(*app));
+    app->clear_output();
+    app->signal(SIGSTOP);
+    app->signal(SIGCONT);
+    ASSERT_TRUE(app->wait_until(
+        [&] {
+            std::size_t blocks = 0;
+            for (std::size_t i = app->output().find("\xe2\x96\x80"); i != std::string::npos;
+                 i = app->output().find("\xe2\x96\x80", i + 3))
+                ++blocks;
+            return blocks >= static_cast<std::size_t>(COLS * ROWS);
+        },
+        STEP))
+        << app->output().size() << " bytes after the continue\n"
+        << app->screen().dump();
+    ASSERT_TRUE(shows_scene(*app));
+    app->send("\r");
+    EXPECT_EQ(app->wait_exit(EXIT), 0) << app->screen().dump();
+}
+
 TEST_P(Symbols, AResizeFitsThePictureAgain) {
     const auto app = start();
     ASSERT_TRUE(through_dialogue(*app));

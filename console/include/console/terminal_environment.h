@@ -9,8 +9,8 @@ namespace console {
 
 struct TerminalEnvironment {
     std::string term{};       // TERM
-    bool tmux = false;      // TMUX is set
-    bool screen = false;    // STY is set (GNU screen)
+    bool tmux = false;        // TMUX is set
+    bool screen = false;      // STY is set (GNU screen)
     std::string colorterm{};  // COLORTERM
 
     static TerminalEnvironment of_process();

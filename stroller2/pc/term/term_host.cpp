@@ -83,7 +83,7 @@ void TermHost::begin() {
     // As the terminal's own screens go (GNU screen's 256 among them).
     colours_ = terminal_.colours();
     shown_ = true;
-    continues_ = terminal_.continues();
+    drawn_over_ = terminal_.drawn_over();
     terminal_.host_takes_screen(leaving());
     if (keys_escaped_) terminal_.set_key_reports(console::Terminal::KeyReports::every_key_escaped);
     palette_stale_ = true;
@@ -148,10 +148,10 @@ void TermHost::refit(const term::Area& a) {
 void TermHost::watch() {
     if (!shown_) return;
     bool again = false;
-    if (terminal_.continues() != continues_) {
+    if (terminal_.drawn_over() != drawn_over_) {
         // Whoever had the terminal meanwhile may have drawn over it and set
         // the colour registers.
-        continues_ = terminal_.continues();
+        drawn_over_ = terminal_.drawn_over();
         palette_stale_ = true;
         mouse_.forget_place();
         again = true;

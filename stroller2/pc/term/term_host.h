@@ -15,7 +15,7 @@
 // speaks it, so that the keypad's keys are the keypad's; elsewhere the
 // digits the walk reads are taken as the keypad's (term_keys.h). The
 // picture is drawn whole once, then only what
-// changed; a continue after a stop or a resize draws it whole again, and a
+// changed; a continue after a stop of any kind, or a resize, draws it whole again, and a
 // terminal too small for it shows a note until it grows. Back in a text
 // mode the picture goes, the terminal is cleared and the console draws its
 // screen again. The host draws through the console's Terminal only; it
@@ -103,7 +103,7 @@ class TermHost : public Host {
     bool redraw_all_ = true;     // everything, the black around included
     bool palette_stale_ = true;  // sixel's colour registers
     bool too_small_shown_ = false;
-    unsigned long continues_ = 0;
+    unsigned long drawn_over_ = 0;  // the terminal's count when last drawn whole
     bool mouse_reports_ = false;
     term::MouseFollower mouse_;
 };
