@@ -1,4 +1,5 @@
 // STROLLER2 on a real terminal, in an SDL window or inside the terminal.
+#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/pc/term/term_host.h"
+#include "stroller2/pc/term/term_probe.h"
 #include "stroller2/picture_search.h"
 #include "stroller2/stroller2.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 constexpr char USAGE[] =
     "Usage: stroller2 [--graphics=auto|window|terminal|kitty|sixel|symbols]\n"
+    "                 [--colors=16|256|truecolor]\n"
     "       stroller2 --help | --version\n"
     "A figure walks across four scenes in a window, or inside the terminal. A\n"
     "short dialogue in the terminal first asks for the input device (1 keyboard,\n"
@@ -32,18 +35,24 @@ constexpr char USAGE[] =
     ".\n"
     "\n"
     "Options:\n"
-    "  --graphics=auto      a window when a window system answers, else the\n"
-    "                       terminal (the default)\n"
+    "  --graphics=auto      a window when a window system answers (DISPLAY or\n"
+    "                       WAYLAND_DISPLAY is set), else the terminal (the default)\n"
     "  --graphics=window    a window only\n"
     "  --graphics=terminal  inside the terminal, in what it draws: kitty's\n"
     "                       graphics, else sixel, else half blocks\n"
     "  --graphics=kitty, --graphics=sixel, --graphics=symbols\n"
     "                       inside the terminal, in that protocol (symbols: half\n"
-    "                       blocks in true colour, which every terminal shows)\n"
+    "                       blocks, which every terminal shows)\n"
+    "  --colors=16          the terminal's 16 colours, shaded by its theme\n"
+    "  --colors=256         the 256-colour palette's fixed entries nearest the\n"
+    "                       picture's colours\n"
+    "  --colors=truecolor   the colours themselves, as 24-bit RGB\n"
+    "                       (for the dialogue, the closing message and the half\n"
+    "                       blocks; without it the terminal is asked)\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
-    "Other arguments are ignored; an unknown --option or --graphics value is\n"
-    "refused with status 2.\n"
+    "Other arguments are ignored; an unknown --option or a --graphics or --colors\n"
+    "value it does not know is refused with status 2.\n"
     "Pictures in the terminal: xterm -ti vt340 and others that speak sixel (foot,\n"
     "WezTerm, mlterm, Konsole), kitty and others that speak its graphics; over\n"
     "ssh too (ssh host stroller2 in such a terminal).\n"
@@ -86,17 +95,21 @@ int main(int argc, char** argv) {
     std::ostringstream errors;
     int status = 1;
     try {
-        console::TtyTerminal terminal("stroller2");
+        // The dialogue and the closing message draw nothing on the 25th row.
+        console::TtyTerminal terminal("stroller2",
+                                      console::style_for(options, std::getenv("COLORTERM")), {},
+                                      console::RowsNeeded::drawn);
         const auto bound = console::bind(terminal);
         // The window when one is wanted and a window system answers; else
         // the terminal itself.
         using stroller2::Graphics;
         std::optional<pc::SdlHost> window;
-        if (line.graphics == Graphics::automatic || line.graphics == Graphics::window)
+        if (stroller2::tries_window(line.graphics, stroller2::Desktop::of_process()))
             window.emplace();
         std::optional<pc::TermHost> in_terminal;
         if (line.graphics != Graphics::window && !(window && window->reachable()))
-            in_terminal.emplace(terminal, stroller2::forced_protocol(line.graphics));
+            in_terminal.emplace(terminal, stroller2::forced_protocol(line.graphics),
+                                pc::term::Environment::of_process());
         const auto attached = pc::attach(in_terminal ? static_cast<pc::Host&>(*in_terminal)
                                                      : static_cast<pc::Host&>(*window));
         try {

@@ -6,7 +6,11 @@
 namespace pc {
 
 void PictureMap::fit(int output_width, int output_height) {
-    picture = picture_rect(output_width, output_height);
+    fit_to(picture_rect(output_width, output_height));
+}
+
+void PictureMap::fit_to(const PictureRect& place) {
+    picture = place;
     column.resize(static_cast<std::size_t>(std::max(picture.w, 0)));
     for (int x = 0; x < picture.w; ++x)
         column[static_cast<std::size_t>(x)] =

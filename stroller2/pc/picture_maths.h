@@ -61,7 +61,11 @@ struct PictureMap {
     std::vector<uint8_t> row;
     std::array<int, VGA_HEIGHT + 1> first_row{};
 
+    // The largest 4:3 picture the output holds, centred.
     void fit(int output_width, int output_height);
+    // The picture at `place`, of any shape (an output whose pixels are not
+    // square has its own 4:3).
+    void fit_to(const PictureRect& place);
 };
 
 }  // namespace pc

@@ -29,6 +29,7 @@
 #include "stroller2/sprite.h"
 #include "stroller2/stroller2.h"
 #include "vterm_screen.h"
+#include "walk_pictures.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ using e2e::Image;
 using e2e::RealTerminal;
 using e2e::Rgb;
 using pc::term::Protocol;
+using namespace e2e::walk;
 
 constexpr auto UP = 60s;    // a terminal started on a busy machine, its window shown
 constexpr auto STEP = 20s;  // one screen of the dialogue after a key
@@ -48,109 +50,6 @@ constexpr auto SHOWN = 60s;
 // A scene crossed at the fastest speed: a few seconds, more on a busy machine.
 constexpr auto WALK = 60s;
 constexpr auto ENDED = 20s;
-
-// The frame the figure stands in at the start, and those it walks left in.
-constexpr int STANDING = 3;
-constexpr int FACING_LEFT[] = {0, 1};
-constexpr int WALKING_RIGHT[] = {5, 6};
-constexpr int START_X = 0, START_Y = 10;
-
-// The demo's pictures as its own loader reads them: the four scenes, the
-// sheet's palette as the DAC widens it to 8 bits, and the figure's frames.
-struct Pictures {
-    std::array<std::vector<uint8_t>, 4> scene;
-    std::array<Rgb, 256> colour{};
-    stroller2::Sprite frames{stroller2::FRAMES_CUT, stroller2::SPRITE_WIDTH,
-                             stroller2::SPRITE_HEIGHT};
-    bool loaded = false;
-
-    explicit Pictures(const fs::path& dir) {
-        stroller2::Pcx loader;
-        stroller2::pcx_struct sheet;
-        if (loader.load((dir / "ship.res").c_str(), &sheet) != 0) return;
-        for (std::size_t i = 0; i < 256; ++i)
-            colour[i] = Rgb{pc::dac_to_8bit(sheet.palette[3 * i]),
-                            pc::dac_to_8bit(sheet.palette[3 * i + 1]),
-                            pc::dac_to_8bit(sheet.palette[3 * i + 2])};
-        for (int16_t i = 0; i < stroller2::FRAMES_CUT; ++i)
-            frames.grab(sheet.image.get(), i, static_cast<int16_t>(stroller2::SPRITE_WIDTH * i), 0);
-        for (std::size_t k = 0; k < scene.size(); ++k) {
-            stroller2::pcx_struct bg;
-            if (loader.load((dir / ("b" + std::to_string(k) + ".res")).c_str(), &bg) != 0) return;
-            scene[k].assign(bg.image.get(), bg.image.get() + pc::VGA_BYTES);
-        }
-        loaded = true;
-    }
-
-    // Scene k with the figure's frame at (x, y), as the demo composes it.
-    std::vector<uint8_t> with_figure(int k, int frame, int x, int y) {
-        std::vector<uint8_t> out = scene[static_cast<std::size_t>(k)];
-        frames.put(static_cast<int16_t>(frame), static_cast<int16_t>(x), static_cast<int16_t>(y),
-                   out.data());
-        return out;
-    }
-};
-
-// The rows the walking figure covers; the rest of a scene stays as loaded.
-constexpr int BAND_FIRST = START_Y, BAND_LAST = START_Y + stroller2::SPRITE_HEIGHT - 1;
-
-// Where a picture lands, and how close its colours must come.
-struct Expectation {
-    pc::term::Layout layout;
-    int tolerance = 0;
-};
-
-bool near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string describe(const char* what, int x, int y, Rgb got, Rgb want) {
-    char s[128];
-    std::snprintf(s, sizeof s, "%s (%d,%d) is %02x%02x%02x, not %02x%02x%02x", what, x, y, got.r,
-                  got.g, got.b, want.r, want.g, want.b);
-    return s;
-}
-
-// The first output pixel of source rows first..last that does not show
-// `frame` through the layout's maps, or "". With `whole`, every pixel of
-// the cell area outside the picture must be black as well.
-std::string difference(const Image& shot, const Expectation& e, const std::vector<uint8_t>& frame,
-                       const std::array<Rgb, 256>& colour, int first, int last,
-                       bool whole = false) {
-    const pc::PictureMap& map = e.layout.map;
-    const pc::PictureRect& p = map.picture;
-    if (shot.width < p.x + p.w || shot.height < p.y + p.h)
-        return "the cell area is smaller than the picture";
-    for (int oy = map.first_row[static_cast<std::size_t>(first)];
-         oy < map.first_row[static_cast<std::size_t>(last + 1)]; ++oy)
-        for (int ox = 0; ox < p.w; ++ox) {
-            const int sx = map.column[static_cast<std::size_t>(ox)];
-            const int sy = map.row[static_cast<std::size_t>(oy)];
-            const Rgb want = colour[frame[static_cast<std::size_t>(sy * pc::VGA_WIDTH + sx)]];
-            const Rgb got = shot.at(p.x + ox, p.y + oy);
-            if (!near(got, want, e.tolerance))
-                return describe("picture pixel", ox, oy, got, want) + " (source " +
-                       std::to_string(sx) + "," + std::to_string(sy) + ")";
-        }
-    if (whole)
-        for (int y = 0; y < shot.height; ++y)
-            for (int x = 0; x < shot.width; ++x) {
-                const bool inside = x >= p.x && x < p.x + p.w && y >= p.y && y < p.y + p.h;
-                if (!inside && !near(shot.at(x, y), Rgb{0, 0, 0}, e.tolerance))
-                    return describe("area pixel outside the picture", x, y, shot.at(x, y),
-                                    Rgb{0, 0, 0});
-            }
-    return "";
-}
-
-// What the bytes say was drawn: kitty images sent, sixel images sent.
-bool sent_kitty_images(const std::string& out) {
-    return out.find("\x1b_Ga=T") != std::string::npos;
-}
-bool sent_sixel(const std::string& out) {
-    return out.find("\x1bP0;1;0q") != std::string::npos;
-}
 
 struct TerminalCase {
     const char* name;

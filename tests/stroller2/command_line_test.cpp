@@ -17,6 +17,7 @@ struct Case {
     Graphics graphics;
     bool error;
     std::string unknown;  // what the console's options found unknown
+    console::Colours colours = console::Colours::automatic;
 };
 
 class CommandLines : public ::testing::TestWithParam<Case> {};
@@ -27,7 +28,10 @@ TEST_P(CommandLines, Parse) {
     EXPECT_EQ(line.graphics, c.graphics);
     EXPECT_EQ(!line.error.empty(), c.error) << line.error;
     EXPECT_EQ(line.console.unknown, c.unknown);
+    EXPECT_EQ(line.console.colours, c.colours);
 }
+
+using console::Colours;
 
 INSTANTIATE_TEST_SUITE_P(
     Graphics, CommandLines,
@@ -44,12 +48,66 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown_value", {"--graphics=vga"}, Graphics::automatic, true, ""},
         Case{"empty_value", {"--graphics="}, Graphics::automatic, true, ""},
         Case{"missing_value", {"--graphics"}, Graphics::automatic, true, ""},
-        Case{"colours_are_no_option_here",
+        Case{"others_ignored", {"x", "--graphicsx"}, Graphics::automatic, false, "--graphicsx"},
+        // The colours, as FLiNTAPP takes them.
+        Case{"colours_16",
              {"--colors=16", "--graphics=symbols"},
              Graphics::symbols,
              false,
-             "--colors=16"},
-        Case{"others_ignored", {"x", "--graphicsx"}, Graphics::automatic, false, "--graphicsx"}),
+             "",
+             Colours::ansi16},
+        Case{"colours_256", {"--colors=256"}, Graphics::automatic, false, "", Colours::palette256},
+        Case{"colours_truecolor",
+             {"--colors", "truecolor"},
+             Graphics::automatic,
+             false,
+             "",
+             Colours::truecolor},
+        Case{"colours_last_counts",
+             {"--colors=16", "--colors=256"},
+             Graphics::automatic,
+             false,
+             "",
+             Colours::palette256},
+        Case{"colours_unknown", {"--colors=88"}, Graphics::automatic, true, ""},
+        Case{"colours_missing", {"--colors"}, Graphics::automatic, true, ""},
+        // A BBS terminal's CP437 is FLiNTAPP's: no pictures go that way.
+        Case{"cp437_is_no_option_here", {"--cp437"}, Graphics::automatic, false, "--cp437"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(CommandLine, AnUnknownColourIsNamedWithTheChoices) {
+    const stroller2::CommandLine line =
+        stroller2::parse_command_line(std::vector<const char*>{"--colors=88"});
+    EXPECT_NE(line.error.find("--colors"), std::string::npos) << line.error;
+    EXPECT_NE(line.error.find("\"88\""), std::string::npos) << line.error;
+    for (const char* choice : {"16", "256", "truecolor"})
+        EXPECT_NE(line.error.find(choice), std::string::npos) << line.error;
+}
+
+struct WindowCase {
+    const char* name;
+    Graphics graphics;
+    stroller2::Desktop desktop;
+    bool tries;
+};
+
+class Windows : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(Windows, AreTriedOnlyWhereOneMayOpen) {
+    EXPECT_EQ(stroller2::tries_window(GetParam().graphics, GetParam().desktop), GetParam().tries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, Windows,
+    ::testing::Values(WindowCase{"nothing", Graphics::automatic, {}, false},
+                      WindowCase{"x11", Graphics::automatic, {.x11 = true}, true},
+                      WindowCase{"wayland", Graphics::automatic, {.wayland = true}, true},
+                      WindowCase{
+                          "driver_chosen", Graphics::automatic, {.video_driver = true}, true},
+                      // Asked for, it is tried and says why it cannot open.
+                      WindowCase{"window_asked", Graphics::window, {}, true},
+                      WindowCase{"terminal", Graphics::terminal, {.x11 = true}, false},
+                      WindowCase{"symbols", Graphics::symbols, {.x11 = true}, false}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST(CommandLine, AnUnknownValueIsNamedWithTheChoices) {

@@ -125,6 +125,22 @@ TEST(PictureMap, SkippedRowsStartAtTheNextShownRow) {
     EXPECT_EQ(map.first_row[pc::VGA_HEIGHT], 3);
 }
 
+// A place of another shape than 4:3 (half cells that are not square): 69
+// columns and 48 rows, each source column and row under its output's
+// centre, the place kept as given.
+TEST(PictureMap, FitsAPlaceOfAnyShape) {
+    pc::PictureMap map;
+    map.fit_to({5, 0, 69, 48});
+    EXPECT_EQ(map.picture, (pc::PictureRect{5, 0, 69, 48}));
+    ASSERT_EQ(map.column.size(), 69u);
+    ASSERT_EQ(map.row.size(), 48u);
+    EXPECT_EQ(map.column[0], 2);  // (0.5 x 320 / 69)
+    EXPECT_EQ(map.column[68], 317);
+    EXPECT_EQ(map.row[0], 2);  // (0.5 x 200 / 48)
+    EXPECT_EQ(map.row[47], 197);
+    EXPECT_EQ(map.first_row[pc::VGA_HEIGHT], 48);
+}
+
 // A window too small to show a row maps nothing and leaves every band empty.
 TEST(PictureMap, ShowsNothingInAWindowWithoutRows) {
     pc::PictureMap map;

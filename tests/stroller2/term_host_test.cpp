@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/keys.h"
 #include "console/scripted_terminal.h"
+#include "stroller2/evntmngr.h"
+#include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/term/terminal_pictures.h"
 
@@ -29,6 +33,18 @@ constexpr std::string_view SIXEL_DA1 = "\x1b[?63;1;4;6c";
 constexpr std::string_view PLAIN_DA1 = "\x1b[?62;1;6c";
 constexpr Rect WHOLE_SOURCE{0, 0, pc::VGA_WIDTH, pc::VGA_HEIGHT};
 
+std::string name_of(Protocol p) {
+    switch (p) {
+        case Protocol::kitty:
+            return "kitty";
+        case Protocol::sixel:
+            return "sixel";
+        case Protocol::symbols:
+            break;
+    }
+    return "symbols";
+}
+
 // The bytes of the whole picture as each protocol sends it, the sixel
 // colour registers with it when `palette`.
 std::string whole_picture(Protocol protocol, const pc::term::Layout& layout, const pc::Machine& m,
@@ -45,8 +61,8 @@ std::string whole_picture(Protocol protocol, const pc::term::Layout& layout, con
     return {};
 }
 
-// A terminal of 100x40 cells of 8x16 pixels, which answers as told; the
-// user types nothing for an hour after the keys a test gives.
+// A terminal of 100x40 cells of 8x16 pixels; the user types nothing for
+// an hour after the keys a test gives.
 class TermHostTest : public ::testing::Test {
   protected:
     console::ScriptedTerminal terminal;
@@ -72,16 +88,12 @@ class TermHostTest : public ::testing::Test {
         m.dac_changed = true;
     }
 
-    // Mode 0x13 begun and its first scene shown, with the terminal answering
-    // for `protocol`; what was sent so far is cleared.
-    void show(TermHost& host, Protocol protocol) {
-        std::vector<std::string> answers;
-        if (protocol == Protocol::kitty) answers.emplace_back(KITTY_OK);
-        answers.emplace_back(protocol == Protocol::symbols ? PLAIN_DA1 : SIXEL_DA1);
-        terminal.answer_queries(answers);
+    // Mode 0x13 begun and its first scene shown, the terminal answering its
+    // attributes and nothing else; what was sent so far is cleared.
+    void show(TermHost& host) {
+        terminal.answer_queries({std::string(PLAIN_DA1)});
         terminal.silence(1h);
         ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE)) << host.error();
-        ASSERT_EQ(host.layout().protocol, protocol);
         draw_scene();
         host.present();
         terminal.clear_raw();
@@ -94,60 +106,205 @@ class TermHostTest : public ::testing::Test {
 
 // ---- the questions ---------------------------------------------------------
 
-struct ProbeCase {
+// A terminal of a known kind: it answers the questions it understands, each
+// when it is asked, `delay` after the questions went out, and its
+// attributes last (or, `silent`, nothing at all).
+struct Model {
     const char* name;
-    std::vector<std::string> answers;
-    bool cell_pixels_from_size;  // the terminal's size in pixels gives the cell
-    Protocol want;
+    pc::term::Environment env;
+    std::vector<std::pair<std::string, std::string>> answers;  // question, reply
+    std::string attributes;
+    std::chrono::milliseconds delay{0};
+    bool silent = false;
 };
 
-class Probe : public TermHostTest, public ::testing::WithParamInterface<ProbeCase> {};
+class ModelTerminal : public console::ScriptedTerminal {
+  public:
+    explicit ModelTerminal(const Model& model) : model_(model) {}
 
-TEST_P(Probe, ChoosesTheProtocolFromTheAnswers) {
+    Answers ask(std::string_view questions) override {
+        asked_.emplace_back(questions);
+        send_raw(std::string(questions) + "\x1b[c");
+        Answers a;
+        if (model_.silent) {
+            if (!waited_out_) advance(ASK_BOUND);
+            waited_out_ = true;
+            return a;
+        }
+        std::vector<std::pair<std::size_t, std::string>> replies;
+        for (const auto& [question, reply] : model_.answers)
+            if (const std::size_t at = questions.find(question); at != std::string_view::npos)
+                replies.emplace_back(at, reply);
+        std::sort(replies.begin(), replies.end());
+        for (auto& [at, reply] : replies) a.replies.push_back(std::move(reply));
+        a.device_attributes = model_.attributes;
+        advance(model_.delay);
+        return a;
+    }
+    const std::vector<std::string>& asked() const { return asked_; }
+
+  private:
+    Model model_;
+    std::vector<std::string> asked_;
+    bool waited_out_ = false;
+};
+
+constexpr std::string_view KITTY_QUERY = "\x1b_Gi=31,";
+constexpr std::string_view KEY_FLAGS_QUERY = "\x1b[?u";
+constexpr std::string_view VERSION_QUERY = "\x1b[>0q";
+constexpr std::string_view SIXEL_GEOMETRY_QUERY = "\x1b[?2;1;0S";
+constexpr std::string_view CELL_SIZE_QUERY = "\x1b[16t";
+
+pc::term::Environment environment(const char* term, bool tmux = false, bool screen = false) {
+    pc::term::Environment e;
+    e.term = term;
+    e.tmux = tmux;
+    e.screen = screen;
+    return e;
+}
+
+using Replies = std::vector<std::pair<std::string, std::string>>;
+
+Model xterm_vt340(std::chrono::milliseconds delay = {}) {
+    Model m{"xterm_vt340", environment("xterm"), {}, "\x1b[?63;1;2;4;6;9;15;16;22;28c", delay};
+    m.answers = {{std::string(VERSION_QUERY), "\x1bP>|XTerm(379)\x1b\\"},
+                 {std::string(SIXEL_GEOMETRY_QUERY), "\x1b[?2;0;1000;1000S"},
+                 {std::string(CELL_SIZE_QUERY), "\x1b[6;16;8t"}};
+    return m;
+}
+
+// Every terminal here answers kitty's graphics query when asked: only
+// those asked show which were.
+std::vector<Model> make_models() {
+    const std::pair<std::string, std::string> kitty_ok{std::string(KITTY_QUERY),
+                                                       std::string(KITTY_OK)};
+    const std::pair<std::string, std::string> key_flags{std::string(KEY_FLAGS_QUERY), "\x1b[?0u"};
+    auto version = [](const char* name) {
+        return std::pair<std::string, std::string>{std::string(VERSION_QUERY),
+                                                   "\x1bP>|" + std::string(name) + "\x1b\\"};
+    };
+    std::vector<Model> all;
+    auto add = [&](const char* name, pc::term::Environment env, Replies answers,
+                   const char* attributes) {
+        Model m;
+        m.name = name;
+        m.env = std::move(env);
+        m.answers = std::move(answers);
+        m.attributes = attributes;
+        all.push_back(std::move(m));
+    };
+    all.push_back(xterm_vt340());
+    add("kitty", environment("xterm-kitty"), {kitty_ok, key_flags}, "\x1b[?62;c");
+    add("wezterm", environment("xterm-256color"),
+        {version("WezTerm 20240203-110809-5046fc22"), kitty_ok, key_flags}, "\x1b[?65;4;6;18;22c");
+    add("ghostty", environment("xterm-ghostty"), {version("ghostty 1.1.3"), kitty_ok},
+        "\x1b[?62;22c");
+    add("foot", environment("foot"), {version("foot(1.16.2)"), kitty_ok, key_flags},
+        "\x1b[?62;4;22c");
+    // Names itself as none that takes kitty's graphics, so is not asked.
+    add("vte", environment("xterm-256color"), {version("VTE(7600)"), kitty_ok}, "\x1b[?65;1;9c");
+    add("tmux_in_kitty", environment("tmux-256color", true),
+        {kitty_ok, key_flags, version("tmux 3.3a")}, "\x1b[?1;2;4c");
+    add("screen", environment("screen.xterm-256color", false, true), {kitty_ok, key_flags},
+        "\x1b[?1;2c");
+    add("linux", environment("linux"), {kitty_ok}, "\x1b[?6c");
+    add("silent", environment("xterm"), {}, "");
+    all.back().silent = true;
+    return all;
+}
+
+const std::vector<Model>& models() {
+    static const std::vector<Model> all = make_models();
+    return all;
+}
+
+const Model& model(std::string_view name) {
+    for (const Model& m : models())
+        if (name == m.name) return m;
+    throw std::invalid_argument(std::string(name));
+}
+
+struct ProbeCase {
+    const char* terminal;
+    std::optional<Protocol> forced;
+    Protocol want;
+    unsigned asks;
+    bool kitty_asked;
+    bool keys_escaped;
+};
+
+class Probe : public ::testing::TestWithParam<ProbeCase> {
+  protected:
+    void SetUp() override { pc::machine() = pc::Machine{}; }
+};
+
+TEST_P(Probe, ChoosesFromWhatItAskedOnly) {
     const ProbeCase& c = GetParam();
-    if (!c.cell_pixels_from_size) terminal.set_cell_pixels(std::nullopt);
-    terminal.answer_queries(c.answers);
+    const Model& m = model(c.terminal);
+    ModelTerminal terminal(m);
+    terminal.set_size(Terminal::Cells{100, 40});
+    terminal.set_cell_pixels(Terminal::CellPixels{8, 16});
     terminal.silence(1h);
-    TermHost host(terminal);
+    TermHost host(terminal, c.forced, m.env);
     ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE)) << host.error();
     EXPECT_EQ(host.layout().protocol, c.want);
-    // One write asks everything, the device attributes last.
-    const std::string& sent = terminal.raw();
-    EXPECT_EQ(sent.find("\x1b_Gi=31,"), 0u) << sent;
-    EXPECT_LT(sent.find("\x1b[16t"), sent.find("\x1b[c"));
-    // The attributes end the wait; without them it lasts its bound.
-    const bool answered = !c.answers.empty();
-    if (answered) {
-        EXPECT_LT(terminal.elapsed(), TermHost::PROBE_BOUND);
-    } else {
-        EXPECT_GE(terminal.elapsed(), TermHost::PROBE_BOUND);
-        EXPECT_LT(terminal.elapsed(), TermHost::PROBE_BOUND + TermHost::SLICE);
+    EXPECT_EQ(terminal.asked().size(), c.asks);
+    bool kitty_asked = false;
+    for (const std::string& q : terminal.asked())
+        kitty_asked = kitty_asked || q.find(KITTY_QUERY) != std::string::npos;
+    EXPECT_EQ(kitty_asked, c.kitty_asked);
+    // No APC string goes to a multiplexer (its pane's title) or a console.
+    if (m.env.multiplexer() || m.env.linux_console()) {
+        EXPECT_EQ(terminal.raw().find("\x1b_"), std::string::npos);
     }
+    EXPECT_EQ(terminal.key_reports(), c.keys_escaped ? Terminal::KeyReports::every_key_escaped
+                                                     : Terminal::KeyReports::legacy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, Probe,
-    ::testing::Values(
-        ProbeCase{"kitty", {std::string(KITTY_OK), std::string(SIXEL_DA1)}, true, Protocol::kitty},
-        ProbeCase{"kitty_without_sixel",
-                  {std::string(KITTY_OK), std::string(PLAIN_DA1)},
-                  true,
-                  Protocol::kitty},
-        ProbeCase{"sixel", {std::string(SIXEL_DA1)}, true, Protocol::sixel},
-        ProbeCase{"kitty_refusing",
-                  {"\x1b_Gi=31;EINVAL:bad\x1b\\", std::string(SIXEL_DA1)},
-                  true,
-                  Protocol::sixel},
-        ProbeCase{"another_image_ok",
-                  {"\x1b_Gi=7;OK\x1b\\", std::string(PLAIN_DA1)},
-                  true,
-                  Protocol::symbols},
-        ProbeCase{"neither", {std::string(PLAIN_DA1)}, true, Protocol::symbols},
-        ProbeCase{"no_answer", {}, true, Protocol::symbols},
-        ProbeCase{
-            "cell_size_answered", {"\x1b[6;16;8t", std::string(SIXEL_DA1)}, false, Protocol::sixel},
-        ProbeCase{"no_cell_size_at_all", {std::string(SIXEL_DA1)}, false, Protocol::symbols}),
-    [](const auto& i) { return std::string(i.param.name); });
+    Terminals, Probe,
+    ::testing::Values(ProbeCase{"xterm_vt340", std::nullopt, Protocol::sixel, 1, false, false},
+                      ProbeCase{"kitty", std::nullopt, Protocol::kitty, 1, true, true},
+                      // Named by its version in the first round, asked in a second.
+                      ProbeCase{"wezterm", std::nullopt, Protocol::kitty, 2, true, true},
+                      ProbeCase{"ghostty", std::nullopt, Protocol::kitty, 2, true, false},
+                      ProbeCase{"foot", std::nullopt, Protocol::sixel, 1, false, true},
+                      ProbeCase{"vte", std::nullopt, Protocol::symbols, 1, false, false},
+                      ProbeCase{"tmux_in_kitty", std::nullopt, Protocol::sixel, 1, false, false},
+                      ProbeCase{"screen", std::nullopt, Protocol::symbols, 1, false, false},
+                      ProbeCase{"linux", std::nullopt, Protocol::symbols, 1, false, false},
+                      ProbeCase{"silent", std::nullopt, Protocol::symbols, 1, false, false},
+                      // A choice is drawn whatever the terminal says.
+                      ProbeCase{"xterm_vt340", Protocol::kitty, Protocol::kitty, 1, false, false},
+                      ProbeCase{"kitty", Protocol::sixel, Protocol::sixel, 1, false, true},
+                      ProbeCase{"kitty", Protocol::symbols, Protocol::symbols, 1, false, true},
+                      ProbeCase{"tmux_in_kitty", Protocol::symbols, Protocol::symbols, 0, false,
+                                false},
+                      ProbeCase{"screen", Protocol::sixel, Protocol::sixel, 0, false, false},
+                      ProbeCase{"linux", Protocol::symbols, Protocol::symbols, 0, false, false}),
+    [](const auto& i) {
+        std::string n = i.param.terminal;
+        if (i.param.forced) n += "_chosen_" + name_of(*i.param.forced);
+        return n;
+    });
+
+// However late the answers come within the terminal's bound, they choose.
+class LateAnswers : public ::testing::TestWithParam<int> {};
+
+TEST_P(LateAnswers, StillChooseSixel) {
+    pc::machine() = pc::Machine{};
+    const Model m = xterm_vt340(std::chrono::milliseconds(GetParam()));
+    ModelTerminal terminal(m);
+    terminal.set_size(Terminal::Cells{100, 40});
+    terminal.set_cell_pixels(Terminal::CellPixels{8, 16});
+    terminal.silence(1h);
+    TermHost host(terminal, std::nullopt, m.env);
+    ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+    EXPECT_EQ(host.layout().protocol, Protocol::sixel);
+    EXPECT_EQ(terminal.asked().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Milliseconds, LateAnswers, ::testing::Values(0, 250, 500, 1000));
 
 TEST_F(TermHostTest, TheCellSizeAnsweredPlacesThePicture) {
     terminal.set_cell_pixels(std::nullopt);
@@ -159,15 +316,64 @@ TEST_F(TermHostTest, TheCellSizeAnsweredPlacesThePicture) {
     EXPECT_EQ(host.layout().scale, pc::term::fit(Protocol::sixel, host.layout().area).scale);
 }
 
-TEST_F(TermHostTest, AForcedProtocolAsksOnlyTheCellSize) {
+TEST_F(TermHostTest, WithoutACellSizeTheChoiceIsSymbols) {
     terminal.set_cell_pixels(std::nullopt);
-    terminal.answer_queries({"\x1b[6;16;8t", std::string(PLAIN_DA1)});
+    terminal.answer_queries({std::string(SIXEL_DA1)});
+    terminal.silence(1h);
+    TermHost host(terminal);
+    ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+    EXPECT_EQ(host.layout().protocol, Protocol::symbols);
+}
+
+// A cell size no font has is none: kitty chosen shows the note, not a
+// picture of overflowing pixels.
+TEST_F(TermHostTest, ACellSizeBeyondAnyFontIsNone) {
+    terminal.set_cell_pixels(std::nullopt);
+    terminal.answer_queries({"\x1b[6;1000000;900000t", std::string(PLAIN_DA1)});
     terminal.silence(1h);
     TermHost host(terminal, Protocol::kitty);
     ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
-    EXPECT_EQ(host.layout().protocol, Protocol::kitty);
-    EXPECT_EQ(host.layout().area.cell_w, 8);
-    EXPECT_EQ(terminal.raw().find("\x1b_Gi=31,"), std::string::npos);
+    EXPECT_EQ(host.layout().area.cell_w, 0);
+    EXPECT_TRUE(host.layout().too_small());
+}
+
+// The largest sixel image the terminal says it draws bounds the picture:
+// 220x80 cells of 6x13 hold scale 4, which xterm's default 1000 pixels do
+// not; a terminal that says more than anyone draws is held to 8192.
+TEST_F(TermHostTest, TheSixelGeometryAnsweredBoundsThePicture) {
+    for (const auto& [reply, scale] : std::vector<std::pair<std::string, int>>{
+             {"", 3}, {"\x1b[?2;0;2000;2000S", 4}, {"\x1b[?2;0;900000;900000S", 4}}) {
+        console::ScriptedTerminal t;
+        t.set_size(Terminal::Cells{220, 80});
+        t.set_cell_pixels(Terminal::CellPixels{6, 13});
+        std::vector<std::string> answers;
+        if (!reply.empty()) answers.push_back(reply);
+        answers.emplace_back(SIXEL_DA1);
+        t.answer_queries(answers);
+        t.silence(1h);
+        TermHost host(t);
+        ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+        EXPECT_EQ(host.layout().protocol, Protocol::sixel);
+        EXPECT_EQ(host.layout().scale, scale) << reply;
+        EXPECT_LE(host.layout().area.sixel_max_w, 900000);
+        if (reply.empty()) continue;
+        // The whole frame stays within what the terminal draws.
+        const Rect cells = pc::term::whole_cells(
+            host.layout(), pc::term::output_rect(host.layout(), WHOLE_SOURCE));
+        EXPECT_LE(cells.w * 6, pc::term::SIXEL_MOST);
+    }
+}
+
+// An answer to an earlier question (the colour probe's attributes, say)
+// waiting among the replies says nothing of the pictures.
+TEST_F(TermHostTest, AStaleAnswerDoesNotEndTheQuestions) {
+    terminal.answer_queries({std::string(PLAIN_DA1)});
+    terminal.send_raw("\x1b[c");
+    terminal.answer_queries({std::string(SIXEL_DA1)});
+    terminal.silence(1h);
+    TermHost host(terminal);
+    ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+    EXPECT_EQ(host.layout().protocol, Protocol::sixel);
 }
 
 TEST_F(TermHostTest, NoTerminalSaysWhyAndSendsNothing) {
@@ -179,8 +385,9 @@ TEST_F(TermHostTest, NoTerminalSaysWhyAndSendsNothing) {
     EXPECT_FALSE(terminal.host_leaving());
 }
 
-TEST_F(TermHostTest, AnswersNeverBecomeKeys) {
-    terminal.answer_queries({std::string(KITTY_OK), "\x1b[6;16;8t", std::string(SIXEL_DA1)});
+TEST_F(TermHostTest, LateAnswersNeverBecomeKeys) {
+    terminal.answer_queries(
+        {"\x1b[6;16;8t", std::string(SIXEL_DA1), std::string(KITTY_OK), "\x1b[?2;0;1000;1000S"});
     terminal.push(PcKey{'x', 0});
     terminal.silence(1h);
     TermHost host(terminal);
@@ -194,8 +401,8 @@ TEST_F(TermHostTest, AnswersNeverBecomeKeys) {
 class Drawing : public TermHostTest, public ::testing::WithParamInterface<Protocol> {};
 
 TEST_P(Drawing, AnUnchangedPictureSendsNothing) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     host.present();
     // Rows copied again with the same pixels are no change.
     pc::machine().mark_rows(40, 30);
@@ -205,8 +412,8 @@ TEST_P(Drawing, AnUnchangedPictureSendsNothing) {
 }
 
 TEST_P(Drawing, OnePixelSendsOnlyItsRectangle) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     pc::Machine& m = pc::machine();
     const pc::term::Layout& layout = host.layout();
     // A pixel the picture shows at every scale: under the output's 41st
@@ -237,8 +444,8 @@ TEST_P(Drawing, OnePixelSendsOnlyItsRectangle) {
 }
 
 TEST_P(Drawing, APaletteChangeSendsTheWholePicture) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     pc::Machine& m = pc::machine();
     m.dac[9] = {63, 0, 0};
     m.dac_changed = true;
@@ -247,8 +454,8 @@ TEST_P(Drawing, APaletteChangeSendsTheWholePicture) {
 }
 
 TEST_P(Drawing, ANewSceneSendsTheWholePictureOnce) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     pc::Machine& m = pc::machine();
     for (uint8_t& p : m.vram) p = static_cast<uint8_t>(p + 1);
     m.mark_rows(0, pc::VGA_HEIGHT);
@@ -257,8 +464,8 @@ TEST_P(Drawing, ANewSceneSendsTheWholePictureOnce) {
 }
 
 TEST_P(Drawing, AContinueDrawsEverythingAgain) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     terminal.stop_during(0, 5s);
     host.sleep_until(host.now() + 50ms);
     const std::string& sent = terminal.raw();
@@ -291,8 +498,8 @@ TEST_P(Drawing, AContinueDrawsEverythingAgain) {
 }
 
 TEST_P(Drawing, AResizeFitsThePictureAgain) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     terminal.set_size(Terminal::Cells{160, 60});
     host.pump();
     const pc::term::Area bigger{160, 60, 8, 16};
@@ -306,8 +513,8 @@ TEST_P(Drawing, AResizeFitsThePictureAgain) {
 }
 
 TEST_P(Drawing, TooSmallShowsTheNoteUntilEnlarged) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     terminal.set_size(Terminal::Cells{30, 12});
     host.pump();
     EXPECT_TRUE(host.layout().too_small());
@@ -325,8 +532,8 @@ TEST_P(Drawing, TooSmallShowsTheNoteUntilEnlarged) {
 }
 
 TEST_P(Drawing, BackToTextTakesThePictureAway) {
-    TermHost host(terminal);
-    show(host, GetParam());
+    TermHost host(terminal, GetParam());
+    show(host);
     // Meanwhile a stop or the end of the program takes it away too.
     ASSERT_TRUE(terminal.host_leaving());
     const std::string leaving = *terminal.host_leaving();
@@ -348,17 +555,7 @@ TEST_P(Drawing, BackToTextTakesThePictureAway) {
 
 INSTANTIATE_TEST_SUITE_P(Protocols, Drawing,
                          ::testing::Values(Protocol::kitty, Protocol::sixel, Protocol::symbols),
-                         [](const auto& i) {
-                             switch (i.param) {
-                                 case Protocol::kitty:
-                                     return std::string("kitty");
-                                 case Protocol::sixel:
-                                     return std::string("sixel");
-                                 case Protocol::symbols:
-                                     break;
-                             }
-                             return std::string("symbols");
-                         });
+                         [](const auto& i) { return name_of(i.param); });
 
 // ---- keys ---------------------------------------------------------------------
 
@@ -371,9 +568,9 @@ struct KeyCase {
 class Keys : public TermHostTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(Keys, ArriveAsTheBiosWord) {
-    TermHost host(terminal);
+    TermHost host(terminal, Protocol::symbols);
     terminal.push(GetParam().typed);
-    show(host, Protocol::symbols);
+    show(host);
     host.pump();
     EXPECT_EQ(pc::machine().keyboard, (std::deque<uint16_t>{GetParam().word}));
 }
@@ -388,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"keypad_centre", console::extended(CENTER), 0x4C00},
                       KeyCase{"a", console::plain('a'), 0x1E61},
                       KeyCase{"shifted_a", console::plain('A'), 0x1E41},
-                      KeyCase{"digit", console::plain('5'), 0x0635},
+                      KeyCase{"digit_the_walk_does_not_read", console::plain('7'), 0x0837},
                       KeyCase{"shifted_digit", console::plain('%'), 0x0625},
                       KeyCase{"space", console::plain(' '), 0x3920},
                       KeyCase{"escape", console::plain(console::key::ESC), 0x011B},
@@ -400,6 +597,156 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"alt_x", console::extended(X), 0x2D00},
                       KeyCase{"cp437_e_acute", console::plain(0x82), 0x0082}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// ---- the keypad -----------------------------------------------------------------
+
+struct KeypadCase {
+    const char* name;
+    bool flags_answered;  // the terminal answered CSI ? u
+    PcKey typed;          // as the console's decoder gives it
+    uint16_t word;
+};
+
+class Keypad : public TermHostTest, public ::testing::WithParamInterface<KeypadCase> {};
+
+TEST_P(Keypad, KeysAreTheKeypadsWhereTheyMayBe) {
+    const KeypadCase& c = GetParam();
+    std::vector<std::string> answers;
+    if (c.flags_answered) answers.emplace_back("\x1b[?0u");
+    answers.emplace_back(PLAIN_DA1);
+    terminal.answer_queries(answers);
+    terminal.push(c.typed);
+    terminal.silence(1h);
+    TermHost host(terminal, Protocol::symbols);
+    ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+    host.pump();
+    EXPECT_EQ(pc::machine().keyboard, (std::deque<uint16_t>{c.word}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, Keypad,
+                         ::testing::Values(
+                             // Reported the old way a digit is a digit wherever it was typed: the
+                             // walk's five are the keypad's, with NUM LOCK on.
+                             KeypadCase{"up", false, console::plain('8'), 0x4838},
+                             KeypadCase{"left", false, console::plain('4'), 0x4B34},
+                             KeypadCase{"right", false, console::plain('6'), 0x4D36},
+                             KeypadCase{"down", false, console::plain('2'), 0x5032},
+                             KeypadCase{"centre", false, console::plain('5'), 0x4C35},
+                             KeypadCase{"another_digit", false, console::plain('9'), 0x0A39},
+                             KeypadCase{"arrow", false, console::extended(UP), 0x4800},
+                             // Reported as kitty's keyboard protocol does, the keypad is told from
+                             // the main row: each is itself.
+                             KeypadCase{"keypad_up", true, PcKey{'8', UP}, 0x4838},
+                             KeypadCase{"keypad_centre_num_lock_off", true,
+                                        console::extended(CENTER), 0x4C00},
+                             KeypadCase{"main_row_eight", true, console::plain('8'), 0x0938},
+                             KeypadCase{"main_row_five", true, console::plain('5'), 0x0635}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// The event manager reads the keypad's 8 as up and its 5 as the stop.
+TEST_F(TermHostTest, TheKeypadWalksTheFigure) {
+    terminal.answer_queries({std::string(PLAIN_DA1)});
+    terminal.type("85246");
+    terminal.silence(1h);
+    TermHost host(terminal, Protocol::symbols);
+    const auto attached = pc::attach(host);
+    ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+    for (const int16_t want :
+         {stroller2::UP, stroller2::RBUTTON, stroller2::DOWN, stroller2::LEFT, stroller2::RIGHT})
+        EXPECT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), want);
+}
+
+TEST_F(TermHostTest, KeyReportsLastAsLongAsTheWalk) {
+    terminal.answer_queries({"\x1b[?1u", std::string(PLAIN_DA1)});
+    terminal.silence(1h);
+    TermHost host(terminal, Protocol::symbols);
+    EXPECT_EQ(terminal.key_reports(), Terminal::KeyReports::legacy);
+    ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+    EXPECT_EQ(terminal.key_reports(), Terminal::KeyReports::every_key_escaped);
+    ASSERT_TRUE(host.video_mode_changed(3));
+    EXPECT_EQ(terminal.key_reports(), Terminal::KeyReports::legacy);
+}
+
+// ---- colours ---------------------------------------------------------------------
+
+struct ColourCase {
+    const char* name;
+    console::Colours screen;  // how the terminal's screen goes
+    pc::term::Environment env;
+    console::Colours want;
+    const char* sgr;  // what a half block's colour starts with
+};
+
+class SymbolColours : public TermHostTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(SymbolColours, FollowTheTerminalsScreen) {
+    const ColourCase& c = GetParam();
+    terminal.set_colours(c.screen);
+    TermHost host(terminal, Protocol::symbols, c.env);
+    show(host);
+    EXPECT_EQ(host.symbol_colours(), c.want);
+    // A new scene in those colours, and in no others.
+    pc::Machine& m = pc::machine();
+    for (uint8_t& p : m.vram) p = static_cast<uint8_t>(p + 1);
+    m.mark_rows(0, pc::VGA_HEIGHT);
+    host.present();
+    const std::string& sent = terminal.raw();
+    const Rect cells =
+        pc::term::whole_cells(host.layout(), pc::term::output_rect(host.layout(), WHOLE_SOURCE));
+    EXPECT_EQ(sent, frame(pc::term::symbols_cells(host.layout(), m, cells, c.want)));
+    EXPECT_NE(sent.find(c.sgr), std::string::npos);
+    for (const char* other : {"\x1b[38;2;", "\x1b[38;5;"})
+        if (std::string_view(other) != c.sgr) {
+            EXPECT_EQ(sent.find(other), std::string::npos);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, SymbolColours,
+    ::testing::Values(
+        ColourCase{"truecolor",
+                   console::Colours::truecolor,
+                   {},
+                   console::Colours::truecolor,
+                   "\x1b[38;2;"},
+        ColourCase{"palette256",
+                   console::Colours::palette256,
+                   {},
+                   console::Colours::palette256,
+                   "\x1b[38;5;"},
+        ColourCase{"ansi16", console::Colours::ansi16, {}, console::Colours::ansi16, "\x1b[3"},
+        // GNU screen draws the 256 but no 24-bit colours.
+        ColourCase{"screen", console::Colours::truecolor,
+                   environment("screen.xterm-256color", false, true), console::Colours::palette256,
+                   "\x1b[38;5;"},
+        ColourCase{"tmux", console::Colours::truecolor, environment("tmux-256color", true),
+                   console::Colours::truecolor, "\x1b[38;2;"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// ---- size ------------------------------------------------------------------------
+
+// The dialogue runs in 80x24, and so do the symbols.
+TEST_F(TermHostTest, SymbolsFitATerminalOf80x24) {
+    terminal.set_size(Terminal::Cells{80, 24});
+    TermHost host(terminal, Protocol::symbols);
+    show(host);
+    EXPECT_FALSE(host.layout().too_small());
+    terminal.set_size(Terminal::Cells{80, 23});
+    host.pump();
+    EXPECT_TRUE(host.layout().too_small());
+    EXPECT_NE(terminal.raw().find("needs an 80x24 terminal"), std::string::npos) << terminal.raw();
+}
+
+TEST_F(TermHostTest, ASixelLimitTooSmallForThePictureIsSaid) {
+    terminal.answer_queries({"\x1b[?2;0;200;200S", std::string(SIXEL_DA1)});
+    terminal.silence(1h);
+    TermHost host(terminal);
+    ASSERT_TRUE(host.video_mode_changed(pc::VGA_MODE));
+    EXPECT_EQ(host.layout().protocol, Protocol::sixel);
+    EXPECT_TRUE(host.layout().too_small());
+    EXPECT_NE(terminal.raw().find("sixel"), std::string::npos) << terminal.raw();
+    EXPECT_NE(terminal.raw().find("200x200"), std::string::npos) << terminal.raw();
+}
 
 // ---- the mouse ----------------------------------------------------------------
 
@@ -415,8 +762,8 @@ class MouseReports : public TermHostTest, public ::testing::WithParamInterface<M
 
 TEST_P(MouseReports, BecomeMotionAndButtons) {
     const MouseCase& c = GetParam();
-    TermHost host(terminal);
-    show(host, c.protocol);
+    TermHost host(terminal, c.protocol);
+    show(host);
     pc::Mouse& mouse = pc::machine().mouse;
     EXPECT_TRUE(mouse.installed);
     // Reports are asked for once the program reads the mouse.

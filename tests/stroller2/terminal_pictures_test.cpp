@@ -15,10 +15,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/picture_maths.h"
+#include "stroller2/pc/term/nearest_colour.h"
 #include "stroller2/pcx.h"
 #include "stroller2/sprite.h"
 #include "stroller2/stroller2.h"
@@ -120,13 +122,10 @@ TEST_P(FitTest, PlacesTheLargestWholeScaleCentred) {
     EXPECT_EQ(l.too_small(), c.scale == 0);
     if (c.scale == 0) return;
     EXPECT_EQ(l.map.picture, c.picture);
-    // The maps are the window's: for the picture's size in pixels, or for
-    // the whole terminal in half cells.
+    // The maps are the window's for the picture's size in pixels (half
+    // cells for symbols, whose 4:3 is the cell's).
     pc::PictureMap window;
-    if (c.protocol == Protocol::symbols)
-        window.fit(c.area.cols, 2 * c.area.rows);
-    else
-        window.fit(c.picture.w, c.picture.h);
+    window.fit_to(c.picture);
     EXPECT_EQ(l.map.column, window.column);
     EXPECT_EQ(l.map.row, window.row);
     EXPECT_EQ(l.map.first_row, window.first_row);
@@ -146,6 +145,24 @@ INSTANTIATE_TEST_SUITE_P(
         // xterm draws sixel images of up to 1000 x 1000: scale 3 where kitty has 4.
         FitCase{"Kitty220x80", Protocol::kitty, {220, 80, 6, 13}, 4, {20, 40, 1280, 960}},
         FitCase{"Sixel220x80", Protocol::sixel, {220, 80, 6, 13}, 3, {180, 153, 960, 720}},
+        // A terminal that says it draws more gets more, up to 8192 whatever it
+        // says; one that says less gets less, down to nothing.
+        FitCase{"Sixel220x80UpTo2000",
+                Protocol::sixel,
+                {220, 80, 6, 13, 2000, 2000},
+                4,
+                {20, 33, 1280, 960}},
+        FitCase{"Sixel220x80SaysTooMuch",
+                Protocol::sixel,
+                {220, 80, 6, 13, 1 << 30, 1 << 30},
+                4,
+                {20, 33, 1280, 960}},
+        FitCase{"Sixel220x80UpTo700",
+                Protocol::sixel,
+                {220, 80, 6, 13, 700, 700},
+                2,
+                {340, 273, 640, 480}},
+        FitCase{"Sixel220x80UpTo300", Protocol::sixel, {220, 80, 6, 13, 300, 300}, 0, {}},
         // The edges of scale 1: exactly 320 x 240, and one pixel less either way.
         FitCase{"Kitty320x240", Protocol::kitty, {40, 15, 8, 16}, 1, {0, 0, 320, 240}},
         FitCase{"Kitty319Wide", Protocol::kitty, {29, 15, 11, 16}, 0, {}},
@@ -154,15 +171,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Sixel needs one row more than kitty for the same picture.
         FitCase{"Sixel16Rows", Protocol::sixel, {40, 16, 8, 16}, 1, {0, 0, 320, 240}},
         FitCase{"Sixel15Rows", Protocol::sixel, {40, 15, 8, 16}, 0, {}},
-        // No cell size in pixels: nothing can be placed.
+        // No cell size in pixels, or one no font has: nothing can be placed.
         FitCase{"KittyNoCellSize", Protocol::kitty, {200, 60, 0, 0}, 0, {}},
         FitCase{"SixelNoCellHeight", Protocol::sixel, {200, 60, 8, 0}, 0, {}},
-        // Symbols: 80 x 50 half cells hold 66 x 50, with 7 columns left of it.
+        FitCase{"KittyCellBeyondAnyFont", Protocol::kitty, {200, 60, 4000, 4000}, 0, {}},
+        // Symbols without a cell size, half cells square: 80 x 50 half cells
+        // hold 66 x 50, with 7 columns left of it.
         FitCase{"Symbols80x25", Protocol::symbols, {80, 25, 0, 0}, 1, {7, 0, 66, 50}},
-        FitCase{"Symbols79x25", Protocol::symbols, {79, 25, 0, 0}, 0, {}},
-        FitCase{"Symbols80x24", Protocol::symbols, {80, 24, 0, 0}, 0, {}},
-        // Taller than 4:3 in half cells: 100 x 120 holds 100 x 75.
-        FitCase{"Symbols100x60", Protocol::symbols, {100, 60, 9, 18}, 1, {0, 22, 100, 75}}),
+        FitCase{"Symbols80x24", Protocol::symbols, {80, 24, 0, 0}, 1, {8, 0, 64, 48}},
+        FitCase{"Symbols79x24", Protocol::symbols, {79, 24, 0, 0}, 0, {}},
+        FitCase{"Symbols80x23", Protocol::symbols, {80, 23, 0, 0}, 0, {}},
+        // xterm's 6 x 13 font: a half cell is 6 x 6.5, so 48 half rows are
+        // 312 pixels and 4:3 of them 416, 69 columns.
+        FitCase{"Symbols80x24Font6x13", Protocol::symbols, {80, 24, 6, 13}, 1, {5, 0, 69, 48}},
+        // 9 x 18: square half cells; 100 x 120 holds 100 x 75.
+        FitCase{"Symbols100x60", Protocol::symbols, {100, 60, 9, 18}, 1, {0, 22, 100, 75}},
+        // 10 x 16: half cells wider than tall, fewer columns.
+        FitCase{
+            "Symbols100x30Font10x16", Protocol::symbols, {100, 30, 10, 16}, 1, {18, 0, 64, 60}}),
     [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 // ---- changed, output_rect, whole_cells --------------------------------------
@@ -688,11 +714,59 @@ TEST(Kitty, DeleteFreesTheImageQuietly) {
 
 // ---- symbols ----------------------------------------------------------------
 
-class SymbolsTest : public testing::TestWithParam<Area> {
+// A cell's colour as the terminal was told it: the RGB value itself, or the
+// index of the nearest palette entry or standard colour.
+struct Told {
+    int index;  // e2e::RGB_COLOUR for a direct colour
+    uint32_t rgb;
+    friend bool operator==(const Told&, const Told&) = default;
+};
+
+Told told(console::Colours colours, uint32_t rgb) {
+    switch (colours) {
+        case console::Colours::palette256:
+            return {pc::term::nearest_palette256(rgb), 0};
+        case console::Colours::ansi16:
+            return {pc::term::nearest_ansi16(rgb), 0};
+        default:
+            return {e2e::RGB_COLOUR, rgb};
+    }
+}
+
+std::string colours_name(console::Colours c) {
+    switch (c) {
+        case console::Colours::ansi16:
+            return "16";
+        case console::Colours::palette256:
+            return "256";
+        default:
+            return "truecolor";
+    }
+}
+
+// How many SGR sequences set a foreground (30-37, 90-97, 38;...).
+int foregrounds_set(std::string_view bytes) {
+    int n = 0;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+         at = bytes.find("\x1b[", at + 2)) {
+        std::size_t end = at + 2;
+        while (end < bytes.size() &&
+               ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+            ++end;
+        if (end >= bytes.size() || bytes[end] != 'm' || end == at + 2) continue;
+        const char first = bytes[at + 2];
+        const bool two_digits = end >= at + 4 && bytes[at + 3] != ';';
+        if (two_digits && (first == '3' || first == '9')) ++n;
+    }
+    return n;
+}
+
+class SymbolsTest : public testing::TestWithParam<std::tuple<Area, console::Colours>> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(load_scene("b0.res", m));
-        l = pc::term::fit(Protocol::symbols, GetParam());
+        colours = std::get<1>(GetParam());
+        l = pc::term::fit(Protocol::symbols, std::get<0>(GetParam()));
         ASSERT_FALSE(l.too_small());
     }
     // Every cell shows the upper half block in the colours of its two
@@ -705,15 +779,17 @@ class SymbolsTest : public testing::TestWithParam<Area> {
                 const e2e::CellView c = screen.cell(col + 1, row + 1);
                 const int up = scaled_pixel(l.map.picture, m, col, 2 * row);
                 const int down = scaled_pixel(l.map.picture, m, col, 2 * row + 1);
-                const uint32_t fg = up < 0 ? 0 : rgb_of(m, up);
-                const uint32_t bg = down < 0 ? 0 : rgb_of(m, down);
-                if (c.ch != U'\u2580' || c.fg != e2e::RGB_COLOUR || c.bg != e2e::RGB_COLOUR ||
-                    c.fg_rgb != fg || c.bg_rgb != bg) {
+                const Told fg = told(colours, up < 0 ? 0 : rgb_of(m, up));
+                const Told bg = told(colours, down < 0 ? 0 : rgb_of(m, down));
+                const Told got_fg{c.fg, c.fg_rgb}, got_bg{c.bg, c.bg_rgb};
+                if (c.ch != U'\u2580' || got_fg != fg || got_bg != bg) {
                     if (wrong++ == 0) {
-                        char buf[160];
+                        char buf[200];
                         std::snprintf(buf, sizeof buf,
-                                      "cell %d,%d: U+%04X fg %06X bg %06X, wanted %06X %06X", col,
-                                      row, static_cast<unsigned>(c.ch), c.fg_rgb, c.bg_rgb, fg, bg);
+                                      "cell %d,%d: U+%04X fg %d/%06X bg %d/%06X, wanted %d/%06X "
+                                      "%d/%06X",
+                                      col, row, static_cast<unsigned>(c.ch), c.fg, c.fg_rgb, c.bg,
+                                      c.bg_rgb, fg.index, fg.rgb, bg.index, bg.rgb);
                         first = buf;
                     }
                 }
@@ -722,18 +798,19 @@ class SymbolsTest : public testing::TestWithParam<Area> {
     }
     pc::Machine m;
     Layout l;
+    console::Colours colours = console::Colours::truecolor;
 };
 
 TEST_P(SymbolsTest, EachCellShowsItsTwoSamples) {
     e2e::VtermScreen screen(l.area.cols, l.area.rows);
     screen.write(pc::term::black_screen(l.area));
-    screen.write(pc::term::symbols_cells(l, m, {0, 0, l.area.cols, l.area.rows}));
+    screen.write(pc::term::symbols_cells(l, m, {0, 0, l.area.cols, l.area.rows}, colours));
     expect_screen(screen);
 }
 
 TEST_P(SymbolsTest, PatchBringsTheScreenUpToDate) {
     e2e::VtermScreen screen(l.area.cols, l.area.rows);
-    screen.write(pc::term::symbols_cells(l, m, {0, 0, l.area.cols, l.area.rows}));
+    screen.write(pc::term::symbols_cells(l, m, {0, 0, l.area.cols, l.area.rows}, colours));
     std::vector<uint8_t> shown(m.vram.begin(), m.vram.end());
     for (int y = 60; y < 90; ++y)
         for (int x = 200; x < 230; ++x)
@@ -743,25 +820,42 @@ TEST_P(SymbolsTest, PatchBringsTheScreenUpToDate) {
     const Rect cells = pc::term::whole_cells(l, pc::term::output_rect(l, *source));
     ASSERT_FALSE(cells.empty());
     EXPECT_LT(cells.w * cells.h, l.area.cols * l.area.rows / 4);
-    const std::string patch = pc::term::symbols_cells(l, m, cells);
-    // The colours set once per run of a colour, not per cell.
-    std::size_t sgr = 0;
-    for (std::size_t at = patch.find("\x1b[38;2;"); at != std::string::npos;
-         at = patch.find("\x1b[38;2;", at + 1))
-        ++sgr;
-    EXPECT_LT(sgr, static_cast<std::size_t>(cells.w * cells.h));
+    const std::string patch = pc::term::symbols_cells(l, m, cells, colours);
+    // The foreground set once per run of a colour, not per cell.
+    EXPECT_LT(foregrounds_set(patch), cells.w * cells.h);
     screen.write(patch);
     expect_screen(screen);
     EXPECT_EQ(patch.substr(patch.size() - 4), "\x1b[0m");
 }
 
-INSTANTIATE_TEST_SUITE_P(Areas, SymbolsTest,
-                         testing::Values(Area{80, 25, 0, 0}, Area{160, 50, 8, 16},
-                                         Area{100, 80, 0, 0}),
-                         [](const testing::TestParamInfo<Area>& info) {
-                             return std::to_string(info.param.cols) + "x" +
-                                    std::to_string(info.param.rows);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Areas, SymbolsTest,
+    testing::Combine(testing::Values(Area{80, 25, 0, 0}, Area{80, 24, 6, 13}, Area{160, 50, 8, 16},
+                                     Area{100, 80, 0, 0}),
+                     testing::Values(console::Colours::truecolor, console::Colours::palette256,
+                                     console::Colours::ansi16)),
+    [](const auto& info) {
+        const Area& a = std::get<0>(info.param);
+        return std::to_string(a.cols) + "x" + std::to_string(a.rows) + "_" +
+               colours_name(std::get<1>(info.param));
+    });
+
+// The 256-colour palette's entries and the 16 colours go as 38;5 / 48;5
+// and 30-37, 90-97 / 40-47, 100-107; none as 24-bit colour.
+TEST(Symbols, WithoutDirectColourNoRgbIsSent) {
+    pc::Machine m;
+    ASSERT_TRUE(load_scene("b0.res", m));
+    const Layout l = pc::term::fit(Protocol::symbols, {100, 40, 0, 0});
+    const std::string in256 =
+        pc::term::symbols_cells(l, m, {0, 0, 100, 40}, console::Colours::palette256);
+    EXPECT_EQ(in256.find(";2;"), std::string::npos);
+    EXPECT_NE(in256.find("\x1b[38;5;"), std::string::npos);
+    EXPECT_NE(in256.find("\x1b[48;5;"), std::string::npos);
+    const std::string in16 =
+        pc::term::symbols_cells(l, m, {0, 0, 100, 40}, console::Colours::ansi16);
+    EXPECT_EQ(in16.find(";2;"), std::string::npos);
+    EXPECT_EQ(in16.find(";5;"), std::string::npos);
+}
 
 TEST(BlackScreen, EveryCellBlankOnBlack) {
     e2e::VtermScreen screen(40, 12);

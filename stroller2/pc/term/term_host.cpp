@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "console/too_small.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/term/term_keys.h"
-#include "stroller2/pc/term/term_probe.h"
 
 namespace pc {
 
@@ -17,8 +17,6 @@ using term::Rect;
 namespace {
 
 constexpr std::string_view PROGRAM = "stroller2";
-// How long the questions' wait sleeps between looks at the replies.
-constexpr std::chrono::milliseconds PROBE_LOOK{10};
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 // Default colours, the cursor home, every cell erased.
@@ -26,11 +24,14 @@ constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[H\x1b[2J";
 // The picture's smallest size in pixels, at scale 1.
 constexpr int LEAST_WIDTH = 320;
 constexpr int LEAST_HEIGHT = 240;
+// The symbols' picture needs the terminal the dialogue needs.
+constexpr int SYMBOL_ROWS = 24;
 
 }  // namespace
 
-TermHost::TermHost(console::Terminal& terminal, std::optional<term::Protocol> forced)
-    : terminal_(terminal), forced_(forced) {
+TermHost::TermHost(console::Terminal& terminal, std::optional<term::Protocol> forced,
+                   term::Environment env)
+    : terminal_(terminal), forced_(forced), env_(std::move(env)) {
     machine().mouse.installed = true;
 }
 
@@ -52,29 +53,42 @@ bool TermHost::video_mode_changed(uint8_t mode) {
     return true;
 }
 
-// Asks the terminal what it draws and how large its cells are, then takes
-// the screen and draws the picture whole.
-void TermHost::begin() {
-    terminal_.send_raw(term::probe_query(!forced_));
+// Asks the terminal what the choice in hand needs to know: one round, and
+// a second with kitty's graphics query for a terminal that named itself as
+// one that may take it.
+void TermHost::ask() {
     term::ProbeAnswers answers;
-    const Clock::time_point until = terminal_.now() + PROBE_BOUND;
-    for (;;) {
-        while (const std::optional<std::string> reply = terminal_.take_reply())
-            answers.feed(*reply);
-        const Clock::time_point at = terminal_.now();
-        if (answers.finished || at >= until) break;
-        terminal_.sleep_until(std::min(until, at + PROBE_LOOK));
+    const std::optional<std::string> first =
+        term::first_questions(env_, forced_, terminal_.cell_pixels().has_value());
+    if (first) {
+        answers.take(terminal_.ask(*first));
+        const std::string second = term::second_questions(env_, forced_, answers);
+        if (!second.empty()) answers.take(terminal_.ask(second));
     }
     if (answers.cell_w && answers.cell_h)
         answered_cell_ = console::Terminal::CellPixels{*answers.cell_w, *answers.cell_h};
+    sixel_max_w_ = answers.sixel_max_w.value_or(0);
+    sixel_max_h_ = answers.sixel_max_h.value_or(0);
     protocol_ = forced_ ? *forced_ : answers.protocol();
+    keys_escaped_ = answers.key_reports;
+}
+
+// Asks, then takes the screen and draws the picture whole.
+void TermHost::begin() {
+    ask();
     const std::optional<term::Area> found = area();
     // A picture in pixels needs to know where its pixels go.
     if (!forced_ && found && (found->cell_w <= 0 || found->cell_h <= 0))
         protocol_ = Protocol::symbols;
+    // GNU screen (4.09, as Debian has it) draws the 256 colours but takes
+    // 24-bit colours for other attributes, whatever COLORTERM it inherited.
+    colours_ = terminal_.colours();
+    if (colours_ == console::Colours::truecolor && env_.gnu_screen())
+        colours_ = console::Colours::palette256;
     shown_ = true;
     continues_ = terminal_.continues();
     terminal_.host_takes_screen(leaving());
+    if (keys_escaped_) terminal_.set_key_reports(console::Terminal::KeyReports::every_key_escaped);
     palette_stale_ = true;
     mouse_reports_ = false;
     refit(found.value_or(term::Area{}));
@@ -94,6 +108,8 @@ void TermHost::leave() {
     shown_ = false;
     if (mouse_reports_) terminal_.set_mouse_reports(console::Terminal::MouseReports::off);
     mouse_reports_ = false;
+    if (keys_escaped_) terminal_.set_key_reports(console::Terminal::KeyReports::legacy);
+    keys_escaped_ = false;
     terminal_.send_raw(leaving() + std::string(SHOW_CURSOR));
     terminal_.host_gives_screen_back();
     terminal_.redraw_all_next();
@@ -102,10 +118,15 @@ void TermHost::leave() {
 std::optional<term::Area> TermHost::area() {
     const std::optional<console::Terminal::Cells> cells = terminal_.size_in_cells();
     if (!cells) return std::nullopt;
-    term::Area a{.cols = cells->cols, .rows = cells->rows};
+    term::Area a{.cols = cells->cols,
+                 .rows = cells->rows,
+                 .sixel_max_w = sixel_max_w_,
+                 .sixel_max_h = sixel_max_h_};
     std::optional<console::Terminal::CellPixels> cell = terminal_.cell_pixels();
     if (!cell) cell = answered_cell_;
-    if (cell) {
+    // A cell of no size, or of a size no font has, is a cell not known.
+    if (cell && cell->width > 0 && cell->height > 0 && cell->width <= term::MAX_CELL_PIXELS &&
+        cell->height <= term::MAX_CELL_PIXELS) {
         a.cell_w = cell->width;
         a.cell_h = cell->height;
     }
@@ -172,14 +193,23 @@ void TermHost::show_too_small() {
     too_small_shown_ = true;
     std::string note;
     if (layout_.protocol == Protocol::symbols) {
-        note = console::too_small_message(PROGRAM, area_.cols, area_.rows);
+        note = console::too_small_message(
+            PROGRAM, area_.cols, area_.rows, SYMBOL_ROWS,
+            env_.multiplexer() ? console::Room::pane : console::Room::window);
     } else {
-        const std::string need = "a terminal of " + std::to_string(LEAST_WIDTH) + "x" +
-                                 std::to_string(LEAST_HEIGHT) + " pixels";
-        const std::string have = area_.cell_w > 0 && area_.cell_h > 0
-                                     ? std::to_string(area_.cols * area_.cell_w) + "x" +
-                                           std::to_string(area_.rows * area_.cell_h) + " pixels"
-                                     : "a terminal that does not say its size in pixels";
+        const std::string least = std::to_string(LEAST_WIDTH) + "x" + std::to_string(LEAST_HEIGHT);
+        const int w = area_.cols * area_.cell_w, h = area_.rows * area_.cell_h;
+        std::string need = "a terminal of " + least + " pixels";
+        std::string have = area_.cell_w > 0 && area_.cell_h > 0
+                               ? std::to_string(w) + "x" + std::to_string(h) + " pixels"
+                               : "a terminal that does not say its size in pixels";
+        // Large enough, but it says it draws no sixel image that large.
+        if (layout_.protocol == Protocol::sixel && w >= LEAST_WIDTH &&
+            h >= LEAST_HEIGHT + area_.cell_h && area_.sixel_max_w > 0) {
+            need = "a terminal that draws sixel images of " + least + " pixels";
+            have = "limited to " + std::to_string(area_.sixel_max_w) + "x" +
+                   std::to_string(area_.sixel_max_h);
+        }
         note = console::too_small_message(PROGRAM, need, have, area_.cols);
     }
     // Whatever of the picture the terminal still shows goes first.
@@ -209,7 +239,8 @@ void TermHost::draw_whole() {
         case Protocol::symbols:
             // On a redraw the cells around the picture are drawn black too.
             out += term::symbols_cells(
-                layout_, m, redraw_all_ ? Rect{0, 0, area_.cols, area_.rows} : picture_cells);
+                layout_, m, redraw_all_ ? Rect{0, 0, area_.cols, area_.rows} : picture_cells,
+                colours_);
             break;
     }
     out += FRAME_END;
@@ -240,7 +271,8 @@ void TermHost::draw_changed(int first_row, int last_row) {
                 out += term::sixel_cells(layout_, m, term::whole_cells(layout_, output), false);
                 break;
             case Protocol::symbols:
-                out += term::symbols_cells(layout_, m, term::whole_cells(layout_, output));
+                out +=
+                    term::symbols_cells(layout_, m, term::whole_cells(layout_, output), colours_);
                 break;
         }
         out += FRAME_END;
@@ -271,8 +303,10 @@ void TermHost::pump() {
     // apart, and here they go.
     while (terminal_.take_reply()) {
     }
-    while (const std::optional<console::PcKey> k = terminal_.read_key_until(terminal_.now()))
-        if (const uint16_t word = term::key_word_for(*k); word != 0) m.push_key(word);
+    while (const std::optional<console::PcKey> k = terminal_.read_key_until(terminal_.now())) {
+        const console::PcKey key = keys_escaped_ ? *k : term::as_keypad(*k);
+        if (const uint16_t word = term::key_word_for(key); word != 0) m.push_key(word);
+    }
     while (const std::optional<console::MouseEvent> e = terminal_.take_mouse())
         if (m.mouse.installed) mouse_.apply(*e, m.mouse);
     follow_mouse_driver();

@@ -3,10 +3,18 @@
 // in, so that the demo runs over ssh or without a window system; keys and
 // the mouse come from the same terminal.
 //
-// When the mode begins the terminal is asked (unless the protocol is given)
-// whether it speaks kitty's graphics protocol or sixel, and the size of its
-// cells; a terminal that answers neither within PROBE_BOUND gets half
-// blocks in true colour. The picture is drawn whole once, then only what
+// When the mode begins the terminal is asked what the choice in hand needs
+// (term_probe.h): whether it speaks kitty's graphics protocol or sixel, the
+// size of its cells where its size in pixels is unknown, the largest sixel
+// image it draws, and whether it speaks the kitty keyboard protocol. The
+// wait is the terminal's own ask(): until the answer to the device
+// attributes, within its bound. A terminal that draws neither kitty's
+// graphics nor sixel gets half blocks, in the colours its screen goes in
+// (true colour, the 256-colour palette or the 16). While the walk shows,
+// keys come as the kitty keyboard protocol reports them where the terminal
+// speaks it, so that the keypad's keys are the keypad's; elsewhere the
+// digits the walk reads are taken as the keypad's (term_keys.h). The
+// picture is drawn whole once, then only what
 // changed; a continue after a stop or a resize draws it whole again, and a
 // terminal too small for it shows a note until it grows. Back in a text
 // mode the picture goes, the terminal is cleared and the console draws its
@@ -22,14 +30,13 @@
 #include "console/terminal.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/term/term_mouse.h"
+#include "stroller2/pc/term/term_probe.h"
 #include "stroller2/pc/term/terminal_pictures.h"
 
 namespace pc {
 
 class TermHost : public Host {
   public:
-    // How long the terminal is given to answer the questions.
-    static constexpr std::chrono::milliseconds PROBE_BOUND{300};
     // The longest wait before keys, the mouse, a continue or a resize are
     // looked at during a sleep.
     static constexpr std::chrono::milliseconds SLICE{20};
@@ -40,11 +47,13 @@ class TermHost : public Host {
     static constexpr std::string_view FRAME_START = "\x1b[?2026h";
     static constexpr std::string_view FRAME_END = "\x1b[?2026l";
 
-    // `forced`: the protocol to draw in, asked of nobody; none: the
-    // terminal's answers choose. The mouse driver answers from now on: the
-    // terminal reports the pointer.
+    // `forced`: the protocol to draw in; none: the terminal's answers
+    // choose. `env`: what the environment says of the terminal (TERM, and
+    // whether it is inside tmux or GNU screen). The mouse driver answers
+    // from now on: the terminal reports the pointer.
     explicit TermHost(console::Terminal& terminal,
-                      std::optional<term::Protocol> forced = std::nullopt);
+                      std::optional<term::Protocol> forced = std::nullopt,
+                      term::Environment env = {});
 
     bool video_mode_changed(uint8_t mode) override;
     void present() override;
@@ -53,11 +62,14 @@ class TermHost : public Host {
     Clock::time_point now() override;
     std::string error() const override { return error_; }
 
-    // While mode 0x13 shows: how, and where.
+    // While mode 0x13 shows: how, where, and in which colours the half
+    // blocks go.
     bool showing() const { return shown_; }
     const term::Layout& layout() const { return layout_; }
+    console::Colours symbol_colours() const { return colours_; }
 
   private:
+    void ask();
     void begin();
     void leave();
     // Looks whether the terminal was continued or changed its size, and
@@ -73,14 +85,19 @@ class TermHost : public Host {
 
     console::Terminal& terminal_;
     std::optional<term::Protocol> forced_;
+    term::Environment env_;
     term::Protocol protocol_ = term::Protocol::symbols;
+    console::Colours colours_ = console::Colours::truecolor;
+    // The terminal reports every key as the kitty keyboard protocol does.
+    bool keys_escaped_ = false;
     std::string error_;
     bool shown_ = false;
     term::Area area_;
     term::Layout layout_;
-    // The cell size the terminal answered, for when its size in pixels
-    // says nothing.
+    // What the terminal answered: its cell size, for when its size in
+    // pixels says nothing, and the largest sixel image it draws.
     std::optional<console::Terminal::CellPixels> answered_cell_;
+    int sixel_max_w_ = 0, sixel_max_h_ = 0;
     // The picture as the terminal shows it.
     std::array<uint8_t, VGA_BYTES> shown_pixels_{};
     bool redraw_all_ = true;     // everything, the black around included

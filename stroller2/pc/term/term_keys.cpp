@@ -22,7 +22,25 @@ std::array<uint16_t, 256> character_words() {
     return words;
 }
 
+// The keypad's digits that the walk reads, by their place.
+struct KeypadDigit {
+    uint8_t ch;
+    uint8_t scan;
+};
+constexpr KeypadDigit WALK_DIGITS[] = {{'8', console::scan::UP},
+                                       {'4', console::scan::LEFT},
+                                       {'6', console::scan::RIGHT},
+                                       {'2', console::scan::DOWN},
+                                       {'5', console::scan::CENTER}};
+
 }  // namespace
+
+console::PcKey as_keypad(console::PcKey key) {
+    if (key.scan != 0) return key;
+    for (const KeypadDigit& d : WALK_DIGITS)
+        if (key.ch == d.ch) return console::PcKey{d.ch, d.scan};
+    return key;
+}
 
 uint16_t key_word_for(console::PcKey key) {
     if (key.ch == 0) return key_word(key.scan, 0);

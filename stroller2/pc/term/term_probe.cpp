@@ -1,6 +1,10 @@
 #include "stroller2/pc/term/term_probe.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
 namespace pc::term {
@@ -12,11 +16,23 @@ namespace {
 constexpr std::string_view KITTY_QUERY = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
 constexpr std::string_view KITTY_REPLY_START = "\x1b_G";
 constexpr std::string_view KITTY_ID = "i=31";
-constexpr std::string_view CELL_SIZE_QUERY = "\x1b[16t";  // answered CSI 6 ; h ; w t
-constexpr std::string_view DEVICE_ATTRIBUTES = "\x1b[c";  // answered CSI ? a ; b ... c
+// The terminal's name and version, answered DCS > | name ST.
+constexpr std::string_view VERSION_QUERY = "\x1b[>0q";
+constexpr std::string_view VERSION_REPLY_START = "\x1bP>|";
+constexpr std::string_view ST = "\x1b\\";
+// One cell's size in pixels, answered CSI 6 ; h ; w t.
+constexpr std::string_view CELL_SIZE_QUERY = "\x1b[16t";
+// The sixel geometry as it stands, answered CSI ? 2 ; 0 ; w ; h S (0: no
+// error).
+constexpr std::string_view SIXEL_GEOMETRY_QUERY = "\x1b[?2;1;0S";
+// The kitty keyboard protocol's flags, answered CSI ? flags u.
+constexpr std::string_view KEY_FLAGS_QUERY = "\x1b[?u";
 constexpr std::string_view CSI = "\x1b[";
 // The device attribute of a terminal that draws sixel.
 constexpr int SIXEL_ATTRIBUTE = 4;
+// Names, as XTVERSION gives them, of terminals that take kitty's graphics.
+constexpr std::array<std::string_view, 3> KITTY_GRAPHICS_TERMINALS = {"kitty", "wezterm",
+                                                                      "ghostty"};
 
 // The numbers of "a;b;c"; nothing when one is no number.
 std::optional<std::vector<int>> numbers(std::string_view text) {
@@ -33,14 +49,81 @@ std::optional<std::vector<int>> numbers(std::string_view text) {
     }
 }
 
+bool starts_with_word(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) return false;
+    // "kitty(0.35.2)", "WezTerm 20240203", not "kittyish".
+    return text.size() == word.size() ||
+           !std::isalnum(static_cast<unsigned char>(text[word.size()]));
+}
+
+bool names_kitty_graphics(std::string_view version) {
+    return std::ranges::any_of(KITTY_GRAPHICS_TERMINALS, [&](std::string_view name) {
+        return starts_with_word(version, name);
+    });
+}
+
+std::string getenv_string(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
 }  // namespace
 
-std::string probe_query(bool ask_kitty) {
-    std::string out;
-    if (ask_kitty) out += KITTY_QUERY;
-    out += CELL_SIZE_QUERY;
-    out += DEVICE_ATTRIBUTES;
-    return out;
+Environment Environment::of_process() {
+    return Environment{.term = getenv_string("TERM"),
+                       .tmux = !getenv_string("TMUX").empty(),
+                       .screen = !getenv_string("STY").empty()};
+}
+
+bool Environment::multiplexer() const {
+    return tmux || screen || term.starts_with("tmux") || term.starts_with("screen");
+}
+
+bool Environment::gnu_screen() const {
+    return screen || (!tmux && term.starts_with("screen"));
+}
+
+bool Environment::linux_console() const {
+    return term.starts_with("linux");
+}
+
+bool Environment::kitty_by_name() const {
+    return term == "xterm-kitty";
+}
+
+std::optional<std::string> first_questions(const Environment& env, std::optional<Protocol> forced,
+                                           bool pixels_known) {
+    // Only the attributes, which say whether sixel is drawn; and nothing
+    // when the protocol is chosen already.
+    if (env.linux_console() || env.gnu_screen()) {
+        if (forced) return std::nullopt;
+        return std::string();
+    }
+    const bool mux = env.multiplexer();
+    std::string q;
+    if (!forced && !mux) q += env.kitty_by_name() ? KITTY_QUERY : VERSION_QUERY;
+    // Pixels place kitty's and sixel's pictures, and shape the symbols' one.
+    if (!pixels_known) q += CELL_SIZE_QUERY;
+    // kitty draws no sixel; tmux inside it may.
+    const bool sixel_possible = forced ? *forced == Protocol::sixel : mux || !env.kitty_by_name();
+    if (sixel_possible) q += SIXEL_GEOMETRY_QUERY;
+    if (!mux) q += KEY_FLAGS_QUERY;
+    if (forced && q.empty()) return std::nullopt;
+    return q;
+}
+
+std::string second_questions(const Environment& env, std::optional<Protocol> forced,
+                             const ProbeAnswers& first) {
+    if (forced || env.multiplexer() || env.kitty_by_name() || !first.answered) return {};
+    if (!names_kitty_graphics(first.version)) return {};
+    return std::string(KITTY_QUERY);
+}
+
+void ProbeAnswers::take(const console::Terminal::Answers& answers) {
+    for (const std::string& reply : answers.replies) feed(reply);
+    if (answers.device_attributes) feed(*answers.device_attributes);
 }
 
 void ProbeAnswers::feed(std::string_view reply) {
@@ -60,18 +143,37 @@ void ProbeAnswers::feed(std::string_view reply) {
         if (ours && message.starts_with("OK")) kitty = true;
         return;
     }
+    if (reply.starts_with(VERSION_REPLY_START) && reply.ends_with(ST)) {
+        version = reply.substr(VERSION_REPLY_START.size(),
+                               reply.size() - VERSION_REPLY_START.size() - ST.size());
+        return;
+    }
     if (!reply.starts_with(CSI) || reply.size() < CSI.size() + 1) return;
     const char final_byte = reply.back();
     std::string_view params = reply.substr(CSI.size(), reply.size() - CSI.size() - 1);
-    if (final_byte == 'c' && params.starts_with('?')) {
-        params.remove_prefix(1);
-        finished = true;
+    const bool private_reply = params.starts_with('?');
+    if (private_reply) params.remove_prefix(1);
+    if (final_byte == 'c' && private_reply) {
+        answered = true;
         if (const auto attributes = numbers(params))
             for (std::size_t i = 1; i < attributes->size(); ++i)
                 if ((*attributes)[i] == SIXEL_ATTRIBUTE) sixel = true;
         return;
     }
-    if (final_byte == 't') {
+    if (final_byte == 'u' && private_reply) {
+        if (numbers(params)) key_reports = true;
+        return;
+    }
+    if (final_byte == 'S' && private_reply) {
+        // 2: the sixel geometry; 0: read without error.
+        const auto n = numbers(params);
+        if (n && n->size() == 4 && (*n)[0] == 2 && (*n)[1] == 0 && (*n)[2] > 0 && (*n)[3] > 0) {
+            sixel_max_w = (*n)[2];
+            sixel_max_h = (*n)[3];
+        }
+        return;
+    }
+    if (final_byte == 't' && !private_reply) {
         const auto n = numbers(params);
         if (n && n->size() == 3 && (*n)[0] == 6 && (*n)[1] > 0 && (*n)[2] > 0) {
             cell_h = (*n)[1];

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "stroller2/pc/term/nearest_colour.h"
+
 namespace pc::term {
 
 namespace {
@@ -15,9 +17,10 @@ namespace {
 // The picture at scale 1: 320 x 200 shown at 4:3.
 constexpr int BASE_WIDTH = 320;
 constexpr int BASE_HEIGHT = 240;
-// Symbols need the console's own smallest screen.
+// Symbols need the dialogue's own smallest terminal: it draws nothing on
+// the 25th row.
 constexpr int SYMBOL_COLS = 80;
-constexpr int SYMBOL_ROWS = 25;
+constexpr int SYMBOL_ROWS = 24;
 // Kitty takes at most 4096 bytes of base64 in one escape sequence.
 constexpr std::size_t KITTY_CHUNK = 4096;
 // zlib's fastest kind of deflate, at the setting of it that finds most of the
@@ -28,10 +31,6 @@ constexpr int KITTY_ZLIB_LEVEL = 3;
 // A sixel character repeated this often or more is sent as `!count`.
 constexpr int SIXEL_RUN = 4;
 constexpr int SIXEL_BAND = 6;
-// xterm draws no sixel image wider or taller than its maxGraphicSize, by
-// default 1000 x 1000 (a larger one shows nothing at all): whole frames stay
-// within it.
-constexpr int SIXEL_MAX_IMAGE = 1000;
 
 constexpr char ESC = '\x1b';
 const char* const CSI = "\x1b[";
@@ -89,7 +88,7 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-std::array<Rgb, 256> colours(const Machine& m) {
+std::array<Rgb, 256> colours_of(const Machine& m) {
     std::array<Rgb, 256> c{};
     for (std::size_t i = 0; i < c.size(); ++i)
         c[i] = {dac_to_8bit(m.dac[i].r), dac_to_8bit(m.dac[i].g), dac_to_8bit(m.dac[i].b)};
@@ -133,7 +132,7 @@ std::string base64(const std::vector<uint8_t>& in) {
 
 // The RGB bytes of a rectangle of the picture, in picture coordinates.
 std::vector<uint8_t> rgb_of(const Layout& layout, const Machine& m, const Rect& r) {
-    const std::array<Rgb, 256> c = colours(m);
+    const std::array<Rgb, 256> c = colours_of(m);
     const std::size_t row_bytes = static_cast<std::size_t>(r.w) * 3;
     std::vector<uint8_t> out(row_bytes * static_cast<std::size_t>(r.h));
     for (int y = 0; y < r.h; ++y) {
@@ -245,6 +244,32 @@ struct Band {
     }
 };
 
+// The largest sixel image the terminal draws, one side.
+int sixel_most(int said) {
+    return said > 0 ? std::min(said, SIXEL_MOST) : SIXEL_DEFAULT_MAX;
+}
+
+bool cell_known(const Area& area) {
+    return area.cell_w > 0 && area.cell_h > 0 && area.cell_w <= MAX_CELL_PIXELS &&
+           area.cell_h <= MAX_CELL_PIXELS;
+}
+
+// The symbols' picture: as wide as the terminal, or as tall, whichever
+// keeps it inside at 4:3. A half cell is cw x ch / 2 pixels, so w half
+// cells by h show 4:3 where 3 w cw = 2 h ch; without a cell size, square.
+PictureRect symbols_place(const Area& area) {
+    const long cw = cell_known(area) ? area.cell_w : 1;
+    const long ch = cell_known(area) ? area.cell_h : 2;
+    const long most_w = area.cols, most_h = 2L * area.rows;
+    long w = most_w, h = 3 * w * cw / (2 * ch);
+    if (h > most_h) {
+        h = most_h;
+        w = std::min(most_w, 2 * h * ch / (3 * cw));
+    }
+    return {static_cast<int>((most_w - w) / 2), static_cast<int>((most_h - h) / 2),
+            static_cast<int>(w), static_cast<int>(h)};
+}
+
 }  // namespace
 
 Layout fit(Protocol protocol, const Area& area) {
@@ -253,15 +278,18 @@ Layout fit(Protocol protocol, const Area& area) {
     layout.area = area;
     if (protocol == Protocol::symbols) {
         if (area.cols < SYMBOL_COLS || area.rows < SYMBOL_ROWS) return layout;
+        const PictureRect place = symbols_place(area);
+        if (place.w <= 0 || place.h <= 0) return layout;
         layout.scale = 1;
-        layout.map.fit(area.cols, 2 * area.rows);
+        layout.map.fit_to(place);
         return layout;
     }
-    if (area.cell_w <= 0 || area.cell_h <= 0 || area.cols <= 0) return layout;
+    if (!cell_known(area) || area.cols <= 0) return layout;
     const int rows = usable_rows(protocol, area);
     if (rows <= 0) return layout;
     const int w = area.cols * area.cell_w;
     const int h = rows * area.cell_h;
+    const int most_w = sixel_most(area.sixel_max_w), most_h = sixel_most(area.sixel_max_h);
     for (int k = std::min(w / BASE_WIDTH, h / BASE_HEIGHT); k >= 1; --k) {
         layout.scale = k;
         layout.map.fit(BASE_WIDTH * k, BASE_HEIGHT * k);
@@ -270,8 +298,7 @@ Layout fit(Protocol protocol, const Area& area) {
         if (protocol != Protocol::sixel) return layout;
         // The whole frame is drawn as the cells holding the picture.
         const Rect cells = whole_cells(layout, picture_of(layout));
-        if (cells.w * area.cell_w <= SIXEL_MAX_IMAGE && cells.h * area.cell_h <= SIXEL_MAX_IMAGE)
-            return layout;
+        if (cells.w * area.cell_w <= most_w && cells.h * area.cell_h <= most_h) return layout;
     }
     return Layout{protocol, area, 0, {}};
 }
@@ -470,40 +497,70 @@ std::string sixel_end() {
     return "\x1b[?1070h";
 }
 
-std::string symbols_cells(const Layout& layout, const Machine& m, const Rect& cells) {
+std::string symbols_cells(const Layout& layout, const Machine& m, const Rect& cells,
+                          console::Colours colours) {
     if (layout.too_small()) return {};
     const Rect c = intersect(cells, {0, 0, layout.area.cols, layout.area.rows});
     if (c.empty()) return {};
-    const std::array<Rgb, 256> colour = colours(m);
-    const Rect pic = picture_of(layout);
-    auto sample = [&](int x, int y) -> Rgb {
-        if (x < pic.x || x >= pic.x + pic.w || y < pic.y || y >= pic.y + pic.h) return {0, 0, 0};
-        return colour[source_pixel(layout, m, x - pic.x, y - pic.y)];
+    // Each DAC entry as the terminal is told it, and black beside the
+    // picture: the parameters after 38 or 48 (none for the 16 colours), and
+    // what tells two colours apart (the RGB value, the entry, the colour).
+    struct Sent {
+        std::string params;  // ";2;170;85;0", ";5;130"
+        uint32_t key;
     };
-    auto sgr = [](std::string& out, int which, const Rgb& v) {
+    auto sent = [&](const Rgb& v) -> Sent {
+        const uint32_t rgb = uint32_t{v.r} << 16 | uint32_t{v.g} << 8 | v.b;
+        switch (colours) {
+            case console::Colours::palette256: {
+                const int e = nearest_palette256(rgb);
+                return {";5;" + std::to_string(e), static_cast<uint32_t>(e)};
+            }
+            case console::Colours::ansi16:
+                return {{}, static_cast<uint32_t>(nearest_ansi16(rgb))};
+            default:
+                return {";2;" + std::to_string(v.r) + ";" + std::to_string(v.g) + ";" +
+                            std::to_string(v.b),
+                        rgb};
+        }
+    };
+    const std::array<Rgb, 256> dac = colours_of(m);
+    std::vector<Sent> table;
+    table.reserve(257);
+    for (const Rgb& v : dac) table.push_back(sent(v));
+    const Sent black = sent({0, 0, 0});
+    const Rect pic = picture_of(layout);
+    auto sample = [&](int x, int y) -> const Sent& {
+        if (x < pic.x || x >= pic.x + pic.w || y < pic.y || y >= pic.y + pic.h) return black;
+        return table[source_pixel(layout, m, x - pic.x, y - pic.y)];
+    };
+    // 38 / 48 with the parameters; of the 16 colours 30-37 and 90-97, 40-47
+    // and 100-107.
+    auto sgr = [&](std::string& out, bool foreground, const Sent& v) {
         out += CSI;
-        append_int(out, which);
-        out += ";2;";
-        append_int(out, v.r);
-        out += ';';
-        append_int(out, v.g);
-        out += ';';
-        append_int(out, v.b);
+        if (colours == console::Colours::ansi16) {
+            const bool bright = v.key >= 8;
+            const int base = foreground ? (bright ? 90 : 30) : (bright ? 100 : 40);
+            append_int(out, base + static_cast<int>(v.key & 7));
+        } else {
+            out += foreground ? "38" : "48";
+            out += v.params;
+        }
         out += 'm';
     };
     std::string out;
     out.reserve(static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 8);
     bool first = true;
-    Rgb fg{}, bg{};
+    uint32_t fg = 0, bg = 0;
     for (int row = c.y; row < c.y + c.h; ++row) {
         move_to(out, c.x, row);
         for (int col = c.x; col < c.x + c.w; ++col) {
-            const Rgb up = sample(col, 2 * row);
-            const Rgb down = sample(col, 2 * row + 1);
-            if (first || up.r != fg.r || up.g != fg.g || up.b != fg.b) sgr(out, 38, up);
-            if (first || down.r != bg.r || down.g != bg.g || down.b != bg.b) sgr(out, 48, down);
-            fg = up;
-            bg = down;
+            const Sent& up = sample(col, 2 * row);
+            const Sent& down = sample(col, 2 * row + 1);
+            if (first || up.key != fg) sgr(out, true, up);
+            if (first || down.key != bg) sgr(out, false, down);
+            fg = up.key;
+            bg = down.key;
             first = false;
             out += "\xe2\x96\x80";  // U+2580 upper half block
         }

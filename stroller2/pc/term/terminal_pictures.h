@@ -2,12 +2,14 @@
 // Mode 0x13 drawn inside a terminal: where the picture lands in the
 // terminal's pixels (or, for Unicode symbols, its half cells), which part of
 // it changed since the terminal last showed it, and the bytes that show it in
-// kitty's graphics protocol, in sixel, or in half blocks in true colour.
+// kitty's graphics protocol, in sixel, or in half blocks (in true colour, or
+// in the 256-colour palette's or the 16 colours' nearest to the picture's).
 // Pure: the terminal host sends the bytes and keeps what was shown.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "console/renderer.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/picture_maths.h"
 
@@ -15,13 +17,24 @@ namespace pc::term {
 
 enum class Protocol : uint8_t { kitty, sixel, symbols };
 
-// The terminal as the host found it: its size in cells, and one cell's size
-// in pixels (0 when the terminal does not say; only symbols can do without).
+// A cell larger than this, in pixels, is a terminal's mistake, not a cell.
+inline constexpr int MAX_CELL_PIXELS = 1024;
+// Without the terminal's word, the largest sixel image is taken to be
+// xterm's default (its maxGraphicSize; a larger one shows nothing at all),
+// and whatever a terminal says is held to SIXEL_MOST.
+inline constexpr int SIXEL_DEFAULT_MAX = 1000;
+inline constexpr int SIXEL_MOST = 8192;
+
+// The terminal as the host found it: its size in cells, one cell's size in
+// pixels (0 when the terminal does not say; only symbols can do without)
+// and the largest sixel image it says it draws (0: it did not say).
 struct Area {
     int cols = 0;
     int rows = 0;
     int cell_w = 0;
     int cell_h = 0;
+    int sixel_max_w = 0;
+    int sixel_max_h = 0;
     friend bool operator==(const Area&, const Area&) = default;
 };
 
@@ -38,15 +51,17 @@ struct Rect {
 // terminal's pixel area holds, through the window's own nearest-neighbour
 // maps, centred, black around it; sixel keeps the last row free, since a
 // picture reaching it would scroll the screen, and keeps a whole frame's
-// image within 1000 x 1000 pixels, the most xterm draws unless told more. For symbols each cell is
-// two samples, its upper and lower half, and the picture is the largest 4:3 rectangle of half cells
-// (taken as square) that the terminal holds.
+// image within the largest the terminal draws. For symbols each cell is two
+// samples, its upper and lower half, and the picture is the largest
+// rectangle of half cells that the terminal holds and that shows 4:3: a
+// half cell is cell_w x cell_h / 2 pixels where the cell's size is known
+// (xterm's 6 x 13 font: 1.08 times as tall as wide), square where not.
 struct Layout {
     Protocol protocol = Protocol::symbols;
     Area area;
     // 0 when the terminal is too small: under 320 x 240 pixels for kitty and
-    // sixel, under 80 x 25 cells for symbols (or without a cell size in
-    // pixels for kitty and sixel).
+    // sixel (or without a cell size in pixels, or a sixel image too small
+    // for that), under 80 x 24 cells for symbols.
     int scale = 0;
     // The output's columns and rows of source pixels; map.picture is the
     // picture's place in the terminal's pixels (symbols: half cells).
@@ -88,10 +103,13 @@ std::string sixel_cells(const Layout& layout, const Machine& m, const Rect& cell
 std::string sixel_begin();
 std::string sixel_end();
 
-// Unicode symbols: each cell of `cells` an upper half block in true colour,
-// the upper sample as foreground and the lower as background; cells outside
-// the picture black. The cursor is moved to each row's first cell.
-std::string symbols_cells(const Layout& layout, const Machine& m, const Rect& cells);
+// Unicode symbols: each cell of `cells` an upper half block, the upper
+// sample as foreground and the lower as background; cells outside the
+// picture black. The colours are the DAC's own in true colour, or each the
+// nearest entry of the 256-colour palette or the nearest of the 16 colours
+// (nearest_colour.h). The cursor is moved to each row's first cell.
+std::string symbols_cells(const Layout& layout, const Machine& m, const Rect& cells,
+                          console::Colours colours = console::Colours::truecolor);
 
 // Every cell of the terminal black: what goes around the picture.
 std::string black_screen(const Area& area);

@@ -1,9 +1,11 @@
 #pragma once
-// A real terminal emulator, xterm (as a VT340, which draws sixel) or kitty,
-// alone on a private Xvfb, running a command in its own pseudo-terminal with
-// no window system in reach of the command. The command runs under `script`,
-// which keeps every byte it writes, between two readings of the terminal's
-// modes; its exit status and its terminal's size (pixels too) are left in
+// A real terminal emulator (xterm, as a VT340 that draws sixel or as Debian
+// sets it up, kitty, mlterm, rxvt-unicode, st or xfce4-terminal) alone on a
+// private Xvfb, running a command in its own pseudo-terminal with no window
+// system in reach of the command, straight in the terminal or in a tmux or
+// GNU screen inside it. The command runs under `script`, which keeps every
+// byte it writes, between two readings of the terminal's modes; its exit
+// status and its terminal's size (pixels too) before and after are left in
 // files. The window's cell area is read back from screenshots, and keys and
 // the mouse reach the terminal as a user's do, through the X server.
 //
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -36,18 +39,54 @@
 
 namespace e2e {
 
-enum class Emulator { xterm, kitty };
+enum class Emulator { xterm, kitty, mlterm, urxvt, st, xfce4_terminal };
 
+// The emulator's command.
 inline const char* name_of(Emulator e) {
-    return e == Emulator::xterm ? "xterm" : "kitty";
+    switch (e) {
+        case Emulator::xterm:
+            return "xterm";
+        case Emulator::kitty:
+            return "kitty";
+        case Emulator::mlterm:
+            return "mlterm";
+        case Emulator::urxvt:
+            return "urxvt";
+        case Emulator::st:
+            return "st";
+        case Emulator::xfce4_terminal:
+            return "xfce4-terminal";
+    }
+    return "";
+}
+
+// What runs between the terminal and the command.
+enum class Multiplexer { none, tmux, screen };
+
+inline const char* name_of(Multiplexer m) {
+    return m == Multiplexer::tmux ? "tmux" : m == Multiplexer::screen ? "screen" : "";
 }
 
 struct RealTerminalOptions {
     Emulator emulator = Emulator::xterm;
-    // xterm: its size in cells (its font's cells are 6 x 13 pixels); kitty:
-    // its window in pixels, which its font divides into cells.
+    // The size xterm, mlterm, rxvt-unicode, st and xfce4-terminal start at,
+    // in cells (xterm's font's cells are 6 x 13 pixels); kitty: its window
+    // in pixels, which its font divides into cells. 0 x 0: the terminal's
+    // own default size (and, for kitty, its default font too).
     int width = 80;
     int height = 25;
+    // xterm's terminal id (-ti): "vt340" draws sixel; empty: the one
+    // Debian's resources give it.
+    std::string xterm_id = "vt340";
+    // More arguments for the terminal, before the command.
+    std::vector<std::string> terminal_args;
+    // tmux or GNU screen between the terminal and the command, with no
+    // settings of their own (tmux -f /dev/null, screen -c /dev/null).
+    Multiplexer multiplexer = Multiplexer::none;
+    // The cell area found from two cells the terminal paints red before the
+    // command starts, where its border, padding or font are not known
+    // beforehand; otherwise xterm's border and kitty's zero padding.
+    bool find_cells = false;
     // The program that prints the terminal's size (winsize_probe).
     std::string winsize_probe;
     // The command and its arguments, and the directory it runs in (empty:
@@ -89,65 +128,98 @@ class RealTerminal {
         // size, the modes before and after, and the status in between.
         std::ostringstream run;
         const std::string at = shell_quoted(w.string()) + "/";
+        const std::string probe = shell_quoted(options_.winsize_probe);
         run << "cd " << shell_quoted(options_.directory.empty() ? w.string() : options_.directory)
             << " || exit 1\n"
-            << shell_quoted(options_.winsize_probe) << " >" << at << "size.part && mv " << at
-            << "size.part " << at << "size\n"
-            << "stty -g >" << at << "before\n";
+            << "tty >" << at << "tty\n"
+            << probe << " >" << at << "size.part && mv " << at << "size.part " << at << "size\n"
+            << "stty -g >" << at << "before\n"
+            << "stty -a >" << at << "before.a\n";
         for (const std::string& v : options_.env) run << "export " << shell_quoted(v) << "\n";
         for (const std::string& a : options_.command) run << shell_quoted(a) << ' ';
-        run << "\necho $? >" << at << "status.part\nstty -g >" << at << "after\nmv " << at
-            << "status.part " << at << "status\n";
+        run << "\necho $? >" << at << "status.part\nstty -g >" << at << "after\nstty -a >" << at
+            << "after.a\n"
+            << probe << " >" << at << "size.after\nmv " << at << "status.part " << at << "status\n";
         std::ofstream(w / "run") << run.str();
+        // Two cells painted red, the cursor hidden, until the test has found
+        // them; then a clear screen for the command.
+        std::ofstream(w / "calibrate")
+            << "printf '\\033[?25l\\033[H\\033[2J\\033[41m \\033[m\\033[2;2H\\033[41m "
+               "\\033[m'\n"
+            << "while [ ! -e " << at << "go ]; do sleep 0.05; done\n"
+            << "printf '\\033[m\\033[H\\033[2J\\033[?25h'\n";
+        // In a multiplexer the pane keeps its last screen after the command.
+        std::ofstream(w / "pane") << "script -qfc 'sh ./run' typescript; exec sleep 600\n";
         // The terminal's child: no window system beyond this point, and the
         // terminal kept open after the command so that its last screen stays.
-        const std::string inside = "cd " + shell_quoted(w.string()) +
-                                   " && script -qfc 'sh ./run' typescript; "
-                                   "echo >ended; exec sleep 600";
-        std::vector<std::string> argv;
-        if (options_.emulator == Emulator::xterm) {
-            argv = {"xterm",
-                    "-ti",
-                    "vt340",
-                    "-b",
-                    std::to_string(XTERM_BORDER),
-                    "-bw",
-                    "0",
-                    "-geometry",
-                    std::to_string(options_.width) + "x" + std::to_string(options_.height) + "+0+0",
-                    "-e"};
-        } else {
-            argv = {"kitty",
-                    "--config",
-                    "NONE",
-                    "-o",
-                    "font_size=10",
-                    "-o",
-                    "initial_window_width=" + std::to_string(options_.width),
-                    "-o",
-                    "initial_window_height=" + std::to_string(options_.height),
-                    "-o",
-                    "remember_window_size=no",
-                    "-o",
-                    "window_padding_width=0",
-                    "-o",
-                    "placement_strategy=top-left",
-                    "-o",
-                    "cursor_blink_interval=0",
-                    "-o",
-                    "enable_audio_bell=no"};
+        std::string command = "script -qfc 'sh ./run' typescript";
+        if (options_.multiplexer == Multiplexer::tmux)
+            command = "tmux -S " + shell_quoted((w / "tmux.socket").string()) +
+                      " -f /dev/null new-session 'sh ./pane'";
+        else if (options_.multiplexer == Multiplexer::screen)
+            command =
+                "mkdir -m 700 screens && SCREENDIR=" + shell_quoted((w / "screens").string()) +
+                " screen -S flint -c /dev/null sh ./pane";
+        const std::string inside = "cd " + shell_quoted(w.string()) + " && tty >terminal.tty && " +
+                                   (options_.find_cells ? "sh ./calibrate && " : "") + command +
+                                   "; echo >ended; exec sleep 600";
+        const bool default_size = options_.width == 0 && options_.height == 0;
+        const std::string cells =
+            std::to_string(options_.width) + "x" + std::to_string(options_.height) + "+0+0";
+        std::vector<std::string> argv = {name_of(options_.emulator)};
+        switch (options_.emulator) {
+            case Emulator::xterm:
+                if (!options_.xterm_id.empty()) argv.insert(argv.end(), {"-ti", options_.xterm_id});
+                argv.insert(argv.end(), {"-b", std::to_string(XTERM_BORDER), "-bw", "0"});
+                if (!default_size) argv.insert(argv.end(), {"-geometry", cells});
+                break;
+            case Emulator::kitty:
+                argv.insert(argv.end(),
+                            {"--config", "NONE", "-o", "remember_window_size=no", "-o",
+                             "window_padding_width=0", "-o", "placement_strategy=top-left", "-o",
+                             "cursor_blink_interval=0", "-o", "enable_audio_bell=no"});
+                if (!default_size)
+                    argv.insert(argv.end(),
+                                {"-o", "font_size=10", "-o",
+                                 "initial_window_width=" + std::to_string(options_.width), "-o",
+                                 "initial_window_height=" + std::to_string(options_.height)});
+                break;
+            case Emulator::mlterm:
+                // No scroll bar beside the cells.
+                argv.push_back("--sbmod=none");
+                if (!default_size) argv.insert(argv.end(), {"-g", cells});
+                break;
+            case Emulator::urxvt:
+                argv.push_back("+sb");
+                if (!default_size) argv.insert(argv.end(), {"-geometry", cells});
+                break;
+            case Emulator::st:
+                if (!default_size) argv.insert(argv.end(), {"-g", cells});
+                break;
+            case Emulator::xfce4_terminal:
+                // Its own process, never a server on a session bus (there
+                // is none), and nothing around the cells but the padding.
+                argv.insert(argv.end(), {"--disable-server", "--hide-menubar", "--hide-toolbar",
+                                         "--hide-scrollbar"});
+                if (!default_size) argv.push_back("--geometry=" + cells);
+                break;
         }
+        argv.insert(argv.end(), options_.terminal_args.begin(), options_.terminal_args.end());
+        if (options_.emulator == Emulator::xfce4_terminal)
+            argv.push_back("-x");
+        else if (options_.emulator != Emulator::kitty)
+            argv.push_back("-e");
         for (const std::string& a :
              {std::string("env"), std::string("-u"), std::string("DISPLAY"), std::string("-u"),
               std::string("WAYLAND_DISPLAY"), std::string("sh"), std::string("-c"), inside})
             argv.push_back(a);
-        std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin",
-                                        "LC_ALL=C.UTF-8",
-                                        "DISPLAY=" + x_.display(),
-                                        "HOME=" + w.string(),
+        std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                        "DISPLAY=" + x_.display(), "HOME=" + w.string(),
                                         "XDG_RUNTIME_DIR=" + w.string(),
                                         "XDG_CONFIG_HOME=" + (w / "config").string(),
-                                        "XDG_CACHE_HOME=" + (w / "cache").string()};
+                                        "XDG_CACHE_HOME=" + (w / "cache").string(),
+                                        // GTK's accessibility bridge wants a session bus.
+                                        "NO_AT_BRIDGE=1"};
         // kitty draws with OpenGL, which Xvfb offers through Mesa's software
         // renderer only.
         if (options_.emulator == Emulator::kitty) env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
@@ -214,11 +286,35 @@ class RealTerminal {
         return wait_until([&] { return std::filesystem::exists(work() / name); }, bound);
     }
 
-    // The terminal's size as the command saw it when it started.
-    std::optional<TerminalArea> area() const {
-        const auto s = file("size");
+    // The terminal's size as the command saw it when it started (or, from
+    // "size.after", when it had ended).
+    std::optional<TerminalArea> area(const std::string& name = "size") const {
+        const auto s = file(name);
         if (!s) return std::nullopt;
-        std::istringstream in(*s);
+        return area_of(*s);
+    }
+    // The size of the command's terminal as it stands.
+    std::optional<TerminalArea> area_now() const {
+        const auto tty = file("tty");
+        if (!tty || tty->empty()) return std::nullopt;
+        const auto s = run(shell_quoted(options_.winsize_probe) + " <" +
+                           shell_quoted(tty->substr(0, tty->find('\n'))));
+        if (!s) return std::nullopt;
+        return area_of(*s);
+    }
+    // The size of the terminal's own pseudo-terminal (outside script and
+    // any multiplexer) as it stands: a terminal resizes itself a while
+    // after it was asked to.
+    std::optional<TerminalArea> terminal_area() const {
+        const auto tty = file("terminal.tty");
+        if (!tty || tty->empty()) return std::nullopt;
+        const auto s = run(shell_quoted(options_.winsize_probe) + " <" +
+                           shell_quoted(tty->substr(0, tty->find('\n'))));
+        if (!s) return std::nullopt;
+        return area_of(*s);
+    }
+    static std::optional<TerminalArea> area_of(const std::string& s) {
+        std::istringstream in(s);
         int cols = 0, rows = 0, w = 0, h = 0;
         if (!(in >> cols >> rows >> w >> h) || cols <= 0 || rows <= 0) return std::nullopt;
         return TerminalArea{cols, rows, w / cols, h / rows};
@@ -233,6 +329,19 @@ class RealTerminal {
     bool modes_restored() const {
         const auto before = file("before"), after = file("after");
         return before && after && !before->empty() && *before == *after;
+    }
+    // `stty -a` before and after the command, each without its size (which
+    // a user's resize changes).
+    std::string modes_before() const { return without_size(file("before.a").value_or("")); }
+    std::string modes_after() const { return without_size(file("after.a").value_or("")); }
+    static std::string without_size(std::string s) {
+        for (const char* field : {"rows ", "columns "}) {
+            const auto at = s.find(field);
+            if (at == std::string::npos) continue;
+            const auto end = s.find(';', at);
+            s.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        }
+        return s;
     }
     // Every byte the command wrote, without script's own lines around them.
     std::string output() const {
@@ -258,16 +367,53 @@ class RealTerminal {
     }
     const std::string& window() const { return window_; }
 
-    // The cell area of the window as it stands: xterm's inner border and
-    // kitty's (zero) padding left out, so that pixel (0, 0) is the top-left
-    // pixel of the first cell.
-    std::optional<Image> screenshot(const TerminalArea& a) const {
+    // The whole window as it stands.
+    std::optional<Image> window_shot() const {
         const auto dump = run("DISPLAY=" + display() + " xwd -nobdrs -silent -id " + window_);
         if (!dump) return std::nullopt;
-        const auto whole = parse_xwd(*dump);
+        return parse_xwd(*dump);
+    }
+
+    // With find_cells: waits for the two red cells, takes the first cell's
+    // place and size from them, and lets the command start.
+    bool find_cells(Duration bound) {
+        std::string seen = "no screenshot";
+        const bool found = wait_until(
+            [&] {
+                const auto shot = window_shot();
+                if (!shot) return false;
+                seen = locate_cells(*shot);
+                return seen.empty();
+            },
+            bound);
+        if (!found) {
+            why_ = "the two red cells were not found: " + seen;
+            return false;
+        }
+        std::ofstream(work() / "go") << "";
+        return true;
+    }
+    // The first cell's top-left pixel in the window, and a cell's size.
+    int cells_left() const { return origin_x_; }
+    int cells_top() const { return origin_y_; }
+    int cell_width() const { return cell_w_; }
+    int cell_height() const { return cell_h_; }
+
+    // The cell area of the window as it stands: xterm's inner border and
+    // kitty's (zero) padding left out, so that pixel (0, 0) is the top-left
+    // pixel of the first cell. Where the cells were found, `a`'s cell size
+    // may be 0 (the terminal does not say): the size found is taken.
+    std::optional<Image> screenshot(TerminalArea a) const {
+        const auto whole = window_shot();
         if (!whole) return std::nullopt;
-        const int left = options_.emulator == Emulator::xterm ? XTERM_BORDER : 0;
-        const int top = left;
+        int left = options_.emulator == Emulator::xterm ? XTERM_BORDER : 0;
+        int top = left;
+        if (cell_w_ > 0) {
+            left = origin_x_;
+            top = origin_y_;
+            a.cell_w = cell_w_;
+            a.cell_h = cell_h_;
+        }
         Image cells;
         cells.width = a.cols * a.cell_w;
         cells.height = a.rows * a.cell_h;
@@ -312,10 +458,87 @@ class RealTerminal {
             .has_value();
     }
 
+    // The window made larger by whole cells (found by find_cells), as a
+    // user drags its corner.
+    bool enlarge(int cols, int rows) const {
+        const auto g = x("getwindowgeometry --shell " + window_);
+        if (!g || cell_w_ <= 0) return false;
+        int w = 0, h = 0;
+        std::istringstream in(*g);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+        }
+        if (w <= 0 || h <= 0) return false;
+        return x("windowsize " + window_ + " " + std::to_string(w + cols * cell_w_) + " " +
+                 std::to_string(h + rows * cell_h_) + " >/dev/null 2>&1")
+            .has_value();
+    }
+
+    // A tmux command on the terminal's tmux server, or a GNU screen command
+    // sent to its session; their output, or nothing on failure.
+    std::optional<std::string> tmux(const std::string& args) const {
+        return run("tmux -S " + shell_quoted((work() / "tmux.socket").string()) + " " + args);
+    }
+    std::optional<std::string> screen(const std::string& args) const {
+        return run("SCREENDIR=" + shell_quoted((work() / "screens").string()) +
+                   " screen -S flint " + args);
+    }
+    // The text GNU screen's hardcopy writes of its window, or nothing.
+    std::optional<std::string> hardcopy() const {
+        const std::string path = (work() / "hardcopy").string();
+        std::filesystem::remove(path);
+        if (!screen("-X hardcopy " + shell_quoted(path))) return std::nullopt;
+        // The session writes it after the command returns.
+        if (!wait_until([&] { return std::filesystem::exists(path); }, Duration(5000)))
+            return std::nullopt;
+        std::optional<std::string> text;
+        wait_until(
+            [&] {
+                text = file("hardcopy");
+                return text && !text->empty();
+            },
+            Duration(5000));
+        return text;
+    }
+
     // The terminal's own messages, for a failure's report.
     std::string log() const { return file("terminal.log").value_or(""); }
 
   private:
+    // "" when the shot shows the two red cells, taking their place and
+    // size; else what it shows instead.
+    std::string locate_cells(const Image& shot) {
+        auto red = [](Rgb p) { return p.r >= 0x99 && p.g < 0x50 && p.b < 0x50; };
+        int x0 = shot.width, y0 = shot.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < shot.height; ++y)
+            for (int xx = 0; xx < shot.width; ++xx)
+                if (red(shot.at(xx, y))) {
+                    x0 = std::min(x0, xx);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, xx);
+                    y1 = std::max(y1, y);
+                }
+        if (x1 < 0) return "no red pixel";
+        const int w = x1 + 1 - x0, h = y1 + 1 - y0;
+        if (w % 2 != 0 || h % 2 != 0 || w < 4 || h < 4)
+            return "red over " + std::to_string(w) + "x" + std::to_string(h) + " pixels";
+        const int cw = w / 2, ch = h / 2;
+        // Both cells whole, the two beside them not red at all.
+        for (int y = 0; y < h; ++y)
+            for (int xx = 0; xx < w; ++xx) {
+                const bool in_cell = (xx < cw) == (y < ch);
+                if (red(shot.at(x0 + xx, y0 + y)) != in_cell)
+                    return "red cells not yet whole at " + std::to_string(x0 + xx) + "," +
+                           std::to_string(y0 + y);
+            }
+        origin_x_ = x0;
+        origin_y_ = y0;
+        cell_w_ = cw;
+        cell_h_ = ch;
+        return "";
+    }
+
     static constexpr int XTERM_BORDER = 2;
 
     RealTerminalOptions options_;
@@ -324,6 +547,7 @@ class RealTerminal {
     pid_t pid_ = -1;
     std::string window_;
     std::string why_;
+    int origin_x_ = 0, origin_y_ = 0, cell_w_ = 0, cell_h_ = 0;
 };
 
 // An image as a PPM file, to look at after a failure.
