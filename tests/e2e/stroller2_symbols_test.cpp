@@ -124,8 +124,9 @@ class Symbols : public ::testing::TestWithParam<Start> {
         o.cols = COLS;
         o.rows = ROWS;
         o.silent = GetParam().silent;
-        // No DISPLAY and no Wayland socket: no window system answers.
-        o.env = {"XDG_RUNTIME_DIR=/nonexistent"};
+        // No DISPLAY and no Wayland socket: no window system answers. True
+        // colour, so that each cell shows the scene's own colours.
+        o.env = {"XDG_RUNTIME_DIR=/nonexistent", "COLORTERM=truecolor"};
         return std::make_unique<e2e::PtySession>(o);
     }
 
@@ -214,7 +215,7 @@ TEST_P(Symbols, AResizeFitsThePictureAgain) {
     ASSERT_TRUE(shows_scene(*app));
     // Too small for it: the note until it is enlarged.
     app->resize(60, 20);
-    EXPECT_TRUE(app->wait_for_text("stroller2 needs an 80x25 terminal", STEP))
+    EXPECT_TRUE(app->wait_for_text("stroller2 needs an 80x24 terminal", STEP))
         << app->screen().dump();
     app->resize(COLS, ROWS);
     ASSERT_TRUE(shows_scene(*app));
