@@ -586,7 +586,7 @@ TEST(ColourQuestions, TheLinuxConsoleIsAskedNoControlString) {
     e2e::PtyOptions o;
     o.program = FLINTAPP_BIN;
     o.env = {"TERM=linux"};
-    o.answers = "\x1b[?6c";
+    o.device_attributes = "\x1b[?6c";  // the Linux console's own
     o.cwd = E2E_WORK_DIR;
     e2e::PtySession app(o);
     ASSERT_TRUE(app.wait_for_text("FLiNT", WAIT)) << app.screen().dump();

@@ -124,9 +124,8 @@ class Symbols : public ::testing::TestWithParam<Start> {
         o.cols = COLS;
         o.rows = ROWS;
         o.silent = GetParam().silent;
-        // No DISPLAY and no Wayland socket: no window system answers. The
-        // terminal says it takes direct colour, as the scene's reading
-        // expects.
+        // No DISPLAY and no Wayland socket: no window system answers. True
+        // colour, so that each cell shows the scene's own colours.
         o.env = {"XDG_RUNTIME_DIR=/nonexistent", "COLORTERM=truecolor"};
         return std::make_unique<e2e::PtySession>(o);
     }

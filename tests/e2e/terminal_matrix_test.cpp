@@ -838,7 +838,7 @@ class LinuxConsole : public testing::Test {
         o.cols = 80;
         o.rows = 25;
         o.env = {"TERM=linux", "XDG_RUNTIME_DIR=/nonexistent"};
-        o.answers = "\x1b[?6c";
+        o.device_attributes = "\x1b[?6c";
         return std::make_unique<e2e::PtySession>(o);
     }
 };
