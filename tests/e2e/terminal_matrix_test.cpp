@@ -427,19 +427,7 @@ class Session {
             bound);
         if (seen) return ::testing::AssertionSuccess();
         auto failure = ::testing::AssertionFailure() << "waited for " << awaited << ": " << why;
-        if (last_) {
-            std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-            for (char& ch : test)
-                if (ch == '/') ch = '_';
-            const fs::path saved = fs::path(E2E_WORK_DIR) / (test + ".ppm");
-            fs::create_directories(saved.parent_path());
-            e2e::save_ppm(*last_, saved);
-            fs::path bytes = saved;
-            bytes.replace_extension(".typescript");
-            std::ofstream(bytes, std::ios::binary) << t().output();
-            failure << "; the cell area (" << last_->width << "x" << last_->height
-                    << ") is saved in " << saved << ", the bytes written in " << bytes;
-        }
+        if (last_) failure << e2e::keep_for_the_failure(*last_, t().output());
         return failure << "\n" << screen_dump() << t().log();
     }
 

@@ -14,6 +14,7 @@
 //   t.key("Return");
 //   ASSERT_TRUE(t.wait_for_file("status", 30s));
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -557,6 +558,23 @@ inline bool save_ppm(const Image& img, const std::filesystem::path& path) {
     for (const Rgb& p : img.pixels)
         f.put(static_cast<char>(p.r)).put(static_cast<char>(p.g)).put(static_cast<char>(p.b));
     return static_cast<bool>(f);
+}
+
+// What a failing test saw, kept in the work directory under the test's
+// name: the last screenshot, and every byte the program wrote. The words
+// that say where, for the failure's message.
+inline std::string keep_for_the_failure(const Image& shot, const std::string& written) {
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : test)
+        if (ch == '/') ch = '_';
+    const std::filesystem::path saved = std::filesystem::path(E2E_WORK_DIR) / (test + ".ppm");
+    std::filesystem::create_directories(saved.parent_path());
+    save_ppm(shot, saved);
+    std::filesystem::path bytes = saved;
+    bytes.replace_extension(".typescript");
+    std::ofstream(bytes, std::ios::binary) << written;
+    return "; the cell area (" + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+           ") is saved in " + saved.string() + ", the bytes written in " + bytes.string();
 }
 
 }  // namespace e2e
