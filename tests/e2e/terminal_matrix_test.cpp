@@ -333,8 +333,16 @@ class Session {
 
     // The size as it stands (the command's own terminal: the pane in a
     // multiplexer), or the start's when it cannot be read.
+    // The size as it stands; once the command's terminal has gone, the size
+    // it had when the command ended, else the last one seen: the bytes it
+    // wrote last were drawn for that size, not the size at its start.
     e2e::TerminalArea now() const {
-        if (auto a = terminal_->area_now()) return *a;
+        if (auto a = terminal_->area_now()) {
+            last_size_ = *a;
+            return *a;
+        }
+        if (auto a = terminal_->area("size.after")) return *a;
+        if (last_size_) return *last_size_;
         return terminal_->area().value_or(e2e::TerminalArea{80, 24, 0, 0});
     }
 
@@ -349,9 +357,18 @@ class Session {
             },
             bound);
     }
+    // The screen the bytes leave, the size it was read at, and the last of
+    // the bytes themselves, ESC shown as ^[.
     std::string screen_dump() const {
         const auto a = now();
-        return dump_of(terminal_->output(), a.cols, a.rows);
+        const std::string& out = terminal_->output();
+        std::string tail = out.substr(out.size() > 600 ? out.size() - 600 : 0);
+        for (std::size_t at = tail.find('\x1b'); at != std::string::npos;
+             at = tail.find('\x1b', at))
+            tail.replace(at, 1, "^[");
+        return "at " + std::to_string(a.cols) + "x" + std::to_string(a.rows) + ", " +
+               std::to_string(out.size()) + " bytes written:\n" + dump_of(out, a.cols, a.rows) +
+               "the last of them: " + tail + "\n";
     }
 
     // The text the multiplexer itself shows of the pane: capture-pane for
@@ -473,6 +490,7 @@ class Session {
     std::optional<RealTerminal> terminal_;
     std::optional<std::string> title_before_;
     std::optional<Image> last_;
+    mutable std::optional<e2e::TerminalArea> last_size_;  // the last size read as it stood
 };
 
 class Matrix : public testing::TestWithParam<MatrixCase> {};
