@@ -273,6 +273,16 @@ std::string menu_difference(const Image& shot, int cw, int ch) {
     return "";
 }
 
+// Where the case's picture lands in a terminal of that size, and how close
+// its colours must come.
+Expectation expectation_for(const MatrixCase& c, const e2e::TerminalArea& area) {
+    Expectation expect;
+    expect.layout =
+        pc::term::fit(c.picture, pc::term::Area{area.cols, area.rows, area.cell_w, area.cell_h});
+    expect.tolerance = c.tolerance;
+    return expect;
+}
+
 // A terminal of the matrix with the program in it, and the reading back.
 class Session {
   public:
@@ -344,6 +354,20 @@ class Session {
         if (auto a = terminal_->area("size.after")) return *a;
         if (last_size_) return *last_size_;
         return terminal_->area().value_or(e2e::TerminalArea{80, 24, 0, 0});
+    }
+
+    // STROLLER2's dialogue answered up to the walk: the keyboard, super
+    // speed, any key.
+    ::testing::AssertionResult through_the_dialogue() {
+        for (const auto& [wait, key] :
+             {std::pair<const char*, const char*>{"Type number for input device:", "1"},
+              {"Type in the speed you wish to use:", "1"},
+              {"Here are the movement keys :", "space"}}) {
+            if (!wait_for_text(wait, STEP))
+                return ::testing::AssertionFailure() << "no \"" << wait << "\"\n" << screen_dump();
+            if (!t().key(key)) return ::testing::AssertionFailure() << "cannot type " << key;
+        }
+        return ::testing::AssertionSuccess();
     }
 
     // The text the bytes leave at the size as it stands.
@@ -625,18 +649,9 @@ TEST_P(Matrix, Stroller2FromDialogueToAStepToEnter) {
         EXPECT_EQ(wrong, "");
     }
 
-    for (const auto& [wait, key] :
-         {std::pair<const char*, const char*>{"Type number for input device:", "1"},
-          {"Type in the speed you wish to use:", "1"},
-          {"Here are the movement keys :", "space"}}) {
-        ASSERT_TRUE(r.wait_for_text(wait, STEP)) << "no \"" << wait << "\"\n" << r.screen_dump();
-        ASSERT_TRUE(r.t().key(key));
-    }
+    ASSERT_TRUE(r.through_the_dialogue());
     const e2e::TerminalArea area = r.now();
-    Expectation expect;
-    expect.layout =
-        pc::term::fit(c.picture, pc::term::Area{area.cols, area.rows, area.cell_w, area.cell_h});
-    expect.tolerance = c.tolerance;
+    const Expectation expect = expectation_for(c, area);
     ASSERT_FALSE(expect.layout.too_small())
         << "no room for a picture in " << area.cols << "x" << area.rows;
 
@@ -759,18 +774,9 @@ TEST_P(Keypad, NumLockOnEightWalksUpAndFiveStops) {
     ASSERT_TRUE(pictures.loaded) << "cannot load the pictures";
     Session r(c, {STROLLER2_BIN}, STROLLER2_RES, GetParam().width, GetParam().height);
     ASSERT_TRUE(r.start());
-    for (const auto& [wait, key] :
-         {std::pair<const char*, const char*>{"Type number for input device:", "1"},
-          {"Type in the speed you wish to use:", "1"},
-          {"Here are the movement keys :", "space"}}) {
-        ASSERT_TRUE(r.wait_for_text(wait, STEP)) << "no \"" << wait << "\"\n" << r.screen_dump();
-        ASSERT_TRUE(r.t().key(key));
-    }
+    ASSERT_TRUE(r.through_the_dialogue());
     const e2e::TerminalArea area = r.now();
-    Expectation expect;
-    expect.layout =
-        pc::term::fit(c.picture, pc::term::Area{area.cols, area.rows, area.cell_w, area.cell_h});
-    expect.tolerance = c.tolerance;
+    const Expectation expect = expectation_for(c, area);
     ASSERT_FALSE(expect.layout.too_small());
     // The row the standing figure is seen on at the start's column.
     auto row_of = [&](const Image& shot) -> std::optional<int> {

@@ -86,6 +86,24 @@ inline std::string describe(const char* what, int x, int y, Rgb got, Rgb want) {
     return s;
 }
 
+// Each output pixel of the layout's picture that shows source rows
+// first..last, as `look(ox, oy, want)` with the colour it must show; the
+// first thing `look` says of one ("" for a pixel that is right), or "".
+inline std::string first_wrong_pixel(
+    const pc::PictureMap& map, const std::vector<uint8_t>& frame,
+    const std::array<Rgb, 256>& colour, int first, int last,
+    const std::function<std::string(int ox, int oy, int sx, int sy, Rgb want)>& look) {
+    for (int oy = map.first_row[static_cast<std::size_t>(first)];
+         oy < map.first_row[static_cast<std::size_t>(last + 1)]; ++oy)
+        for (int ox = 0; ox < map.picture.w; ++ox) {
+            const int sx = map.column[static_cast<std::size_t>(ox)];
+            const int sy = map.row[static_cast<std::size_t>(oy)];
+            const Rgb want = colour[frame[static_cast<std::size_t>(sy * pc::VGA_WIDTH + sx)]];
+            if (std::string wrong = look(ox, oy, sx, sy, want); !wrong.empty()) return wrong;
+        }
+    return "";
+}
+
 // The first output pixel of source rows first..last that does not show
 // `frame` through the layout's maps, or "". With `whole`, every pixel of
 // the cell area outside the picture must be black as well.
@@ -96,17 +114,14 @@ inline std::string difference(const Image& shot, const Expectation& e,
     const pc::PictureRect& p = map.picture;
     if (shot.width < p.x + p.w || shot.height < p.y + p.h)
         return "the cell area is smaller than the picture";
-    for (int oy = map.first_row[static_cast<std::size_t>(first)];
-         oy < map.first_row[static_cast<std::size_t>(last + 1)]; ++oy)
-        for (int ox = 0; ox < p.w; ++ox) {
-            const int sx = map.column[static_cast<std::size_t>(ox)];
-            const int sy = map.row[static_cast<std::size_t>(oy)];
-            const Rgb want = colour[frame[static_cast<std::size_t>(sy * pc::VGA_WIDTH + sx)]];
+    const std::string wrong = first_wrong_pixel(
+        map, frame, colour, first, last, [&](int ox, int oy, int sx, int sy, Rgb want) {
             const Rgb got = shot.at(p.x + ox, p.y + oy);
-            if (!near(got, want, e.tolerance))
-                return describe("picture pixel", ox, oy, got, want) + " (source " +
-                       std::to_string(sx) + "," + std::to_string(sy) + ")";
-        }
+            if (near(got, want, e.tolerance)) return std::string();
+            return describe("picture pixel", ox, oy, got, want) + " (source " + std::to_string(sx) +
+                   "," + std::to_string(sy) + ")";
+        });
+    if (!wrong.empty()) return wrong;
     if (whole)
         for (int y = 0; y < shot.height; ++y)
             for (int x = 0; x < shot.width; ++x) {
@@ -203,25 +218,20 @@ inline std::string half_cell_difference(const CellReader& cells, const pc::term:
                                         int tolerance, int first, int last) {
     const pc::PictureMap& map = layout.map;
     const pc::PictureRect& p = map.picture;
-    for (int oy = map.first_row[static_cast<std::size_t>(first)];
-         oy < map.first_row[static_cast<std::size_t>(last + 1)]; ++oy)
-        for (int ox = 0; ox < p.w; ++ox) {
-            const int sx = map.column[static_cast<std::size_t>(ox)];
-            const int sy = map.row[static_cast<std::size_t>(oy)];
-            const Rgb want = colour[frame[static_cast<std::size_t>(sy * pc::VGA_WIDTH + sx)]];
+    return first_wrong_pixel(
+        map, frame, colour, first, last, [&](int ox, int oy, int sx, int sy, Rgb want) {
             const int hy = p.y + oy;
             const auto cell = cells(p.x + ox, hy / 2);
             if (!cell)
                 return "cell " + std::to_string(p.x + ox + 1) + "," + std::to_string(hy / 2 + 1) +
                        " cannot be read";
             const Rgb got = hy % 2 == 0 ? cell->upper : cell->lower;
-            if (!stands_for(got, want, mode, tolerance))
-                return describe(hy % 2 == 0 ? "upper half of cell" : "lower half of cell",
-                                p.x + ox + 1, hy / 2 + 1, got, want) +
-                       " in " + name_of(mode) + " (source " + std::to_string(sx) + "," +
-                       std::to_string(sy) + ")";
-        }
-    return "";
+            if (stands_for(got, want, mode, tolerance)) return std::string();
+            return describe(hy % 2 == 0 ? "upper half of cell" : "lower half of cell", p.x + ox + 1,
+                            hy / 2 + 1, got, want) +
+                   " in " + name_of(mode) + " (source " + std::to_string(sx) + "," +
+                   std::to_string(sy) + ")";
+        });
 }
 
 // A cell's halves as a screenshot of the cell area shows them: a pixel in
