@@ -58,8 +58,9 @@ bool TermHost::video_mode_changed(uint8_t mode) {
 // one that may take it.
 void TermHost::ask() {
     term::ProbeAnswers answers;
-    const std::optional<std::string> first =
-        term::first_questions(env_, forced_, terminal_.cell_pixels().has_value());
+    const std::optional<console::Terminal::CellPixels> cell = terminal_.cell_pixels();
+    const bool pixels_known = cell && term::plausible_cell(cell->width, cell->height);
+    const std::optional<std::string> first = term::first_questions(env_, forced_, pixels_known);
     if (first) {
         answers.take(terminal_.ask(*first));
         const std::string second = term::second_questions(env_, forced_, answers);
@@ -119,11 +120,11 @@ std::optional<term::Area> TermHost::area() {
                  .rows = cells->rows,
                  .sixel_max_w = sixel_max_w_,
                  .sixel_max_h = sixel_max_h_};
+    // A cell of no size, or of a size no font has, is a cell not known: the
+    // terminal's answer serves instead, if it gave one.
     std::optional<console::Terminal::CellPixels> cell = terminal_.cell_pixels();
-    if (!cell) cell = answered_cell_;
-    // A cell of no size, or of a size no font has, is a cell not known.
-    if (cell && cell->width > 0 && cell->height > 0 && cell->width <= term::MAX_CELL_PIXELS &&
-        cell->height <= term::MAX_CELL_PIXELS) {
+    if (!cell || !term::plausible_cell(cell->width, cell->height)) cell = answered_cell_;
+    if (cell && term::plausible_cell(cell->width, cell->height)) {
         a.cell_w = cell->width;
         a.cell_h = cell->height;
     }

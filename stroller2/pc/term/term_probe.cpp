@@ -140,15 +140,17 @@ void ProbeAnswers::feed(std::string_view reply) {
     if (final_byte == 'S' && private_reply) {
         // 2: the sixel geometry; 0: read without error.
         const auto n = numbers(params);
+        // A limit beyond SIXEL_MOST is taken as SIXEL_MOST.
         if (n && n->size() == 4 && (*n)[0] == 2 && (*n)[1] == 0 && (*n)[2] > 0 && (*n)[3] > 0) {
-            sixel_max_w = (*n)[2];
-            sixel_max_h = (*n)[3];
+            sixel_max_w = std::min((*n)[2], SIXEL_MOST);
+            sixel_max_h = std::min((*n)[3], SIXEL_MOST);
         }
         return;
     }
     if (final_byte == 't' && !private_reply) {
         const auto n = numbers(params);
-        if (n && n->size() == 3 && (*n)[0] == 6 && (*n)[1] > 0 && (*n)[2] > 0) {
+        // A cell no font has is no answer.
+        if (n && n->size() == 3 && (*n)[0] == 6 && plausible_cell((*n)[2], (*n)[1])) {
             cell_h = (*n)[1];
             cell_w = (*n)[2];
         }

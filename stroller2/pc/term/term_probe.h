@@ -49,9 +49,11 @@ struct ProbeAnswers {
     bool kitty = false;  // kitty's graphics query was answered OK
     // The name and version XTVERSION gave, as given.
     std::string version;
+    // One cell's size in pixels, where the terminal gave one a font can have.
     std::optional<int> cell_w;
     std::optional<int> cell_h;
-    // The largest sixel image the terminal draws, as it says (XTSMGRAPHICS).
+    // The largest sixel image the terminal draws, as it says (XTSMGRAPHICS),
+    // held to SIXEL_MOST.
     std::optional<int> sixel_max_w;
     std::optional<int> sixel_max_h;
     // It answered CSI ? u: it speaks the kitty keyboard protocol.

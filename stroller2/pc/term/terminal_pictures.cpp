@@ -130,42 +130,45 @@ std::string base64(const std::vector<uint8_t>& in) {
     return out;
 }
 
-// The RGB bytes of a rectangle of the picture, in picture coordinates.
-std::vector<uint8_t> rgb_of(const Layout& layout, const Machine& m, const Rect& r) {
+// The RGB bytes of a rectangle of the picture (in picture coordinates) as
+// kitty takes them: zlib-compressed as they are made, a row at a time, so
+// that a picture of any size costs one row and what it compresses to; in
+// base64.
+std::string kitty_data(const Layout& layout, const Machine& m, const Rect& r) {
+    if (r.empty()) return {};
     const std::array<Rgb, 256> c = colours_of(m);
-    const std::size_t row_bytes = static_cast<std::size_t>(r.w) * 3;
-    std::vector<uint8_t> out(row_bytes * static_cast<std::size_t>(r.h));
-    for (int y = 0; y < r.h; ++y) {
-        uint8_t* p = out.data() + row_bytes * static_cast<std::size_t>(y);
-        // Output rows of one source row are alike: copy the one above.
-        if (y > 0 && layout.map.row[static_cast<std::size_t>(r.y + y)] ==
-                         layout.map.row[static_cast<std::size_t>(r.y + y - 1)]) {
-            std::memcpy(p, p - row_bytes, row_bytes);
-            continue;
+    std::vector<uint8_t> row(static_cast<std::size_t>(r.w) * 3);
+    z_stream z{};
+    if (deflateInit(&z, KITTY_ZLIB_LEVEL) != Z_OK) return {};
+    std::vector<uint8_t> deflated;
+    std::array<uint8_t, 16384> chunk{};
+    bool ok = true;
+    for (int y = 0; y < r.h && ok; ++y) {
+        // Output rows of one source row are alike: the row made last serves.
+        if (y == 0 || layout.map.row[static_cast<std::size_t>(r.y + y)] !=
+                          layout.map.row[static_cast<std::size_t>(r.y + y - 1)]) {
+            uint8_t* p = row.data();
+            for (int x = 0; x < r.w; ++x) {
+                const Rgb& v = c[source_pixel(layout, m, r.x + x, r.y + y)];
+                *p++ = v.r;
+                *p++ = v.g;
+                *p++ = v.b;
+            }
         }
-        for (int x = 0; x < r.w; ++x) {
-            const Rgb& v = c[source_pixel(layout, m, r.x + x, r.y + y)];
-            *p++ = v.r;
-            *p++ = v.g;
-            *p++ = v.b;
-        }
+        z.next_in = row.data();
+        z.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == r.h ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = static_cast<uInt>(chunk.size());
+            if (deflate(&z, flush) == Z_STREAM_ERROR) ok = false;
+            deflated.insert(deflated.end(), chunk.data(),
+                            chunk.data() + (chunk.size() - z.avail_out));
+        } while (ok && z.avail_out == 0);
     }
-    return out;
-}
-
-std::vector<uint8_t> deflate_bytes(const std::vector<uint8_t>& in) {
-    uLongf size = compressBound(static_cast<uLong>(in.size()));
-    std::vector<uint8_t> out(size);
-    if (compress2(out.data(), &size, in.data(), static_cast<uLong>(in.size()), KITTY_ZLIB_LEVEL) !=
-        Z_OK)
-        return {};
-    out.resize(size);
-    return out;
-}
-
-// RGB pixels as kitty takes them: zlib-compressed, in base64.
-std::string kitty_data(const std::vector<uint8_t>& rgb) {
-    return base64(deflate_bytes(rgb));
+    deflateEnd(&z);
+    if (!ok) return {};
+    return base64(deflated);
 }
 
 // The escape sequences carrying `keys` and the pixels' data, in chunks.
@@ -250,8 +253,18 @@ int sixel_most(int said) {
 }
 
 bool cell_known(const Area& area) {
-    return area.cell_w > 0 && area.cell_h > 0 && area.cell_w <= MAX_CELL_PIXELS &&
-           area.cell_h <= MAX_CELL_PIXELS;
+    return plausible_cell(area.cell_w, area.cell_h);
+}
+
+// The terminal as the layout takes it: no more than MOST_COLS x MOST_ROWS
+// cells, and a cell of no plausible size not known.
+Area held(Area a) {
+    a.cols = std::clamp(a.cols, 0, MOST_COLS);
+    a.rows = std::clamp(a.rows, 0, MOST_ROWS);
+    if (!cell_known(a)) a.cell_w = a.cell_h = 0;
+    a.sixel_max_w = std::max(a.sixel_max_w, 0);
+    a.sixel_max_h = std::max(a.sixel_max_h, 0);
+    return a;
 }
 
 // The symbols' picture: as wide as the terminal, or as tall, whichever
@@ -272,7 +285,8 @@ PictureRect symbols_place(const Area& area) {
 
 }  // namespace
 
-Layout fit(Protocol protocol, const Area& area) {
+Layout fit(Protocol protocol, const Area& said) {
+    const Area area = held(said);
     Layout layout;
     layout.protocol = protocol;
     layout.area = area;
@@ -290,7 +304,9 @@ Layout fit(Protocol protocol, const Area& area) {
     const int w = area.cols * area.cell_w;
     const int h = rows * area.cell_h;
     const int most_w = sixel_most(area.sixel_max_w), most_h = sixel_most(area.sixel_max_h);
-    for (int k = std::min(w / BASE_WIDTH, h / BASE_HEIGHT); k >= 1; --k) {
+    const int largest = std::min({w / BASE_WIDTH, h / BASE_HEIGHT, MOST_PICTURE_W / BASE_WIDTH,
+                                  MOST_PICTURE_H / BASE_HEIGHT});
+    for (int k = largest; k >= 1; --k) {
         layout.scale = k;
         layout.map.fit(BASE_WIDTH * k, BASE_HEIGHT * k);
         layout.map.picture.x = (w - BASE_WIDTH * k) / 2;
@@ -367,7 +383,7 @@ std::string kitty_picture(const Layout& layout, const Machine& m, uint32_t id) {
     keys += ",C=1";
     std::string out;
     move_to(out, p.x / cw, p.y / ch);
-    out += kitty_transfer(keys, kitty_data(rgb_of(layout, m, {0, 0, p.w, p.h})));
+    out += kitty_transfer(keys, kitty_data(layout, m, {0, 0, p.w, p.h}));
     return out;
 }
 
@@ -388,7 +404,7 @@ std::string kitty_patch(const Layout& layout, const Machine& m, uint32_t id, con
     append_int(keys, r.w);
     keys += ",v=";
     append_int(keys, r.h);
-    const std::string data = kitty_data(rgb_of(layout, m, r));
+    const std::string data = kitty_data(layout, m, r);
     // Kitty (0.26) draws a frame edit sent in several chunks with its rows
     // misplaced, where a whole image under the same id replaces the old one
     // exactly; an edit that large costs nearly a picture anyway.

@@ -17,8 +17,19 @@ namespace pc::term {
 
 enum class Protocol : uint8_t { kitty, sixel, symbols };
 
+// What a terminal says of itself is held to what real ones have, so that no
+// answer, however forged, costs more than a real terminal's picture would.
 // A cell larger than this, in pixels, is a terminal's mistake, not a cell.
 inline constexpr int MAX_CELL_PIXELS = 1024;
+// The picture goes within this many columns and rows of a terminal that
+// says it has more (an 8K screen holds about 1500 columns of the smallest
+// font anyone reads).
+inline constexpr int MOST_COLS = 2048;
+inline constexpr int MOST_ROWS = 1024;
+// No picture is larger than an 8K screen, whatever the terminal's size: at
+// most scale 18, 5760 x 4320 pixels.
+inline constexpr int MOST_PICTURE_W = 7680;
+inline constexpr int MOST_PICTURE_H = 4320;
 // Without the terminal's word, the largest sixel image is taken to be
 // xterm's default (its maxGraphicSize; a larger one shows nothing at all),
 // and whatever a terminal says is held to SIXEL_MOST.
@@ -28,6 +39,12 @@ inline constexpr int SIXEL_MOST = 8192;
 // The terminal as the host found it: its size in cells, one cell's size in
 // pixels (0 when the terminal does not say; only symbols can do without)
 // and the largest sixel image it says it draws (0: it did not say).
+// A cell of that size in pixels, as a terminal reports it, is one a font
+// can have.
+inline constexpr bool plausible_cell(long w, long h) {
+    return w > 0 && h > 0 && w <= MAX_CELL_PIXELS && h <= MAX_CELL_PIXELS;
+}
+
 struct Area {
     int cols = 0;
     int rows = 0;
@@ -48,16 +65,17 @@ struct Rect {
 
 // Where the picture goes. For kitty and sixel the 320 x 200 picture is shown
 // at 4:3 at the largest whole scale (320 x 240 times `scale`) that the
-// terminal's pixel area holds, through the window's own nearest-neighbour
-// maps, centred, black around it; sixel keeps the last row free, since a
-// picture reaching it would scroll the screen, and keeps a whole frame's
-// image within the largest the terminal draws. For symbols each cell is two
-// samples, its upper and lower half, and the picture is the largest
-// rectangle of half cells that the terminal holds and that shows 4:3: a
-// half cell is cell_w x cell_h / 2 pixels where the cell's size is known
-// (xterm's 6 x 13 font: 1.08 times as tall as wide), square where not.
+// terminal's pixel area holds (up to MOST_PICTURE_W x MOST_PICTURE_H),
+// through the window's own nearest-neighbour maps, centred, black around it; sixel keeps the last
+// row free, since a picture reaching it would scroll the screen, and keeps a whole frame's image
+// within the largest the terminal draws. For symbols each cell is two samples, its upper and lower
+// half, and the picture is the largest rectangle of half cells that the terminal holds and that
+// shows 4:3: a half cell is cell_w x cell_h / 2 pixels where the cell's size is known (xterm's 6 x
+// 13 font: 1.08 times as tall as wide), square where not.
 struct Layout {
     Protocol protocol = Protocol::symbols;
+    // The terminal, its columns and rows held to MOST_COLS and MOST_ROWS and
+    // a cell of no plausible size taken as not known.
     Area area;
     // 0 when the terminal is too small: under 320 x 240 pixels for kitty and
     // sixel (or without a cell size in pixels, or a sixel image too small
