@@ -1,12 +1,18 @@
-// The terminal key decoder on any byte stream, split into reads any way:
-// only keys a PC keyboard can deliver come out, the same ones whatever the
-// split, never more keys than bytes, and after a pause the decoder is ready
-// for the next key whatever came before.
+// The terminal key decoder on any byte stream, split into reads any way, for
+// a UTF-8 terminal and for a CP437 one: only keys a PC keyboard can deliver
+// come out, the same ones whatever the split, never more keys than bytes, and
+// after a pause the decoder is ready for the next key whatever came before.
+// The terminal's answers and mouse reports mixed in come out beside the keys,
+// the same whatever the split: every reply whole from its ESC and a CSI, SS3,
+// DCS, APC or OSC, at most MAX_REPLY bytes, never more than REPLIES waiting
+// (the oldest go), never more than TYPE_AHEAD mouse reports (the latest go).
+// On a CP437 terminal every byte from 0x80 is a character.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,10 +54,79 @@ bool valid(const console::PcKey& k) {
     return k.scan == 0 && k.ch != 0x7F && k.ch != '\n';
 }
 
-std::vector<console::PcKey> drain(console::KeyDecoder& d) {
+// Everything a decoder gives, taken out after the bytes were fed.
+struct Decoded {
     std::vector<console::PcKey> keys;
-    while (d.has_key()) keys.push_back(d.pop());
-    return keys;
+    std::vector<console::MouseEvent> mouse;
+    std::vector<std::string> replies;
+    void take(console::KeyDecoder& d) {
+        while (d.has_key()) keys.push_back(d.pop());
+        while (d.has_mouse()) mouse.push_back(d.pop_mouse());
+        while (d.has_reply()) replies.push_back(d.pop_reply());
+    }
+};
+
+// The bytes fed at once, then the pause.
+Decoded whole(bool cp437, std::string_view bytes) {
+    console::KeyDecoder d(cp437);
+    d.feed(bytes);
+    d.timeout();
+    check(!d.pending());
+    Decoded out;
+    out.take(d);
+    return out;
+}
+
+// In reads of 1 to 16 bytes, or of one byte, with everything taken out as
+// it comes; then the pause, and Up arrow is Up arrow.
+Decoded in_reads(bool cp437, std::string_view bytes, uint32_t seed, bool one_byte) {
+    console::KeyDecoder d(cp437);
+    Decoded out;
+    for (size_t at = 0; at < bytes.size();) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t n = one_byte ? 1 : std::min<size_t>(1 + (seed >> 16) % 16, bytes.size() - at);
+        d.feed(bytes.substr(at, n));
+        at += n;
+        out.take(d);
+    }
+    d.timeout();
+    out.take(d);
+    d.feed("\x1b[A");
+    check(d.has_key() && d.pop() == console::extended(console::scan::UP) && !d.has_key());
+    check(!d.pending());
+    return out;
+}
+
+bool is_reply(std::string_view r) {
+    return r.size() >= 2 && r.size() <= console::KeyDecoder::MAX_REPLY && r[0] == '\x1b' &&
+           std::string_view("[P_]O").find(r[1]) != std::string_view::npos;
+}
+
+// One decoder's run over the bytes, at once and in reads.
+Decoded decode(bool cp437, std::string_view bytes, uint32_t seed) {
+    const Decoded all = whole(cp437, bytes);
+    check(all.keys.size() <= bytes.size());
+    for (const console::PcKey& k : all.keys) check(valid(k));
+    check(all.replies.size() <= console::KeyDecoder::REPLIES);
+    check(all.mouse.size() <= console::KeyDecoder::TYPE_AHEAD);
+    for (const std::string& r : all.replies) check(is_reply(r));
+
+    const Decoded split = in_reads(cp437, bytes, seed, false);
+    check(split.keys == all.keys);
+    // Taken as they come, no reply and no report is lost: fed at once, the
+    // oldest replies and the latest reports went.
+    const std::size_t kept = std::min(split.replies.size(), console::KeyDecoder::REPLIES);
+    check(all.replies.size() == kept &&
+          std::equal(all.replies.begin(), all.replies.end(), split.replies.end() - kept));
+    const std::size_t reports = std::min(split.mouse.size(), console::KeyDecoder::TYPE_AHEAD);
+    check(all.mouse.size() == reports &&
+          std::equal(all.mouse.begin(), all.mouse.end(), split.mouse.begin()));
+
+    const Decoded single = in_reads(cp437, bytes, seed, true);
+    check(single.keys == all.keys);
+    check(single.replies == split.replies);
+    check(single.mouse == split.mouse);
+    return all;
 }
 
 }  // namespace
@@ -59,42 +134,24 @@ std::vector<console::PcKey> drain(console::KeyDecoder& d) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     // The first byte seeds the lengths of the reads.
-    uint32_t seed = data[0] * 2654435761u + 1;
+    const uint32_t seed = data[0] * 2654435761u + 1;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    // All at once.
-    console::KeyDecoder whole;
-    whole.feed(bytes);
-    whole.timeout();
-    check(!whole.pending());
-    const std::vector<console::PcKey> keys = drain(whole);
-    check(keys.size() <= bytes.size());
-    for (const console::PcKey& k : keys) check(valid(k));
+    decode(false, bytes, seed);
+    decode(true, bytes, seed);
 
-    // In reads of 1 to 16 bytes, taking keys out as they come.
-    console::KeyDecoder split;
-    std::vector<console::PcKey> got;
-    for (size_t at = 0; at < bytes.size();) {
-        seed = seed * 1103515245u + 12345u;
-        const size_t n = std::min<size_t>(1 + (seed >> 16) % 16, bytes.size() - at);
-        split.feed(bytes.substr(at, n));
-        at += n;
-        for (const console::PcKey& k : drain(split)) got.push_back(k);
+    // Without an ESC to begin a sequence, every byte from 0x80 a CP437
+    // terminal sends is its character, in order.
+    std::string no_esc;
+    std::string high;
+    for (char c : bytes) {
+        if (c == '\x1b') continue;
+        no_esc += c;
+        if (static_cast<uint8_t>(c) >= 0x80) high += c;
     }
-    split.timeout();
-    for (const console::PcKey& k : drain(split)) got.push_back(k);
-    check(got == keys);
-
-    // One byte per read.
-    console::KeyDecoder single;
-    for (char c : bytes) single.feed(static_cast<uint8_t>(c));
-    single.timeout();
-    check(drain(single) == keys);
-
-    // After the pause, Up arrow is Up arrow.
-    split.feed("\x1b[A");
-    const std::vector<console::PcKey> up = drain(split);
-    check(up.size() == 1 && up[0] == console::extended(console::scan::UP));
-    check(!split.pending());
+    std::string high_keys;
+    for (const console::PcKey& k : whole(true, no_esc).keys)
+        if (k.ch >= 0x80) high_keys += static_cast<char>(k.ch);
+    check(high_keys == high);
     return 0;
 }
