@@ -33,6 +33,9 @@ inline constexpr char CNORM[] = "\x1b[?25h";  // cursor visible again (cnorm)
 // what comes between BSU and ESU until ESU, so a frame never shows half drawn.
 inline constexpr char BSU[] = "\x1b[?2026h";  // begin synchronized update
 inline constexpr char ESU[] = "\x1b[?2026l";  // end synchronized update
+// String terminator: ends a DCS, APC or OSC string (a picture's sixel or
+// kitty data among them); outside a string it does nothing.
+inline constexpr char ST[] = "\x1b\\";
 // Mouse reports: presses, releases and motion with a button held (1002) or
 // every motion (1003), in the SGR form by cell (1006) or by pixel (1016); and
 // all of it off again.
@@ -79,5 +82,10 @@ constexpr Joined<((N - 1) + ...)> join(const char (&... parts)[N]) {
     ((std::copy_n(parts, N - 1, out.text + at), at += N - 1), ...);
     return out;
 }
+
+// What a frame cut short may have left open, closed: a string, which would
+// swallow everything after it, and a synchronized update, which would hold
+// it back.
+inline constexpr auto CUT_FRAME_END = join(ST, ESU);
 
 }  // namespace console::esc

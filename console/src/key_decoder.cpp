@@ -293,9 +293,60 @@ void KeyDecoder::ground_byte(uint8_t b) {
     }
     if (b < 0x80 || cp437_) {
         emit(plain(b));
+    } else if (b < 0xA0) {
+        c1_control(b);
     } else {
         begin_utf8(b);
     }
+}
+
+// An 8-bit control, alone or as a UTF-8 character, is never a key: the
+// introducers of a CSI, an SS3 or a control string begin it as their 7-bit
+// forms do, and the reply is kept in that form; any other is dropped.
+void KeyDecoder::c1_control(uint8_t b) {
+    const auto seven = static_cast<uint8_t>(b - 0x40);  // CSI 0x9B is ESC [
+    switch (b) {
+        case 0x9B:  // CSI
+        case 0x8F:  // SS3
+            state_ = State::esc;
+            seq_.clear();
+            seq_overflow_ = false;
+            feed(seven);
+            return;
+        case 0x90:  // DCS
+        case 0x9D:  // OSC
+        case 0x9F:  // APC
+        case 0x98:  // SOS
+        case 0x9E:  // PM
+            // A string at once: unlike ESC P, 0x90 is never Alt+P.
+            raw_ = {'\x1b', static_cast<char>(seven)};
+            raw_overflow_ = false;
+            osc_ = b == 0x9D;
+            string_utf8_need_ = 0;
+            state_ = State::dcs;
+            return;
+        default:
+            return;
+    }
+}
+
+// Whether byte `b` of a control string is its 8-bit end, ST (0x9C), alone or
+// as a UTF-8 character, and not part of another character of the string's
+// text. A CP437 terminal's 0x9C is a character.
+bool KeyDecoder::string_ends_8bit(uint8_t b) {
+    if (cp437_) return false;
+    if (string_utf8_need_ > 0 && (b & 0xC0) == 0x80) {
+        const bool st = string_utf8_lead_ == 0xC2 && b == 0x9C;
+        --string_utf8_need_;
+        return st;
+    }
+    string_utf8_need_ = 0;
+    if (b == 0x9C) return true;
+    string_utf8_lead_ = b;
+    if (b >= 0xC2 && b <= 0xDF) string_utf8_need_ = 1;
+    if (b >= 0xE0 && b <= 0xEF) string_utf8_need_ = 2;
+    if (b >= 0xF0 && b <= 0xF4) string_utf8_need_ = 3;
+    return false;
 }
 
 void KeyDecoder::begin_utf8(uint8_t lead) {
@@ -327,6 +378,10 @@ void KeyDecoder::continue_utf8(uint8_t b) {
     const char32_t c = code_point_;
     const bool valid = c >= shortest[utf8_len_] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
     if (!valid) return;
+    if (c >= 0x80 && c < 0xA0) {
+        c1_control(static_cast<uint8_t>(c));
+        return;
+    }
     if (auto byte = unicode_to_cp437(c)) emit(plain(*byte));
 }
 
@@ -416,8 +471,10 @@ void KeyDecoder::feed(uint8_t b) {
                 seq_ = "O";
                 state_ = State::ss3;
             } else if (b == 'P') {
+                string_utf8_need_ = 0;
                 state_ = State::dcs_start;
             } else if (b == '_' || b == ']') {
+                string_utf8_need_ = 0;
                 state_ = State::dcs;  // an APC or OSC string
             } else if (b == 0x1B) {
                 state_ = State::esc_esc;  // Alt with an arrow, or Esc pressed twice
@@ -486,6 +543,17 @@ void KeyDecoder::feed(uint8_t b) {
         case State::dcs_start:
         case State::dcs:
             if (osc_ && b == 0x07) {
+                state_ = State::ground;
+                reply();
+                return;
+            }
+            if (string_ends_8bit(b)) {
+                // Kept as ESC \, as the 7-bit string would end.
+                if (!raw_overflow_) {
+                    raw_.pop_back();
+                    if (!raw_.empty() && static_cast<uint8_t>(raw_.back()) == 0xC2) raw_.pop_back();
+                    raw_ += "\x1b\\";
+                }
                 state_ = State::ground;
                 reply();
                 return;

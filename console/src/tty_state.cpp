@@ -49,8 +49,9 @@ bool g_have_modes = false;
 timer_t g_quit_timer{};
 
 // Leaves a terminal that a crash or an overdue quit interrupted usable: ends
-// a synchronized update, resets colours and shows the cursor.
-constexpr auto EMERGENCY_RESET = esc::join(esc::ESU, esc::SGR0, esc::CNORM, "\r\n");
+// a picture's string and a synchronized update that may be open, resets
+// colours and shows the cursor.
+constexpr auto EMERGENCY_RESET = esc::join(esc::ST, esc::ESU, esc::SGR0, esc::CNORM, "\r\n");
 // The same for a BBS caller, whose terminal knows no synchronized output.
 constexpr auto DOOR_EMERGENCY_RESET = esc::join(esc::SGR0, esc::CNORM, "\r\n");
 

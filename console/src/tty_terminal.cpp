@@ -360,9 +360,9 @@ Terminal::Answers TtyTerminal::Impl::ask(std::string_view questions) {
 }
 
 void TtyTerminal::Impl::stop() {
-    // A frame cut short may have left the terminal inside a synchronized
-    // update, which would hold back everything after it.
-    std::string tail = frame_cut && !link.door ? esc::ESU : "";
+    // A frame cut short may have left the terminal inside a picture's
+    // string or a synchronized update.
+    std::string tail = frame_cut && !link.door ? std::string(esc::CUT_FRAME_END) : "";
     if (host_leaving) tail += *host_leaving;
     if (too_small) tail += "\r\n";
     tail += esc::join(esc::SGR0, esc::CNORM);
@@ -409,7 +409,7 @@ void TtyTerminal::Impl::stop() {
 // that the shell's lines go under it, and stops as SIGTSTP's default action
 // does. The continue that follows takes it again.
 void TtyTerminal::Impl::suspend() {
-    std::string out = link.door ? "" : esc::ESU;
+    std::string out = link.door ? "" : frame_cut ? std::string(esc::CUT_FRAME_END) : esc::ESU;
     if (host_leaving) out += *host_leaving;
     out += esc::join(esc::SGR0, esc::CNORM);
     if (g_mouse) out += esc::MOUSE_OFF;

@@ -38,6 +38,7 @@ struct Decoded {
 Decoded decode(const std::vector<std::string>& reads) {
     KeyDecoder d;
     for (const std::string& r : reads) d.feed(r);
+    d.timeout();  // nothing more comes
     Decoded out;
     while (d.has_mouse()) out.mouse.push_back(d.pop_mouse());
     while (d.has_reply()) out.replies.push_back(d.pop_reply());
@@ -124,6 +125,10 @@ struct ReplyCase {
     std::vector<PcKey> keys;
 };
 
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Replies : public testing::TestWithParam<ReplyCase> {};
 
 TEST_P(Replies, AreKeptWholeAndNeverTyped) {
@@ -160,8 +165,47 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {Z}},
         ReplyCase{
-            "broken_string_is_no_reply", {"\x1b_Gi=1\x1b[Bz"}, {}, {console::extended(80), Z}}),
+            "broken_string_is_no_reply", {"\x1b_Gi=1\x1b[Bz"}, {}, {console::extended(80), Z}},
+        // Answers in 8-bit controls, the bytes alone or as UTF-8 characters,
+        // are answers in their 7-bit form.
+        ReplyCase{"c1_csi_attributes", {"z\x9b?62c"}, {"\x1b[?62c"}, {Z}},
+        ReplyCase{"c1_csi_as_utf8", {"\xc2\x9b?62;4cz"}, {"\x1b[?62;4c"}, {Z}},
+        ReplyCase{"c1_csi_split", {"\x9b", "6;20;10", "t"}, {"\x1b[6;20;10t"}, {}},
+        ReplyCase{"c1_dcs_and_st", {"\x90>|XTerm(390)\x9cz"}, {"\x1bP>|XTerm(390)\x1b\\"}, {Z}},
+        ReplyCase{"c1_apc_ended_by_7bit_st", {"\x9fGi=31;OK\x1b\\"}, {"\x1b_Gi=31;OK\x1b\\"}, {}},
+        ReplyCase{"c1_osc_ended_by_utf8_st",
+                  {"\x9d"
+                   "11;rgb:0/0/0\xc2\x9cz"},
+                  {"\x1b]11;rgb:0/0/0\x1b\\"},
+                  {Z}},
+        // 0x9C inside a character of the string's text (U+011C) ends nothing.
+        ReplyCase{
+            "c1_st_byte_inside_text", {"\x1bP>|\xc4\x9c\x1b\\"}, {"\x1bP>|\xc4\x9c\x1b\\"}, {}},
+        ReplyCase{"c1_ss3_key",
+                  {"\x8f"
+                   "A"},
+                  {},
+                  {console::extended(72)}},
+        ReplyCase{"lone_c1_dropped",
+                  {"a\x85\x9c\x84\xc2\x80"
+                   "b"},
+                  {},
+                  {plain('a'), plain('b')}},
+        // ESC P then a DCS at once: the string, not Alt+P and a string.
+        ReplyCase{"c1_dcs_alone_is_no_alt_p", {"\x90"}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A CP437 terminal's bytes from 0x80 are its characters: 0x9B is a cent
+// sign, not a CSI.
+TEST(Replies, ACp437TerminalTypesItsHighBytes) {
+    KeyDecoder d(true);
+    d.feed("\x9b?62c");
+    EXPECT_FALSE(d.has_reply());
+    std::vector<PcKey> keys;
+    while (d.has_key()) keys.push_back(d.pop());
+    EXPECT_EQ(keys,
+              (std::vector<PcKey>{plain(0x9B), plain('?'), plain('6'), plain('2'), plain('c')}));
+}
 
 TEST(Replies, TheOldestGoWhenNobodyTakesThem) {
     KeyDecoder d;

@@ -69,4 +69,46 @@ TEST(FormsEndToEnd, ArtistApplicationLandsInTheCurrentDirectory) {
     EXPECT_EQ(app.wait_exit(20s), 0);
 }
 
+// A terminal that answers in 8-bit controls (0x9B for CSI, 0x90 for DCS,
+// 0x9C for ST), alone or as UTF-8 characters: answers that come while the
+// caller types are no keys, and the file is the one a clean run writes.
+TEST(FormsEndToEnd, AnswersInEightBitControlsAreNeverTyped) {
+    formtest::TempDir dir;
+    e2e::PtyOptions options;
+    options.program = FLINTAPP_BIN;
+    options.cwd = dir.path().string();
+    e2e::PtySession app(options);
+    const auto& screen = app.screen();
+
+    ASSERT_TRUE(app.wait_for_text("Exit to DOS", 30s)) << screen.dump();
+    app.send(e2e::keys::ENTER);
+    ASSERT_TRUE(app.wait_for_text("Thank you for showing an interest", 15s)) << screen.dump();
+    app.send(" ");
+    ASSERT_TRUE(app.wait_until(
+        [&] {
+            return screen.cursor() == e2e::Position{13, 4};
+        },
+        5s))
+        << screen.dump();
+
+    const formtest::Answers answers = formtest::artist_full();
+    const std::string first = bytes(answers, 0, 1);
+    // Inside the first field, between two fields, and on the second page.
+    app.send(first.substr(0, 1) + "\x9b?62c" + first.substr(1) + bytes(answers, 1, 5) +
+             "\x90>|XTerm(390)\x9c" + bytes(answers, 5, 19));
+    ASSERT_TRUE(app.wait_for_text_at(26, 1, "FLiNT Artist Application pg. 2", 10s))
+        << screen.dump();
+    app.send(
+        "\xc2\x9b"
+        "6;20;10t" +
+        bytes(answers, 19, answers.size()));
+    ASSERT_TRUE(app.wait_for_text_at(35, 25, "Press a Key", 10s)) << screen.dump();
+    app.send(" ");
+    ASSERT_TRUE(app.wait_for_text("Exit to DOS", 30s)) << screen.dump();
+    EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"),
+              formtest::fixture("artist_full.APP"));
+    app.send(e2e::keys::ESC);
+    EXPECT_EQ(app.wait_exit(20s), 0);
+}
+
 }  // namespace

@@ -177,21 +177,36 @@ TEST_P(IgnoredReplies, ChangeNothing) {
     EXPECT_EQ(a.protocol(), Protocol::symbols);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, IgnoredReplies,
-                         ::testing::Values(ReplyCase{"kitty_error", "\x1b_Gi=31;EINVAL:bad\x1b\\"},
-                                           ReplyCase{"another_image", "\x1b_Gi=7;OK\x1b\\"},
-                                           ReplyCase{"sixel_geometry_error", "\x1b[?2;3;0S"},
-                                           ReplyCase{"colour_registers", "\x1b[?1;0;256S"},
-                                           ReplyCase{"sixel_geometry_of_nothing", "\x1b[?2;0;0;0S"},
-                                           ReplyCase{"sixel_geometry_too_large_a_number",
-                                                     "\x1b[?2;0;99999999999;9S"},
-                                           ReplyCase{"window_size_in_pixels", "\x1b[4;600;800t"},
-                                           ReplyCase{"cell_of_no_size", "\x1b[6;0;8t"},
-                                           ReplyCase{"key_flags_not_numbers", "\x1b[?xu"},
-                                           ReplyCase{"cursor_position", "\x1b[12;40R"},
-                                           ReplyCase{"version_unterminated", "\x1bP>|kitty"},
-                                           ReplyCase{"colour_answer", "\x1bP1$r48:2:1:2:3m\x1b\\"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, IgnoredReplies,
+    ::testing::Values(ReplyCase{"kitty_error", "\x1b_Gi=31;EINVAL:bad\x1b\\"},
+                      ReplyCase{"another_image", "\x1b_Gi=7;OK\x1b\\"},
+                      ReplyCase{"sixel_geometry_error", "\x1b[?2;3;0S"},
+                      ReplyCase{"colour_registers", "\x1b[?1;0;256S"},
+                      ReplyCase{"sixel_geometry_of_nothing", "\x1b[?2;0;0;0S"},
+                      ReplyCase{"sixel_geometry_too_large_a_number", "\x1b[?2;0;99999999999;9S"},
+                      ReplyCase{"window_size_in_pixels", "\x1b[4;600;800t"},
+                      ReplyCase{"cell_of_no_size", "\x1b[6;0;8t"},
+                      // Cells no font has.
+                      ReplyCase{"cell_of_65535", "\x1b[6;65535;65535t"},
+                      ReplyCase{"cell_of_2000000000", "\x1b[6;2000000000;2000000000t"},
+                      ReplyCase{"cell_beyond_a_number", "\x1b[6;99999999999;8t"},
+                      ReplyCase{"key_flags_not_numbers", "\x1b[?xu"},
+                      ReplyCase{"cursor_position", "\x1b[12;40R"},
+                      ReplyCase{"version_unterminated", "\x1bP>|kitty"},
+                      ReplyCase{"colour_answer", "\x1bP1$r48:2:1:2:3m\x1b\\"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// The largest sixel image a terminal may say it draws is SIXEL_MOST a side.
+TEST(ProbeAnswers, SixelGeometryIsHeldToTheMost) {
+    ProbeAnswers a;
+    a.feed("\x1b[?2;0;65535;2000000000S");
+    EXPECT_EQ(a.sixel_max_w, pc::term::SIXEL_MOST);
+    EXPECT_EQ(a.sixel_max_h, pc::term::SIXEL_MOST);
+    a.feed("\x1b[6;1024;1024t");  // the largest cell a font may have
+    EXPECT_EQ(a.cell_w, 1024);
+    EXPECT_EQ(a.cell_h, 1024);
+}
 
 TEST(ProbeAnswers, SixelOnlyWhenAnAttributeIsFour) {
     for (const auto& [da1, sixel] : std::vector<std::pair<std::string, bool>>{

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -109,7 +111,13 @@ struct FitCase {
     Area area;
     int scale;
     pc::PictureRect picture;
+    // The terminal as the layout takes it, where that is not as it says.
+    std::optional<Area> held = std::nullopt;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FitTest : public testing::TestWithParam<FitCase> {};
 
@@ -117,7 +125,7 @@ TEST_P(FitTest, PlacesTheLargestWholeScaleCentred) {
     const FitCase& c = GetParam();
     const Layout l = pc::term::fit(c.protocol, c.area);
     EXPECT_EQ(l.protocol, c.protocol);
-    EXPECT_EQ(l.area, c.area);
+    EXPECT_EQ(l.area, c.held.value_or(c.area));
     EXPECT_EQ(l.scale, c.scale);
     EXPECT_EQ(l.too_small(), c.scale == 0);
     if (c.scale == 0) return;
@@ -173,8 +181,40 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"Sixel15Rows", Protocol::sixel, {40, 15, 8, 16}, 0, {}},
         // No cell size in pixels, or one no font has: nothing can be placed.
         FitCase{"KittyNoCellSize", Protocol::kitty, {200, 60, 0, 0}, 0, {}},
-        FitCase{"SixelNoCellHeight", Protocol::sixel, {200, 60, 8, 0}, 0, {}},
-        FitCase{"KittyCellBeyondAnyFont", Protocol::kitty, {200, 60, 4000, 4000}, 0, {}},
+        FitCase{"SixelNoCellHeight", Protocol::sixel, {200, 60, 8, 0}, 0, {}, Area{200, 60, 0, 0}},
+        FitCase{"KittyCellBeyondAnyFont",
+                Protocol::kitty,
+                {200, 60, 4000, 4000},
+                0,
+                {},
+                Area{200, 60, 0, 0}},
+        FitCase{"KittyNoCells", Protocol::kitty, {-5, -5, 8, 16}, 0, {}, Area{0, 0, 8, 16}},
+        // A terminal of 65520 x 65520 pixels gets the picture an 8K screen
+        // gets, scale 18, not one of 65280 x 48960.
+        FitCase{"KittyAtMostAn8KScreen",
+                Protocol::kitty,
+                {80, 80, 819, 819},
+                18,
+                {29880, 30600, 5760, 4320}},
+        FitCase{"SixelAtMostAn8KScreen",
+                Protocol::sixel,
+                {2048, 1024, 8, 16, 8192, 8192},
+                18,
+                {5312, 6024, 5760, 4320}},
+        // More columns and rows than any terminal has: the picture goes
+        // within 2048 x 1024 of them.
+        FitCase{"KittyCellsBeyondAnyTerminal",
+                Protocol::kitty,
+                {65535, 30000, 8, 16},
+                18,
+                {5312, 6032, 5760, 4320},
+                Area{2048, 1024, 8, 16}},
+        FitCase{"SymbolsRowsBeyondAnyTerminal",
+                Protocol::symbols,
+                {100, 65535, 0, 0},
+                1,
+                {0, 986, 100, 75},
+                Area{100, 1024, 0, 0}},
         // Symbols without a cell size, half cells square: 80 x 50 half cells
         // hold 66 x 50, with 7 columns left of it.
         FitCase{"Symbols80x25", Protocol::symbols, {80, 25, 0, 0}, 1, {7, 0, 66, 50}},

@@ -16,7 +16,10 @@
 // SGR mouse reports (modes 1006 and 1016) become mouse events, and every
 // other CSI that is no key and every control string a reply, each in a
 // bounded queue of its own beside the keys; the rest is dropped whole;
-// characters without a CP437 form and invalid UTF-8 are dropped. A decoder
+// characters without a CP437 form and invalid UTF-8 are dropped. The 8-bit
+// controls (C1, 0x80-0x9F, alone or as UTF-8) are never keys: an answer
+// sent with 8-bit CSI, SS3, DCS, OSC, APC and ST is read as its 7-bit form
+// and kept so, and any other C1 byte is dropped. A decoder
 // for a CP437 terminal takes every byte from 0x80 up as the CP437 character
 // it is, and takes Enter as telnet clients send it (CR LF or CR NUL) as one
 // key.
@@ -102,6 +105,8 @@ class KeyDecoder {
     void ground_byte(uint8_t byte);
     void emit(PcKey k) { keys_.push_back(k); }
     void keep_raw(uint8_t byte);
+    void c1_control(uint8_t byte);
+    bool string_ends_8bit(uint8_t byte);
     void reply();
     bool mouse_report();
 
@@ -123,6 +128,10 @@ class KeyDecoder {
     std::string raw_;
     bool raw_overflow_ = false;
     bool osc_ = false;  // the string is an OSC, which BEL may end too
+    // The UTF-8 character being read inside a control string: its lead byte
+    // and the bytes still to come, so that a 0x9C within it is no ST.
+    uint8_t string_utf8_lead_ = 0;
+    int string_utf8_need_ = 0;
     std::deque<std::string> replies_;
 };
 

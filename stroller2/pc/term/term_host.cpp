@@ -196,7 +196,9 @@ void TermHost::show_too_small() {
             env_.multiplexer() ? console::Room::pane : console::Room::window);
     } else {
         const std::string least = std::to_string(LEAST_WIDTH) + "x" + std::to_string(LEAST_HEIGHT);
-        const int w = area_.cols * area_.cell_w, h = area_.rows * area_.cell_h;
+        // As the terminal says: 65535 cells of up to 1024 pixels.
+        const long w = static_cast<long>(area_.cols) * area_.cell_w;
+        const long h = static_cast<long>(area_.rows) * area_.cell_h;
         std::string need = "a terminal of " + least + " pixels";
         std::string have = area_.cell_w > 0 && area_.cell_h > 0
                                ? std::to_string(w) + "x" + std::to_string(h) + " pixels"
