@@ -6,7 +6,8 @@
 // the same whatever the split: every reply whole from its ESC and a CSI, SS3,
 // DCS, APC or OSC, at most MAX_REPLY bytes, never more than REPLIES waiting
 // (the oldest go), never more than TYPE_AHEAD mouse reports (the latest go).
-// On a CP437 terminal every byte from 0x80 is a character.
+// On a CP437 terminal every byte from 0x80 is a character; on a UTF-8 one
+// the 8-bit controls (C1) and the answers they begin are never keys.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -129,6 +130,45 @@ Decoded decode(bool cp437, std::string_view bytes, uint32_t seed) {
     return all;
 }
 
+// A stream of nothing but 8-bit controls, each alone or as a UTF-8
+// character, and the 7-bit bodies of the replies they begin, made from the
+// input: a lone control (0x80-0x9F); a CSI with a private marker, parameters
+// and a final byte; or a DCS, OSC or APC string of text ended by ST in 8 bits,
+// as UTF-8 or as ESC \, or an OSC's by BEL.
+std::string c1_stream(std::string_view from) {
+    std::string out;
+    std::size_t at = 0;
+    auto next = [&]() -> uint8_t {
+        return at < from.size() ? static_cast<uint8_t>(from[at++]) : 0;
+    };
+    auto control = [&](uint8_t c1, bool utf8) {
+        if (utf8) out += '\xc2';
+        out += static_cast<char>(c1);
+    };
+    while (at < from.size()) {
+        const uint8_t what = next();
+        const bool utf8 = (what & 0x80) != 0;
+        if ((what & 3) == 0) {
+            control(static_cast<uint8_t>(0x80 + (next() & 0x1F)), utf8);
+        } else if ((what & 3) == 1) {
+            control(0x9B, utf8);
+            out += "?<>="[next() & 3];
+            for (int n = next() & 15; n > 0; --n) out += static_cast<char>(0x20 + next() % 0x20);
+            out += static_cast<char>(0x40 + next() % 0x3F);
+        } else {
+            static constexpr uint8_t STRINGS[] = {0x90, 0x9D, 0x9F};
+            const uint8_t opens = STRINGS[next() % 3];
+            control(opens, utf8);
+            for (int n = next() & 31; n > 0; --n) out += static_cast<char>(0x20 + next() % 0x5F);
+            const int end = next() % 4;
+            if (end < 2) control(0x9C, end == 1);
+            if (end == 2 || (end == 3 && opens != 0x9D)) out += "\x1b\\";
+            if (end == 3 && opens == 0x9D) out += '\x07';
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -153,5 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const console::PcKey& k : whole(true, no_esc).keys)
         if (k.ch >= 0x80) high_keys += static_cast<char>(k.ch);
     check(high_keys == high);
+
+    // A UTF-8 terminal's 8-bit controls and the answers they begin are never
+    // keys.
+    check(decode(false, c1_stream(bytes), seed).keys.empty());
     return 0;
 }
