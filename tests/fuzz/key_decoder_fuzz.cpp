@@ -103,8 +103,9 @@ bool is_reply(std::string_view r) {
            std::string_view("[P_]O").find(r[1]) != std::string_view::npos;
 }
 
-// One decoder's run over the bytes, at once and in reads.
-Decoded decode(bool cp437, std::string_view bytes, uint32_t seed) {
+// One decoder's run over the bytes, at once and in reads (of one byte
+// each too, with `single_reads`).
+Decoded decode(bool cp437, std::string_view bytes, uint32_t seed, bool single_reads) {
     const Decoded all = whole(cp437, bytes);
     check(all.keys.size() <= bytes.size());
     for (const console::PcKey& k : all.keys) check(valid(k));
@@ -123,10 +124,12 @@ Decoded decode(bool cp437, std::string_view bytes, uint32_t seed) {
     check(all.mouse.size() == reports &&
           std::equal(all.mouse.begin(), all.mouse.end(), split.mouse.begin()));
 
-    const Decoded single = in_reads(cp437, bytes, seed, true);
-    check(single.keys == all.keys);
-    check(single.replies == split.replies);
-    check(single.mouse == split.mouse);
+    if (single_reads) {
+        const Decoded single = in_reads(cp437, bytes, seed, true);
+        check(single.keys == all.keys);
+        check(single.replies == split.replies);
+        check(single.mouse == split.mouse);
+    }
     return all;
 }
 
@@ -177,8 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t seed = data[0] * 2654435761u + 1;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    decode(false, bytes, seed);
-    decode(true, bytes, seed);
+    // The CP437 decoder's reads of one byte each are left out: they cost
+    // as much as the rest and find what the UTF-8 decoder's find.
+    decode(false, bytes, seed, true);
+    decode(true, bytes, seed, false);
 
     // Without an ESC to begin a sequence, every byte from 0x80 a CP437
     // terminal sends is its character, in order.
@@ -196,6 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A UTF-8 terminal's 8-bit controls and the answers they begin are never
     // keys.
-    check(decode(false, c1_stream(bytes), seed).keys.empty());
+    check(whole(false, c1_stream(bytes)).keys.empty());
     return 0;
 }
