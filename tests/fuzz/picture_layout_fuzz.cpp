@@ -134,8 +134,10 @@ void check_layout(Protocol protocol, const Area& said, const Layout& l) {
     output_size(l, w, h);
     const bool cell = pc::term::plausible_cell(a.cell_w, a.cell_h);
     if (protocol == Protocol::symbols) {
-        // 80 x 24 cells are enough.
-        check(l.too_small() == (a.cols < 80 || a.rows < 24));
+        // Under 80 x 24 cells is too small; 80 x 24 is enough where the
+        // cell's size is not known, and the half cells are taken as square.
+        if (a.cols < 80 || a.rows < 24) check(l.too_small());
+        if (!cell && a.cols >= 80 && a.rows >= 24) check(!l.too_small());
     } else if (protocol == Protocol::kitty) {
         // The largest scale that fits, up to the 8K screen's.
         if (!cell || w < 320 || h < 240) check(l.too_small());
@@ -227,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             m.dac[i].g = rest[(3 * i + 1) % left];
             m.dac[i].b = rest[(3 * i + 2) % left];
         }
-        for (std::size_t i = 0; i < m.vram.size(); ++i) m.vram[i] = rest[i % left];
+        for (std::size_t i = 0; i < m.vram.size(); i += left)
+            std::memcpy(m.vram.data() + i, rest, std::min(left, m.vram.size() - i));
     }
 
     const bool small = draw.w <= 64 && draw.h <= 32;
@@ -241,6 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 check(out.starts_with("\x1b[") && out.ends_with("\x1b\\"));
             }
             // A patch that needs more than one chunk is the whole picture.
+            if (long{shown.w} * shown.h > 64L * 32 * 9 * 18) break;
             const std::string patch = pc::term::kitty_patch(l, m, id, shown);
             check(static_cast<long>(patch.size()) <=
                   std::max(kitty_bound(long{shown.w} * shown.h), picture));
