@@ -7,7 +7,6 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -113,9 +112,8 @@ class Sessions {
         s.ending = ending ? *ending : flintapp::ending_of(status);
         if (!line_.log) return status;
         const std::string text = flintapp::log_line(s, std::time(nullptr));
-        if (const int error = flintapp::append_to_log(*line_.log, text))
-            console::report("flintapp: cannot write to the log " + *line_.log + ": " +
-                            std::strerror(error) + "\n");
+        if (const auto problem = flintapp::append_to_log(*line_.log, text))
+            console::report("flintapp: " + *problem + "\n");
         return status;
     }
 

@@ -11,6 +11,7 @@
 // is one, the message meant for the sysop (a drop file that cannot be
 // used, an application that could not be written).
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,9 +55,16 @@ void note(std::string& field, std::string_view value);
 // seven fields.
 std::string log_line(const Session& s, std::time_t when);
 
-// Appends the line to the log at `path` (created if need be) in one write
-// to a file opened for appending, so that the lines of doors finishing at
-// the same moment never mix. 0, or the errno of the failure.
-int append_to_log(const std::string& path, std::string_view line);
+// Appends the line to the log at `path` in one write to a file opened for
+// appending, so that the lines of doors finishing at the same moment never
+// mix. The log is a regular file, or a name that names nothing yet (it is
+// then created); a symbolic link is followed. Anything else is never
+// opened for writing (a FIFO that nobody reads would hold the door for
+// ever, a device may do what writing to it does), except the null device,
+// the sysop's way of keeping no log, which is taken as one without a word.
+// Nothing when the line went where it should; otherwise the message for
+// the sysop, such as "cannot write to the log /bbs/flintapp.log: not a
+// regular file".
+std::optional<std::string> append_to_log(const std::string& path, std::string_view line);
 
 }  // namespace flintapp
