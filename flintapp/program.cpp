@@ -7,7 +7,6 @@
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -62,8 +61,8 @@ constexpr char USAGE[] =
     "  --help              show this text\n"
     "  --version           show the version\n"
     "Other arguments are ignored; an unknown --option is refused with status 2.\n"
-    "Exit status: 0 farewell, 1 hang-up, 2 a bad command line or drop file,\n"
-    "3 the time limit, 4 the idle limit.\n"
+    "Exit status: 0 farewell, 1 hang-up, 2 a command line, drop file or terminal\n"
+    "that cannot be used, 3 the time limit, 4 the idle limit.\n"
     "\n"
     "Keys: Up and Down (or H and P) choose a menu entry, Enter takes it, Esc\n"
     "leaves. In the questionnaires type each answer and press Enter; Backspace\n"
@@ -113,9 +112,8 @@ class Sessions {
         s.ending = ending ? *ending : flintapp::ending_of(status);
         if (!line_.log) return status;
         const std::string text = flintapp::log_line(s, std::time(nullptr));
-        if (const int error = flintapp::append_to_log(*line_.log, text))
-            console::report("flintapp: cannot write to the log " + *line_.log + ": " +
-                            std::strerror(error) + "\n");
+        if (const auto problem = flintapp::append_to_log(*line_.log, text))
+            console::report("flintapp: " + *problem + "\n");
         return status;
     }
 
@@ -221,6 +219,11 @@ int main(int argc, char** argv) {
         } catch (const console::Terminated& t) {
             status = t.status;
         }
+    } catch (const console::TerminalUnusable& unusable) {
+        // A refusal, not a hangup: the terminal has said so on standard
+        // error in its own line, and the log keeps the reason.
+        session.message = unusable.reason;
+        return sessions.end(2);
     } catch (const console::Terminated& t) {
         status = t.status;
     }

@@ -1,9 +1,11 @@
 #include "flintapp/session_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -126,16 +128,61 @@ std::string log_line(const Session& s, std::time_t when) {
     return out + '\n';
 }
 
-int append_to_log(const std::string& path, std::string_view line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    if (fd < 0) return errno;
+namespace {
+
+// The null device (character device 1,3), known by its device number
+// whatever name or link leads to it.
+bool is_null_device(const struct stat& st) {
+    struct stat null {};
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           st.st_rdev == null.st_rdev;
+}
+
+}  // namespace
+
+std::optional<std::string> append_to_log(const std::string& path, std::string_view line) {
+    static constexpr std::string_view NOT_A_FILE = "not a regular file";
+    const auto cannot = [&](std::string_view why) {
+        return "cannot write to the log " + path + ": " + std::string(why);
+    };
+    // A look first, which follows a link as the open does: what is not a
+    // regular file is not opened at all, since opening a FIFO or a device
+    // can block or have effects of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (is_null_device(st)) return std::nullopt;
+        if (S_ISDIR(st.st_mode)) return cannot(std::strerror(EISDIR));
+        if (!S_ISREG(st.st_mode)) return cannot(NOT_A_FILE);
+    } else if (errno != ENOENT) {
+        return cannot(std::strerror(errno));
+    }
+    // Without waiting, for a name that became a FIFO since the look: with
+    // no reader the open fails (ENXIO), with one the check below closes it
+    // before anything is written. A directory put there fails as one.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        return cannot(error == ENXIO ? NOT_A_FILE : std::strerror(error));
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return cannot(std::strerror(error));
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return cannot(NOT_A_FILE);
+    }
     ssize_t n;
     do {
         n = ::write(fd, line.data(), line.size());
     } while (n < 0 && errno == EINTR);
     int error = n < 0 ? errno : static_cast<std::size_t>(n) != line.size() ? EIO : 0;
     if (::close(fd) != 0 && error == 0) error = errno;
-    return error;
+    if (error != 0) return cannot(std::strerror(error));
+    return std::nullopt;
 }
 
 }  // namespace flintapp

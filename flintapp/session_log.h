@@ -11,6 +11,7 @@
 // is one, the message meant for the sysop (a drop file that cannot be
 // used, an application that could not be written).
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,10 @@ enum class Ending { farewell, hangup, time_limit, idle, no_ansi, error, killed }
 
 // The exit status that tells a BBS's door menu how the session ended:
 // farewell 0 (and a caller without ANSI, who got a line saying so), hangup
-// 1 (also a caller who stopped taking output), a drop file or command line
-// that cannot be used 2, the time limit 3, the idle limit 4. A session
-// ended by a signal has the status a shell shows for it, 128 + the signal.
+// 1 (also a caller who stopped taking output), a command line, drop file
+// or terminal that cannot be used 2, the time limit 3, the idle limit 4. A
+// session ended by a signal has the status a shell shows for it, 128 + the
+// signal.
 inline constexpr int STATUS_TIME_LIMIT = 3;
 inline constexpr int STATUS_IDLE = 4;
 int exit_status(Ending ending);
@@ -54,9 +56,16 @@ void note(std::string& field, std::string_view value);
 // seven fields.
 std::string log_line(const Session& s, std::time_t when);
 
-// Appends the line to the log at `path` (created if need be) in one write
-// to a file opened for appending, so that the lines of doors finishing at
-// the same moment never mix. 0, or the errno of the failure.
-int append_to_log(const std::string& path, std::string_view line);
+// Appends the line to the log at `path` in one write to a file opened for
+// appending, so that the lines of doors finishing at the same moment never
+// mix. The log is a regular file, or a name that names nothing yet (it is
+// then created); a symbolic link is followed. Anything else is never
+// opened for writing (a FIFO that nobody reads would hold the door for
+// ever, a device may do what writing to it does), except the null device,
+// the sysop's way of keeping no log, which is taken as one without a word.
+// Nothing when the line went where it should; otherwise the message for
+// the sysop, such as "cannot write to the log /bbs/flintapp.log: not a
+// regular file".
+std::optional<std::string> append_to_log(const std::string& path, std::string_view line);
 
 }  // namespace flintapp

@@ -195,7 +195,7 @@ void TtyTerminal::Impl::start() {
             " a terminal that can address the cursor; TERM=" + std::string(term) + " cannot.\n";
         write_all(ERR_FD, program.empty() ? "This program needs" + need : program + " needs" + need,
                   true);
-        throw Terminated(1);
+        throw TerminalUnusable("TERM=" + std::string(term) + " cannot address the cursor");
     }
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("console: no pipe");

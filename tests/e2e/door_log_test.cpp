@@ -5,6 +5,7 @@
 // caller's stream.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,6 +251,51 @@ INSTANTIATE_TEST_SUITE_P(
                     EndingCase{"idle_limit", 60, 1, {"--idle", "1"}, Act::wait, 4, "idle"},
                     EndingCase{"no_ansi", 60, 0, {}, Act::wait, 0, "no ANSI"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct FifoLogCase {
+    const char* name;
+    bool door;  // as a door with a drop file; otherwise --local
+};
+
+void PrintTo(const FifoLogCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FifoAsLog : public testing::TestWithParam<FifoLogCase> {};
+
+// A FIFO that nobody reads, named as the log: the session runs to its
+// farewell and ends with the farewell's status, as without a log; the
+// sysop is told on standard error, and nothing waits for a reader.
+TEST_P(FifoAsLog, IsRefusedAndTheSessionEndsAsWithoutALog) {
+    support::TempDir dir("door");
+    const fs::path apps = dir.path() / "apps";
+    fs::create_directory(apps);
+    const fs::path fifo = dir.path() / "sessions.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path err = dir.path() / "stderr";
+    e2e::PtyOptions o;
+    o.program = "/bin/sh";
+    o.args = {"-c", "err=$1; shift; exec \"$@\" 2>\"$err\"", "sh", err.string(), FLINTAPP_BIN};
+    if (GetParam().door) {
+        write_door32(dir.path() / "DOOR32.SYS", 60, 1, 1);
+        o.args.insert(o.args.end(), {"--door", (dir.path() / "DOOR32.SYS").string()});
+    } else {
+        o.args.push_back("--local");
+    }
+    o.args.insert(o.args.end(), {"--dir", apps.string(), "--log", fifo.string()});
+    e2e::PtySession app(o);
+    ASSERT_TRUE(app.wait_for_text("Exit to DOS", WAIT)) << app.screen().dump();
+    app.send("\x1b");
+    EXPECT_EQ(app.wait_exit(WAIT), 0) << app.screen().dump();
+    EXPECT_TRUE(app.screen().shows("Greets N' Stuff")) << app.screen().dump();
+    EXPECT_EQ(formtest::read_file(err),
+              "flintapp: cannot write to the log " + fifo.string() + ": not a regular file\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FifoAsLog,
+                         testing::Values(FifoLogCase{"local", false}, FifoLogCase{"door", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BadDropCase {
     const char* name;

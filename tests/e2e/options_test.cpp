@@ -28,6 +28,7 @@
 
 #include "console/cp437.h"
 #include "pty_session.h"
+#include "support/temp_dir.h"
 
 using namespace std::chrono_literals;
 
@@ -622,10 +623,18 @@ TEST(ColourQuestions, AskedOnlyWhenTheColoursAreOpen) {
 
 namespace {
 
+constexpr char FLINTAPP_NEEDS[] =
+    "FLiNTAPP needs a terminal that can address the cursor; TERM=dumb cannot.\r\n";
+
 struct DumbCase {
     const char* name;
+    const char* program;
     std::vector<std::string> args;
-    bool refused;  // one line and status 1; otherwise the title is drawn
+    std::vector<std::string> env;  // beside TERM=dumb
+    // Refused: one line and this status; otherwise the title is drawn.
+    std::optional<int> status;
+    const char* line;
+    bool local_log;  // a --local session with --log, whose line is read
 };
 
 void PrintTo(const DumbCase& c, std::ostream* os) {
@@ -635,30 +644,69 @@ void PrintTo(const DumbCase& c, std::ostream* os) {
 class DumbTerminal : public testing::TestWithParam<DumbCase> {};
 
 // A terminal that cannot move its cursor gets one line saying what is
-// needed, and status 1; --cp437 names a BBS terminal, which is drawn for
-// whatever TERM says.
+// needed, once: FLiNTAPP takes it as a refusal (status 2, the log's ending
+// `error` with the reason), STROLLER2 ends with status 1. --cp437, or a
+// --local session in a locale that is not UTF-8, names a BBS terminal,
+// which is drawn for whatever TERM says.
 TEST_P(DumbTerminal, GetsOneLineUnlessTheOptionsNameTheTerminal) {
+    const DumbCase& c = GetParam();
+    support::TempDir dir("dumb");
+    const std::string log = (dir.path() / "sessions.log").string();
     e2e::PtyOptions o;
-    o.program = FLINTAPP_BIN;
-    o.args = GetParam().args;
-    o.env = {"TERM=dumb"};
+    o.program = c.program;
+    o.args = c.args;
+    if (c.local_log) {
+        o.args.insert(o.args.end(), {"--local", "--dir", dir.path().string(), "--log", log});
+    }
+    o.env = c.env;
+    o.env.push_back("TERM=dumb");
+    o.cwd = dir.path().string();
     e2e::PtySession app(o);
-    if (GetParam().refused) {
-        ASSERT_EQ(app.wait_exit(10s), 1) << app.screen().dump();
-        EXPECT_EQ(app.output(),
-                  "FLiNTAPP needs a terminal that can address the cursor; TERM=dumb cannot.\r\n");
+    if (c.status) {
+        ASSERT_EQ(app.wait_exit(10s), *c.status) << app.screen().dump();
+        EXPECT_EQ(app.output(), c.line);
         EXPECT_TRUE(app.terminal_is_sane());
     } else {
-        EXPECT_TRUE(
-            app.wait_until([&] { return app.output().find("FLiNT") != std::string::npos; }, 30s))
-            << app.screen().dump();
+        EXPECT_TRUE(app.wait_for_text("Application Generator", WAIT)) << app.screen().dump();
+        EXPECT_EQ(app.output().find("needs a terminal"), std::string::npos) << app.output();
         EXPECT_TRUE(app.running());
+    }
+    if (c.local_log && c.status) {
+        std::ifstream in(log);
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line)) << "no line in the log";
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+        ASSERT_EQ(fields.size(), 7u) << line;
+        EXPECT_EQ(fields[1], "local");
+        EXPECT_EQ(fields[5], "error");
+        EXPECT_EQ(fields[6], "TERM=dumb cannot address the cursor");
+        EXPECT_FALSE(std::getline(in, line)) << "a second line: " << line;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, DumbTerminal,
-                         testing::Values(DumbCase{"plain", {}, true},
-                                         DumbCase{"cp437", {"--cp437"}, false}),
+std::vector<DumbCase> dumb_cases() {
+    std::vector<DumbCase> cases = {
+        {"plain", FLINTAPP_BIN, {}, {}, 2, FLINTAPP_NEEDS, false},
+        {"cp437", FLINTAPP_BIN, {"--cp437"}, {}, std::nullopt, nullptr, false},
+        {"local_with_log", FLINTAPP_BIN, {}, {"LC_ALL=C.UTF-8"}, 2, FLINTAPP_NEEDS, true},
+        {"local_in_cp437", FLINTAPP_BIN, {}, {"LC_ALL=C"}, std::nullopt, nullptr, true},
+    };
+#ifdef STROLLER2_BIN
+    cases.push_back(
+        {"stroller2",
+         STROLLER2_BIN,
+         {},
+         {},
+         1,
+         "stroller2 needs a terminal that can address the cursor; TERM=dumb cannot.\r\n",
+         false});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, DumbTerminal, testing::ValuesIn(dumb_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

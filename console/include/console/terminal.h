@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/keys.h"
@@ -24,6 +25,16 @@ struct Terminated : std::exception {
     explicit Terminated(int s) : status(s) {}
     const char* what() const noexcept override { return "console terminated"; }
     int status;
+};
+
+// Thrown when the terminal cannot be used at all (one that cannot address
+// its cursor): the user has been told in one line on standard error, and the
+// program ends with status 1 unless it tells such a refusal apart. `reason`
+// says why without the program's name, for a log.
+struct TerminalUnusable : Terminated {
+    explicit TerminalUnusable(std::string why) : Terminated(1), reason(std::move(why)) {}
+    const char* what() const noexcept override { return reason.c_str(); }
+    std::string reason;
 };
 
 class Terminal {
