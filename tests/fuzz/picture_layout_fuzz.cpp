@@ -11,8 +11,9 @@
 // MOST_PICTURE_H and inside the terminal at the largest scale it holds,
 // rectangles stay inside the picture and the terminal, and each encoder's
 // output is no longer than the bound worked out below from what it draws. The
-// encoders draw only pictures of scale 1 or 2 and at most 64 x 32 cells, so
-// that a run stays short; the layout itself is fitted at any size.
+// encoders draw only pictures of scale 1 or 2, at most 64 x 32 cells and
+// MOST_DRAWN pixels (the whole picture for kitty at scale 1), so that a run
+// stays short; the layout itself is fitted at any size.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -79,6 +80,10 @@ void output_size(const Layout& l, long& w, long& h) {
     w = long{a.cols} * a.cell_w;
     h = long{l.protocol == Protocol::sixel ? a.rows - 1 : a.rows} * a.cell_h;
 }
+
+// The most pixels a run draws with sixel or in a kitty patch: 28 x 13 cells
+// of 9 x 18 pixels.
+constexpr long MOST_DRAWN = 65536;
 
 // The cursor moved: ESC [ row ; col H, each of an int's digits at most.
 constexpr long MOVE_TO = 2 + 11 + 1 + 11 + 1;
@@ -244,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 check(out.starts_with("\x1b[") && out.ends_with("\x1b\\"));
             }
             // A patch that needs more than one chunk is the whole picture.
-            if (long{shown.w} * shown.h > 64L * 32 * 9 * 18) break;
+            if (long{shown.w} * shown.h > MOST_DRAWN) break;
             const std::string patch = pc::term::kitty_patch(l, m, id, shown);
             check(static_cast<long>(patch.size()) <=
                   std::max(kitty_bound(long{shown.w} * shown.h), picture));
@@ -252,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case Protocol::sixel: {
-            if (!small) break;
+            if (!small || long{draw.w} * l.area.cell_w * draw.h * l.area.cell_h > MOST_DRAWN) break;
             const bool palette = (choice & 1) != 0;
             const std::string out = pc::term::sixel_cells(l, m, draw, palette);
             check(static_cast<long>(out.size()) <=
