@@ -318,9 +318,11 @@ void KeyDecoder::c1_control(uint8_t b) {
         case 0x9F:  // APC
         case 0x98:  // SOS
         case 0x9E:  // PM
-            // A string at once: unlike ESC P, 0x90 is never Alt+P.
+            // A string at once: unlike ESC P, 0x90 is never Alt+P. Nothing
+            // asks for an SOS or PM string: it is read to its end and
+            // dropped, as one too long to keep.
             raw_ = {'\x1b', static_cast<char>(seven)};
-            raw_overflow_ = false;
+            raw_overflow_ = b == 0x98 || b == 0x9E;
             osc_ = b == 0x9D;
             string_utf8_need_ = 0;
             state_ = State::dcs;
@@ -548,11 +550,13 @@ void KeyDecoder::feed(uint8_t b) {
                 return;
             }
             if (string_ends_8bit(b)) {
-                // Kept as ESC \, as the 7-bit string would end.
+                // Kept as ESC \, as the 7-bit string would end, within the
+                // bound on a reply's length.
                 if (!raw_overflow_) {
                     raw_.pop_back();
                     if (!raw_.empty() && static_cast<uint8_t>(raw_.back()) == 0xC2) raw_.pop_back();
                     raw_ += "\x1b\\";
+                    raw_overflow_ = raw_.size() > MAX_REPLY;
                 }
                 state_ = State::ground;
                 reply();

@@ -186,6 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "A"},
                   {},
                   {console::extended(72)}},
+        // Nobody asks for SOS or PM strings: they are read to their end
+        // and dropped.
+        ReplyCase{"c1_sos_and_pm_dropped",
+                  {"z\x98"
+                   "a\x9c\x9e"
+                   "b\x9c"},
+                  {},
+                  {Z}},
+        // ST's two bytes in place of 0x9C take the string past the bound.
+        ReplyCase{"c1_string_past_the_bound_dropped",
+                  {std::string("\x90").append(KeyDecoder::MAX_REPLY - 3, 'x').append("\x9cz")},
+                  {},
+                  {Z}},
         ReplyCase{"lone_c1_dropped",
                   {"a\x85\x9c\x84\xc2\x80"
                    "b"},

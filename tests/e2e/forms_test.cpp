@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "fixtures/form_harness.h"
@@ -19,17 +20,26 @@ std::string bytes(const formtest::Answers& answers, std::size_t from, std::size_
     return out;
 }
 
-TEST(FormsEndToEnd, ArtistApplicationLandsInTheCurrentDirectory) {
-    formtest::TempDir dir;
+// flintapp with `dir` as its current directory, on the artist form's
+// introduction (the menu's first entry).
+std::unique_ptr<e2e::PtySession> at_artist_introduction(const formtest::TempDir& dir) {
     e2e::PtyOptions options;
     options.program = FLINTAPP_BIN;
     options.cwd = dir.path().string();
-    e2e::PtySession app(options);
-    const auto& screen = app.screen();
+    auto app = std::make_unique<e2e::PtySession>(options);
+    EXPECT_TRUE(app->wait_for_text("Exit to DOS", 30s)) << app->screen().dump();
+    app->send(e2e::keys::ENTER);
+    EXPECT_TRUE(app->wait_for_text("Thank you for showing an interest", 15s))
+        << app->screen().dump();
+    return app;
+}
 
-    ASSERT_TRUE(app.wait_for_text("Exit to DOS", 30s)) << screen.dump();
-    app.send(e2e::keys::ENTER);  // the first entry: the artist form
-    ASSERT_TRUE(app.wait_for_text("Thank you for showing an interest", 15s)) << screen.dump();
+TEST(FormsEndToEnd, ArtistApplicationLandsInTheCurrentDirectory) {
+    formtest::TempDir dir;
+    const std::unique_ptr<e2e::PtySession> session = at_artist_introduction(dir);
+    ASSERT_FALSE(HasFailure());
+    e2e::PtySession& app = *session;
+    const auto& screen = app.screen();
     ASSERT_TRUE(app.wait_until(
         [&] {
             return screen.cursor() == e2e::Position{60, 18};
@@ -74,15 +84,10 @@ TEST(FormsEndToEnd, ArtistApplicationLandsInTheCurrentDirectory) {
 // caller types are no keys, and the file is the one a clean run writes.
 TEST(FormsEndToEnd, AnswersInEightBitControlsAreNeverTyped) {
     formtest::TempDir dir;
-    e2e::PtyOptions options;
-    options.program = FLINTAPP_BIN;
-    options.cwd = dir.path().string();
-    e2e::PtySession app(options);
+    const std::unique_ptr<e2e::PtySession> session = at_artist_introduction(dir);
+    ASSERT_FALSE(HasFailure());
+    e2e::PtySession& app = *session;
     const auto& screen = app.screen();
-
-    ASSERT_TRUE(app.wait_for_text("Exit to DOS", 30s)) << screen.dump();
-    app.send(e2e::keys::ENTER);
-    ASSERT_TRUE(app.wait_for_text("Thank you for showing an interest", 15s)) << screen.dump();
     app.send(" ");
     ASSERT_TRUE(app.wait_until(
         [&] {

@@ -9,17 +9,16 @@
 #include <string>
 
 #include "pty_session.h"
+#include "stroller2_dialogue.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::stroller2::shows_half_blocks;
+using e2e::stroller2::VT340_ATTRIBUTES;
 
 constexpr auto STEP = 10s;  // a screen of the dialogue, the first picture
 constexpr auto EXIT = 10s;
-constexpr char32_t HALF_BLOCK = U'\u2580';
-// xterm as a VT340: attribute 4 says it draws sixel.
-constexpr char VT340_ATTRIBUTES[] = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
-
 // Whether the bytes hold a sixel image: a device control string whose
 // parameters end in q.
 bool sent_sixel(const std::string& out) {
@@ -36,13 +35,6 @@ bool sent_sixel(const std::string& out) {
 
 bool sent_kitty_images(const std::string& out) {
     return out.find("\x1b_Ga=T") != std::string::npos;
-}
-
-bool shows_half_blocks(const e2e::VtermScreen& screen) {
-    for (int y = 1; y <= screen.rows(); ++y)
-        for (int x = 1; x <= screen.cols(); ++x)
-            if (screen.cell(x, y).ch == HALF_BLOCK) return true;
-    return false;
 }
 
 struct Link {
@@ -70,15 +62,9 @@ TEST_P(SixelTerminal, StillGetsSixelWhenItsAnswersComeLate) {
     // No DISPLAY and no Wayland socket: no window system answers.
     o.env = {"XDG_RUNTIME_DIR=/nonexistent"};
     e2e::PtySession app(o);
-    // Keyboard, Turtle speed (the figure stands until a key), any key: a
-    // late answer taken for keys would have moved the dialogue elsewhere.
-    ASSERT_TRUE(app.wait_for_text("Type number for input device:", STEP)) << app.screen().dump();
-    app.send("1");
-    ASSERT_TRUE(app.wait_for_text("Type in the speed you wish to use:", STEP))
-        << app.screen().dump();
-    app.send("3");
-    ASSERT_TRUE(app.wait_for_text("Here are the movement keys :", STEP)) << app.screen().dump();
-    app.send(" ");
+    // A late answer taken for keys would have moved the dialogue elsewhere.
+    std::string why;
+    ASSERT_TRUE(e2e::stroller2::through_dialogue(app, STEP, why)) << why;
 
     ASSERT_TRUE(app.wait_until(
         [&] {

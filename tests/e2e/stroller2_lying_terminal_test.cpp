@@ -19,16 +19,16 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "stroller2_dialogue.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::stroller2::shows_half_blocks;
+using e2e::stroller2::VT340_ATTRIBUTES;
 
 constexpr auto STEP = 20s;  // a screen of the dialogue, the first picture
 constexpr auto EXIT = 20s;
-constexpr char32_t HALF_BLOCK = U'\u2580';
-// xterm as a VT340: attribute 4 says it draws sixel.
-constexpr char VT340_ATTRIBUTES[] = "\x1b[?63;1;2;4;6;9;15;16;22;28c";
 constexpr char KITTY_OK[] = "\x1b_Gi=31;OK\x1b\\";
 // The picture an 8K screen gets: 320 x 240 at scale 18.
 constexpr char LARGEST_KITTY_PICTURE[] = "\x1b_Ga=T,f=24,o=z,s=5760,v=4320,";
@@ -54,23 +54,10 @@ void PrintTo(const Lie& l, std::ostream* os) {
     *os << l.name;
 }
 
-bool shows_half_blocks(const e2e::VtermScreen& screen) {
-    for (int y = 1; y <= screen.rows(); ++y)
-        for (int x = 1; x <= screen.cols(); ++x)
-            if (screen.cell(x, y).ch == HALF_BLOCK) return true;
-    return false;
-}
-
-// Through the dialogue to the walk: keyboard, Turtle speed (the figure
-// stands until a key), any key.
-void start_walk(e2e::PtySession& app) {
-    ASSERT_TRUE(app.wait_for_text("Type number for input device:", STEP)) << app.screen().dump();
-    app.send("1");
-    ASSERT_TRUE(app.wait_for_text("Type in the speed you wish to use:", STEP))
-        << app.screen().dump();
-    app.send("3");
-    ASSERT_TRUE(app.wait_for_text("Here are the movement keys :", STEP)) << app.screen().dump();
-    app.send(" ");
+// Through the dialogue to the walk.
+void start_walk(e2e::PtySession& app, std::chrono::milliseconds step) {
+    std::string why;
+    ASSERT_TRUE(e2e::stroller2::through_dialogue(app, step, why)) << why;
 }
 
 class LyingTerminal : public testing::TestWithParam<Lie> {};
@@ -93,7 +80,7 @@ TEST_P(LyingTerminal, GetsAPictureOfARealSizeOrTheFallbackAndEnterEndsTheWalk) {
     o.env = lie.env;
     o.env.push_back("XDG_RUNTIME_DIR=/nonexistent");
     e2e::PtySession app(o);
-    start_walk(app);
+    start_walk(app, STEP);
 
     switch (lie.shown) {
         case Shown::largest_kitty_picture:
@@ -219,7 +206,7 @@ TEST(StalledTerminal, ASixelPictureCutShortIsEndedOnTheWayOut) {
     o.answers = "\x1b[?2;0;1600;1200S";
     o.env = {"XDG_RUNTIME_DIR=/nonexistent"};
     e2e::PtySession app(o);
-    start_walk(app);
+    start_walk(app, STEP);
     constexpr std::string_view SIXEL_START = "\x1bP0;1;0q";
     // Read until the terminal is 8 KB into a picture it has not seen the end
     // of (the scene's, not the black one before it).

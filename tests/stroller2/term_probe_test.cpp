@@ -133,6 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
             "kitty_by_term", KITTY, std::nullopt, {"\x1bP>|kitty(0.35.2)\x1b\\", DA1}, false},
         SecondCase{"chosen", XTERM, Protocol::sixel, {"\x1bP>|WezTerm 2024\x1b\\", DA1}, false},
         SecondCase{"inside_tmux", TMUX, std::nullopt, {"\x1bP>|WezTerm 2024\x1b\\", DA1}, false},
+        // Asked no name, but a name came all the same.
+        SecondCase{"linux_console", LINUX, std::nullopt, {"\x1bP>|kitty\x1b\\", DA1}, false},
+        SecondCase{"inside_screen", SCREEN, std::nullopt, {"\x1bP>|kitty\x1b\\", DA1}, false},
         // A terminal that let the first round's bound pass is not asked again.
         SecondCase{"no_attributes", XTERM, std::nullopt, {"\x1bP>|WezTerm 2024\x1b\\"}, false}),
     [](const auto& i) { return std::string(i.param.name); });

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -321,6 +322,13 @@ TEST(WholeCells, StayInsideTheArea) {
     // The whole terminal and more: sixel never reaches the last row.
     EXPECT_EQ(pc::term::whole_cells(l, {-5, -5, 5000, 5000}), (Rect{0, 0, 120, 44}));
     EXPECT_EQ(pc::term::whole_cells(l, {}), Rect{});
+    // Edges beyond an int's reach.
+    constexpr int MOST = std::numeric_limits<int>::max();
+    EXPECT_EQ(pc::term::whole_cells(l, {1, 1, MOST, MOST}), (Rect{0, 0, 120, 44}));
+    EXPECT_EQ(pc::term::whole_cells(l, {MOST - 5, 0, 100, 10}), Rect{});
+    EXPECT_EQ(pc::term::output_rect(l, {MOST - 5, MOST - 5, 100, 100}), Rect{});
+    EXPECT_EQ(pc::term::output_rect(l, {0, 0, MOST, MOST}),
+              pc::term::output_rect(l, {0, 0, pc::VGA_WIDTH, pc::VGA_HEIGHT}));
 }
 
 // ---- sixel ------------------------------------------------------------------

@@ -89,7 +89,11 @@ std::optional<std::string> first_questions(const Environment& env, std::optional
 
 std::string second_questions(const Environment& env, std::optional<Protocol> forced,
                              const ProbeAnswers& first) {
-    if (forced || env.multiplexer() || env.kitty_by_name() || !first.answered) return {};
+    // Whatever the first round's answers say, a terminal that was asked no
+    // name gets no APC string.
+    if (forced || env.multiplexer() || env.linux_console() || env.gnu_screen() ||
+        env.kitty_by_name() || !first.answered)
+        return {};
     if (!names_kitty_graphics(first.version)) return {};
     return std::string(KITTY_QUERY);
 }

@@ -72,11 +72,14 @@ Rect output_area(const Layout& layout) {
     return {0, 0, a.cols * a.cell_w, usable_rows(layout.protocol, a) * a.cell_h};
 }
 
+// In longs: a rectangle's far edge may lie beyond an int.
 Rect intersect(const Rect& a, const Rect& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    const long x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const long x1 = std::min(static_cast<long>(a.x) + a.w, static_cast<long>(b.x) + b.w);
+    const long y1 = std::min(static_cast<long>(a.y) + a.h, static_cast<long>(b.y) + b.h);
     if (x1 <= x0 || y1 <= y0) return {};
-    return {x0, y0, x1 - x0, y1 - y0};
+    return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+            static_cast<int>(y1 - y0)};
 }
 
 Rect picture_of(const Layout& layout) {
