@@ -257,7 +257,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case Protocol::sixel: {
-            if (!small || long{draw.w} * l.area.cell_w * draw.h * l.area.cell_h > MOST_DRAWN) break;
+            if (!small ||
+                std::max(0, draw.w) * long{l.area.cell_w} * std::max(0, draw.h) * l.area.cell_h >
+                    MOST_DRAWN)
+                break;
             const bool palette = (choice & 1) != 0;
             const std::string out = pc::term::sixel_cells(l, m, draw, palette);
             check(static_cast<long>(out.size()) <=
