@@ -180,16 +180,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t seed = data[0] * 2654435761u + 1;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    // The CP437 decoder's reads of one byte each are left out: they cost
-    // as much as the rest and find what the UTF-8 decoder's find.
+    // The UTF-8 decoder reads the whole input, at once, in reads and a byte
+    // at a time; the CP437 decoder and the streams made of the input read
+    // its first kilobyte: what only they do (bytes from 0x80 as characters,
+    // CR LF as one Enter, the 8-bit controls) shows in a short input as well
+    // as in a long one, and an input of a few kilobytes costs about five
+    // readings of it, not ten.
     decode(false, bytes, seed, true);
-    decode(true, bytes, seed, false);
+    const std::string_view head = bytes.substr(0, 1024);
+    decode(true, head, seed, false);
 
     // Without an ESC to begin a sequence, every byte from 0x80 a CP437
     // terminal sends is its character, in order.
     std::string no_esc;
     std::string high;
-    for (char c : bytes) {
+    for (char c : head) {
         if (c == '\x1b') continue;
         no_esc += c;
         if (static_cast<uint8_t>(c) >= 0x80) high += c;
@@ -201,6 +206,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // A UTF-8 terminal's 8-bit controls and the answers they begin are never
     // keys.
-    check(whole(false, c1_stream(bytes)).keys.empty());
+    check(whole(false, c1_stream(head)).keys.empty());
     return 0;
 }
