@@ -9,6 +9,9 @@
 // - end of input or a read error: the blocking call throws Terminated(1); a
 //   standard input that is closed at start is the end of input, thrown by
 //   the constructor before the terminal is touched;
+// - a terminal that cannot address its cursor (TERM=dumb): one line on
+//   standard error, and the constructor throws TerminalUnusable, a
+//   Terminated(1) with the reason, before the terminal is touched;
 // - SIGHUP (the terminal went away): Terminated(1), as for closed input;
 // - output that finds no room for Link::stall, or past the output deadline:
 //   Terminated(1), as for a hangup (the user takes nothing any more);
