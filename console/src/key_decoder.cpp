@@ -67,13 +67,7 @@ constexpr Sequence SEQUENCES[] = {
     {"[Z", scan::SHIFT_TAB},
 };
 
-// Modifier bits as xterm counts them; its modifier number is 1 plus their sum.
-namespace mod {
-constexpr unsigned SHIFT = 1;
-constexpr unsigned ALT = 2;
-constexpr unsigned CTRL = 4;
-constexpr unsigned META = 8;
-}  // namespace mod
+namespace mod = kitty::mod;
 
 // One way of spelling the arrows: what follows ESC up to the final byte,
 // then the final bytes for Up, Down, Right and Left. The modifiers are the

@@ -9,7 +9,9 @@ namespace console::kitty {
 
 namespace {
 
-constexpr unsigned SHIFT = 1, ALT = 2, CTRL = 4;
+using mod::ALT;
+using mod::CTRL;
+using mod::SHIFT;
 
 // The keypad's own codes, in the protocol's order from KP_0.
 constexpr unsigned KP_0 = 57399;

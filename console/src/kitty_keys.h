@@ -20,8 +20,16 @@ struct Report {
 };
 Report key_report(std::string_view seq);
 
-// The modifier bits of CAPS LOCK and NUM LOCK, which the protocol reports in
-// the modifier number of any key, the legacy forms (ESC [ 1 ; 129 A) too.
+// The modifier bits, as xterm counts them and the protocol after it: the
+// modifier number is 1 plus their sum. The protocol reports CAPS LOCK and
+// NUM LOCK among them in the modifier number of any key, the legacy forms
+// (ESC [ 1 ; 129 A) too.
+namespace mod {
+inline constexpr unsigned SHIFT = 1;
+inline constexpr unsigned ALT = 2;
+inline constexpr unsigned CTRL = 4;
+inline constexpr unsigned META = 8;
+}  // namespace mod
 inline constexpr unsigned CAPS_LOCK = 64;
 inline constexpr unsigned NUM_LOCK = 128;
 

@@ -84,7 +84,9 @@ struct TtyTerminal::Impl {
     std::optional<Size> asked_size;
     Size size_before;
     std::string size_given_back() const;
+    bool still_as_asked() const;
     int rows_shown() const;
+    bool too_small_for(Size s) const;
     void stop();
     void check_signals();
     void suspend();
@@ -159,13 +161,17 @@ int TtyTerminal::Impl::rows_shown() const {
     return have_last ? rows_needed(last, rows_needed_rule) : least_rows(rows_needed_rule);
 }
 
+bool TtyTerminal::Impl::too_small_for(Size s) const {
+    return s.cols < COLUMNS || s.rows < rows_shown();
+}
+
 bool TtyTerminal::Impl::redraw_all() {
     const Size s = size();
     renderer.reset();
     renderer.set_terminal_size(s.cols, s.rows);
     // The host draws the screen, and its own note when it is too small.
     if (host_leaving) return true;
-    too_small = s.cols < COLUMNS || s.rows < rows_shown();
+    too_small = too_small_for(s);
     if (too_small) return send(size_message(s));
     // The whole terminal is cleared: whatever lay beyond the 80x25 cells
     // (or was left over from the message, or printed by the shell while the
@@ -275,6 +281,12 @@ static bool may_resize(const Link& link) {
     return !link.door && !TerminalEnvironment::of_process().multiplexer() && ::isatty(OUT_FD);
 }
 
+// xterm's request to size the text area.
+static std::string resize_request(Size s) {
+    return esc::CSI + std::string(esc::RESIZE_TEXT_AREA) + ";" + std::to_string(s.rows) + ";" +
+           std::to_string(s.cols) + esc::XTWINOPS;
+}
+
 // The request to grow, once, where the local terminal is smaller than the
 // fewest rows and columns the program can start in.
 std::string TtyTerminal::Impl::grow_request() {
@@ -284,18 +296,19 @@ std::string TtyTerminal::Impl::grow_request() {
     if (s.cols <= 0 || s.rows <= 0 || (s.cols >= COLUMNS && s.rows >= rows)) return {};
     size_before = s;
     asked_size = Size{std::max(s.cols, COLUMNS), std::max(s.rows, rows)};
-    return esc::CSI + std::string(esc::RESIZE_TEXT_AREA) + ";" + std::to_string(asked_size->rows) +
-           ";" + std::to_string(asked_size->cols) + esc::XTWINOPS;
+    return resize_request(*asked_size);
+}
+
+// The terminal is as large as it was asked to grow.
+bool TtyTerminal::Impl::still_as_asked() const {
+    const Size now = terminal_size_if_known();
+    return asked_size && now.cols == asked_size->cols && now.rows == asked_size->rows;
 }
 
 // The size before the program asked for more, when the terminal is still
 // as asked: the user did not size it otherwise meanwhile.
 std::string TtyTerminal::Impl::size_given_back() const {
-    if (!asked_size) return {};
-    const Size now = terminal_size_if_known();
-    if (now.cols != asked_size->cols || now.rows != asked_size->rows) return {};
-    return esc::CSI + std::string(esc::RESIZE_TEXT_AREA) + ";" + std::to_string(size_before.rows) +
-           ";" + std::to_string(size_before.cols) + esc::XTWINOPS;
+    return still_as_asked() ? resize_request(size_before) : std::string();
 }
 
 // One round of questions: the growth first, so that the answers come after
@@ -317,10 +330,7 @@ void TtyTerminal::Impl::ask_at_start() {
     }
     // Only a terminal that grew when asked, before it answered, is given its
     // size back: one the user made larger later keeps the user's size.
-    if (asked_size) {
-        const Size now = terminal_size_if_known();
-        if (now.cols != asked_size->cols || now.rows != asked_size->rows) asked_size.reset();
-    }
+    if (!still_as_asked()) asked_size.reset();
     choose_colours(colours_asked ? &probe : nullptr);
 }
 
@@ -538,7 +548,7 @@ void TtyTerminal::present(const Screen& screen) {
     if (d.host_leaving) return;
     // What is drawn now may need a row the terminal lacks, or no longer.
     const Size s = d.size();
-    if (d.too_small != (s.cols < COLUMNS || s.rows < d.rows_shown())) {
+    if (d.too_small != d.too_small_for(s)) {
         d.redraw_all();
         return;
     }
@@ -639,7 +649,7 @@ void TtyTerminal::host_gives_screen_back() {
     // The console's screen is drawn whole again, or the note if it is now
     // too small for it.
     const Size s = d.size();
-    d.too_small = s.cols < COLUMNS || s.rows < d.rows_shown();
+    d.too_small = d.too_small_for(s);
     d.renderer.reset();
     d.renderer.set_terminal_size(s.cols, s.rows);
     if (d.too_small) d.send(d.size_message(s));

@@ -138,19 +138,8 @@ class Demo {
     ::testing::AssertionResult wait_for_shot(
         const char* awaited, const std::function<std::string(const Image&)>& matches,
         std::chrono::milliseconds bound) {
-        std::string why = "no screenshot";
-        const bool seen = RealTerminal::wait_until(
-            [&] {
-                last_ = t().screenshot(area_);
-                if (!last_) return false;
-                why = matches(*last_);
-                return why.empty();
-            },
-            bound);
-        if (seen) return ::testing::AssertionSuccess();
-        auto failure = ::testing::AssertionFailure() << "waited for " << awaited << ": " << why;
-        if (last_) failure << e2e::keep_for_the_failure(*last_, t().output());
-        return failure << "\n" << t().log();
+        return e2e::wait_for_shot(
+            t(), [&] { return area_; }, awaited, matches, bound);
     }
 
     // "" when the shot shows scene k with the figure's frame at (x, y).
@@ -202,7 +191,6 @@ class Demo {
     std::optional<RealTerminal> terminal_;
     e2e::TerminalArea area_;
     Expectation expect_;
-    std::optional<Image> last_;
 };
 
 bool have_tools(Emulator e, std::string& missing) {

@@ -63,8 +63,7 @@ TEST_P(SixelTerminal, StillGetsSixelWhenItsAnswersComeLate) {
     o.env = {"XDG_RUNTIME_DIR=/nonexistent"};
     e2e::PtySession app(o);
     // A late answer taken for keys would have moved the dialogue elsewhere.
-    std::string why;
-    ASSERT_TRUE(e2e::stroller2::through_dialogue(app, STEP, why)) << why;
+    ASSERT_TRUE(e2e::stroller2::through_dialogue(app, STEP));
 
     ASSERT_TRUE(app.wait_until(
         [&] {

@@ -54,12 +54,6 @@ void PrintTo(const Lie& l, std::ostream* os) {
     *os << l.name;
 }
 
-// Through the dialogue to the walk.
-void start_walk(e2e::PtySession& app, std::chrono::milliseconds step) {
-    std::string why;
-    ASSERT_TRUE(e2e::stroller2::through_dialogue(app, step, why)) << why;
-}
-
 class LyingTerminal : public testing::TestWithParam<Lie> {};
 
 TEST_P(LyingTerminal, GetsAPictureOfARealSizeOrTheFallbackAndEnterEndsTheWalk) {
@@ -80,7 +74,7 @@ TEST_P(LyingTerminal, GetsAPictureOfARealSizeOrTheFallbackAndEnterEndsTheWalk) {
     o.env = lie.env;
     o.env.push_back("XDG_RUNTIME_DIR=/nonexistent");
     e2e::PtySession app(o);
-    start_walk(app, STEP);
+    ASSERT_TRUE(e2e::stroller2::through_dialogue(app, STEP));
 
     switch (lie.shown) {
         case Shown::largest_kitty_picture:
@@ -206,7 +200,7 @@ TEST(StalledTerminal, ASixelPictureCutShortIsEndedOnTheWayOut) {
     o.answers = "\x1b[?2;0;1600;1200S";
     o.env = {"XDG_RUNTIME_DIR=/nonexistent"};
     e2e::PtySession app(o);
-    start_walk(app, STEP);
+    ASSERT_TRUE(e2e::stroller2::through_dialogue(app, STEP));
     constexpr std::string_view SIXEL_START = "\x1bP0;1;0q";
     // Read until the terminal is 8 KB into a picture it has not seen the end
     // of (the scene's, not the black one before it).

@@ -20,6 +20,7 @@
 #include "stroller2/pc/term/terminal_pictures.h"
 #include "stroller2/pcx.h"
 #include "stroller2/stroller2.h"
+#include "stroller2_dialogue.h"
 
 namespace {
 
@@ -130,18 +131,8 @@ class Symbols : public ::testing::TestWithParam<Start> {
         return std::make_unique<e2e::PtySession>(o);
     }
 
-    // Keyboard, Turtle speed (the figure stands until a key), any key.
     static ::testing::AssertionResult through_dialogue(e2e::PtySession& app) {
-        if (!app.wait_for_text("Type number for input device:", STEP))
-            return ::testing::AssertionFailure() << "no device screen\n" << app.screen().dump();
-        app.send("1");
-        if (!app.wait_for_text("Type in the speed you wish to use:", STEP))
-            return ::testing::AssertionFailure() << "no speed screen\n" << app.screen().dump();
-        app.send("3");
-        if (!app.wait_for_text("Here are the movement keys :", STEP))
-            return ::testing::AssertionFailure() << "no controls screen\n" << app.screen().dump();
-        app.send(" ");
-        return ::testing::AssertionSuccess();
+        return e2e::stroller2::through_dialogue(app, STEP);
     }
 
     // Waits until the screen is the scene but for the figure.

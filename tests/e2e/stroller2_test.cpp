@@ -21,6 +21,7 @@
 #include "console/renderer.h"
 #include "pty_session.h"
 #include "stroller2/pcx.h"
+#include "stroller2_dialogue.h"
 #include "window_image.h"
 #include "x_server.h"
 
@@ -110,15 +111,8 @@ class Stroller2Window : public ::testing::Test {
     // Keyboard, Normal speed, a key after the controls: the window opens.
     // Leaves its id in `window`.
     ::testing::AssertionResult through_dialogue(e2e::PtySession& app) {
-        if (!app.wait_for_text("Type number for input device:", 10s))
-            return ::testing::AssertionFailure() << "no device screen\n" << app.screen().dump();
-        app.send("1");
-        if (!app.wait_for_text("Type in the speed you wish to use:", 5s))
-            return ::testing::AssertionFailure() << "no speed screen\n" << app.screen().dump();
-        app.send("2");
-        if (!app.wait_for_text("Here are the movement keys :", 5s))
-            return ::testing::AssertionFailure() << "no controls screen\n" << app.screen().dump();
-        app.send(" ");
+        if (auto r = e2e::stroller2::through_dialogue(app, 10s, e2e::stroller2::NORMAL); !r)
+            return r;
         auto found =
             run("DISPLAY=" + display + " timeout 20 xdotool search --sync --name STROLLER2");
         if (!found) return ::testing::AssertionFailure() << "no window named STROLLER2";

@@ -456,20 +456,10 @@ class Session {
     ::testing::AssertionResult wait_for_shot(
         const char* awaited, const std::function<std::string(const Image&)>& matches,
         std::chrono::milliseconds bound) {
-        std::string why = "no screenshot";
-        const bool seen = RealTerminal::wait_until(
-            [&] {
-                const auto a = now();
-                last_ = t().screenshot(a);
-                if (!last_) return false;
-                why = matches(*last_);
-                return why.empty();
-            },
-            bound);
-        if (seen) return ::testing::AssertionSuccess();
-        auto failure = ::testing::AssertionFailure() << "waited for " << awaited << ": " << why;
-        if (last_) failure << e2e::keep_for_the_failure(*last_, t().output());
-        return failure << "\n" << screen_dump() << t().log();
+        ::testing::AssertionResult r = e2e::wait_for_shot(
+            t(), [&] { return now(); }, awaited, matches, bound);
+        if (!r) r << "\n" << screen_dump();
+        return r;
     }
 
     // After the end: the status, the modes, the cursor and the mouse, the
@@ -513,7 +503,6 @@ class Session {
     MatrixCase case_;
     std::optional<RealTerminal> terminal_;
     std::optional<std::string> title_before_;
-    std::optional<Image> last_;
     mutable std::optional<e2e::TerminalArea> last_size_;  // the last size read as it stood
 };
 

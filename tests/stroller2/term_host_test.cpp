@@ -13,6 +13,7 @@
 
 #include "console/keys.h"
 #include "console/scripted_terminal.h"
+#include "protocol_name.h"
 #include "stroller2/evntmngr.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
@@ -32,18 +33,6 @@ constexpr std::string_view KITTY_OK = "\x1b_Gi=31;OK\x1b\\";
 constexpr std::string_view SIXEL_DA1 = "\x1b[?63;1;4;6c";
 constexpr std::string_view PLAIN_DA1 = "\x1b[?62;1;6c";
 constexpr Rect WHOLE_SOURCE{0, 0, pc::VGA_WIDTH, pc::VGA_HEIGHT};
-
-std::string name_of(Protocol p) {
-    switch (p) {
-        case Protocol::kitty:
-            return "kitty";
-        case Protocol::sixel:
-            return "sixel";
-        case Protocol::symbols:
-            break;
-    }
-    return "symbols";
-}
 
 // The bytes of the whole picture as each protocol sends it, the sixel
 // colour registers with it when `palette`.

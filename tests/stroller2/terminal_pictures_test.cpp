@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "protocol_name.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/picture_maths.h"
 #include "stroller2/pc/term/nearest_colour.h"
@@ -35,18 +36,6 @@ using pc::term::Area;
 using pc::term::Layout;
 using pc::term::Protocol;
 using pc::term::Rect;
-
-std::string name_of(Protocol p) {
-    switch (p) {
-        case Protocol::kitty:
-            return "kitty";
-        case Protocol::sixel:
-            return "sixel";
-        case Protocol::symbols:
-            return "symbols";
-    }
-    return "?";
-}
 
 // ---- scenes ---------------------------------------------------------------
 

@@ -58,9 +58,8 @@ bool TermHost::video_mode_changed(uint8_t mode) {
 // one that may take it.
 void TermHost::ask() {
     term::ProbeAnswers answers;
-    const std::optional<console::Terminal::CellPixels> cell = terminal_.cell_pixels();
-    const bool pixels_known = cell && term::plausible_cell(cell->width, cell->height);
-    const std::optional<std::string> first = term::first_questions(env_, forced_, pixels_known);
+    const std::optional<std::string> first =
+        term::first_questions(env_, forced_, reported_cell().has_value());
     if (first) {
         answers.take(terminal_.ask(*first));
         const std::string second = term::second_questions(env_, forced_, answers);
@@ -113,6 +112,14 @@ void TermHost::leave() {
     terminal_.redraw_all_next();
 }
 
+// The cell's size as the terminal's size in pixels gives it; a cell of no
+// size, or of a size no font has, is a cell not known.
+std::optional<console::Terminal::CellPixels> TermHost::reported_cell() {
+    const std::optional<console::Terminal::CellPixels> cell = terminal_.cell_pixels();
+    if (cell && term::plausible_cell(cell->width, cell->height)) return cell;
+    return std::nullopt;
+}
+
 std::optional<term::Area> TermHost::area() {
     const std::optional<console::Terminal::Cells> cells = terminal_.size_in_cells();
     if (!cells) return std::nullopt;
@@ -120,11 +127,11 @@ std::optional<term::Area> TermHost::area() {
                  .rows = cells->rows,
                  .sixel_max_w = sixel_max_w_,
                  .sixel_max_h = sixel_max_h_};
-    // A cell of no size, or of a size no font has, is a cell not known: the
-    // terminal's answer serves instead, if it gave one.
-    std::optional<console::Terminal::CellPixels> cell = terminal_.cell_pixels();
-    if (!cell || !term::plausible_cell(cell->width, cell->height)) cell = answered_cell_;
-    if (cell && term::plausible_cell(cell->width, cell->height)) {
+    // Else the terminal's answer, if it gave one (the probe keeps only a
+    // plausible cell).
+    std::optional<console::Terminal::CellPixels> cell = reported_cell();
+    if (!cell) cell = answered_cell_;
+    if (cell) {
         a.cell_w = cell->width;
         a.cell_h = cell->height;
     }

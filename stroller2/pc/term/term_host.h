@@ -75,6 +75,7 @@ class TermHost : public Host {
     // Looks whether the terminal was continued or changed its size, and
     // draws the picture whole again if so.
     void watch();
+    std::optional<console::Terminal::CellPixels> reported_cell();
     std::optional<term::Area> area();
     void refit(const term::Area& area);
     void draw_whole();

@@ -577,4 +577,27 @@ inline std::string keep_for_the_failure(const Image& shot, const std::string& wr
            ") is saved in " + saved.string() + ", the bytes written in " + bytes.string();
 }
 
+// Shoots the cell area, as `area()` gives it at each shot, until `matches`
+// says "" of a shot or `bound` passes; on running out the last shot and the
+// bytes written are kept for the failure, whose message gives the reason
+// and the terminal's log.
+inline ::testing::AssertionResult wait_for_shot(
+    const RealTerminal& t, const std::function<TerminalArea()>& area, const char* awaited,
+    const std::function<std::string(const Image&)>& matches, std::chrono::milliseconds bound) {
+    std::optional<Image> last;
+    std::string why = "no screenshot";
+    const bool seen = RealTerminal::wait_until(
+        [&] {
+            last = t.screenshot(area());
+            if (!last) return false;
+            why = matches(*last);
+            return why.empty();
+        },
+        bound);
+    if (seen) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << "waited for " << awaited << ": " << why;
+    if (last) failure << keep_for_the_failure(*last, t.output());
+    return failure << "\n" << t.log();
+}
+
 }  // namespace e2e
