@@ -7,6 +7,7 @@ import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
+import { after, before } from "node:test";
 import { fileURLToPath } from "node:url";
 
 // The exit status that tells ctest a test was skipped.
@@ -117,4 +118,105 @@ export async function pollUntil(look, wanted, failure, timeoutMs = 20000) {
 // Text at (column, row), 1-based, as the PC counts.
 export function textAt(rows, x, y, length) {
   return (rows[y - 1] || "").substr(x - 1, length);
+}
+
+// What a file of browser tests shares: the site under test (the first
+// argument; an empty one means this build tree tests no site, as a
+// sanitizer tree), served on a port of its own, and one chromium, both set
+// up before the file's tests and closed after them. Exits 77 (skipped)
+// when there is no chromium, no built site or no puppeteer-core. After the
+// set-up, `suite.browser` and `suite.server` are there, and
+// `suite.open(program, prepare)` opens a tab running a program.
+export function browserSuite() {
+  const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+  const site = process.argv[2] === "" ? "" : resolve(process.argv[2] || join(repo, "build-web"));
+  const chromium = findChromium();
+  const puppeteer = loadPuppeteer(repo);
+  const missing = [
+    !chromium && "chromium",
+    !site && "web site for this build tree to test",
+    site && !existsSync(join(site, "index.html")) && `web build (${site}; make web-build)`,
+    !puppeteer && "puppeteer-core (npm ci in web/, as make web-build does)",
+  ].filter(Boolean);
+  if (missing.length) {
+    console.log(`skipped: no ${missing.join(", no ")}`);
+    process.exit(SKIP);
+  }
+  const suite = {
+    repo,
+    site,
+    puppeteer,
+    chromium,
+    server: null,
+    browser: null,
+    // A new tab running `program`; `prepare(page)` runs before it loads.
+    // `problems` collects the page's uncaught errors.
+    async open(program, prepare) {
+      const page = await suite.browser.newPage();
+      const problems = [];
+      page.on("pageerror", (e) => problems.push(String(e)));
+      if (prepare) await prepare(page);
+      await page.bringToFront();
+      await page.goto(`${suite.server.url}?run=${program}`);
+      return { page, problems };
+    },
+  };
+  before(async () => {
+    suite.server = await serve(site, repo);
+    suite.browser = await launch(puppeteer, chromium);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    suite.server?.close();
+  });
+  return suite;
+}
+
+// Waits until `test()` (run in the page) holds; fails naming `what`.
+export async function waitInPage(page, test, what, arg, timeoutMs = 20000) {
+  try {
+    await page.waitForFunction(test, { timeout: timeoutMs, polling: 50 }, arg);
+  } catch {
+    throw new Error(`the page never showed ${what} in ${timeoutMs / 1000} s; it says: ${
+      await page.$eval("body", (b) => b.innerText)}`);
+  }
+}
+
+// Waits for an event the test listens for (a promise), as long as `timeoutMs`.
+export async function waitForEvent(promise, what, timeoutMs = 20000) {
+  let timer;
+  const bound = new Promise((_, fail) => {
+    timer = setTimeout(() => fail(new Error(`never ${what} in ${timeoutMs / 1000} s`)), timeoutMs);
+  });
+  try {
+    return await Promise.race([promise, bound]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Waits for the program's end with `status`, shown on the page.
+export const waitForEnd = (page, status) =>
+  waitInPage(page, (s) => document.documentElement.dataset.ended === s, `the program ended with status ${status}`,
+             String(status));
+
+// STROLLER2's dialogue up to its help screen: `device` ("1" the keys, "2"
+// the mouse), then normal speed.
+export async function toDialogueEnd(page, device, speed = "2") {
+  await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
+                      "the device question");
+  await page.keyboard.press(device);
+  await waitForScreen(page, (r) => textAt(r, 20, 10, 34) === "Type in the speed you wish to use:",
+                      "the speed question");
+  await page.keyboard.press(speed);
+  await waitForScreen(page, (r) => textAt(r, 20, 10, 28) === "Here are the movement keys :" ||
+                                   textAt(r, 20, 10, 38) === "The left button will exit the program!",
+                      "the help screen");
+}
+
+// Types an answer as a person would: its characters, and Enter for "\r".
+export async function typeAnswer(page, answer) {
+  const text = answer.endsWith("\r") ? answer.slice(0, -1) : answer;
+  if (text) await page.keyboard.type(text);
+  if (answer.endsWith("\r")) await page.keyboard.press("Enter");
 }

@@ -8,112 +8,32 @@
 // puppeteer-core (scripts/web-build installs it).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { get } from "node:http";
 import { tmpdir } from "node:os";
-import { dirname, join, relative, resolve } from "node:path";
+import { join, relative } from "node:path";
 import { gunzipSync } from "node:zlib";
-import { after, before, describe, test } from "node:test";
-import { fileURLToPath } from "node:url";
+import { describe, test } from "node:test";
 
 import {
-  SKIP,
-  findChromium,
-  launch,
-  loadPuppeteer,
+  browserSuite,
   pollUntil,
   screenRows,
-  serve,
   textAt,
+  toDialogueEnd,
+  typeAnswer,
+  waitForEnd,
+  waitForEvent,
   waitForScreen,
+  waitInPage,
 } from "./browser.mjs";
 import { composeFrame, decodePcx, findFigure } from "./pcx.mjs";
 
-const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
-// An empty argument: this build tree tests no site (a sanitizer tree).
-const site = process.argv[2] === "" ? "" : resolve(process.argv[2] || join(repo, "build-web"));
-const chromium = findChromium();
-const puppeteer = loadPuppeteer(repo);
-const missing = [
-  !chromium && "chromium",
-  !site && "web site for this build tree to test",
-  site && !existsSync(join(site, "index.html")) && `web build (${site}; make web-build)`,
-  !puppeteer && "puppeteer-core (npm ci in web/, as make web-build does)",
-].filter(Boolean);
-if (missing.length) {
-  console.log(`skipped: no ${missing.join(", no ")}`);
-  process.exit(SKIP);
-}
-
-let server;
-let browser;
-before(async () => {
-  server = await serve(site);
-  browser = await launch(puppeteer, chromium);
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const suite = browserSuite();
+const { repo, site } = suite;
+const open = (program, prepare) => suite.open(program, prepare);
 
 const pause = (ms) => new Promise((ok) => setTimeout(ok, ms));
-
-async function open(program, prepare) {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on("pageerror", (e) => problems.push(String(e)));
-  if (prepare) await prepare(page);
-  await page.bringToFront();
-  await page.goto(`${server.url}?run=${program}`);
-  return { page, problems };
-}
-
-// Waits until `test()` (run in the page) holds; fails naming `what`.
-async function waitInPage(page, test, what, arg, timeoutMs = 20000) {
-  try {
-    await page.waitForFunction(test, { timeout: timeoutMs, polling: 50 }, arg);
-  } catch {
-    throw new Error(`the page never showed ${what} in ${timeoutMs / 1000} s; it says: ${
-      await page.$eval("body", (b) => b.innerText)}`);
-  }
-}
-
-// Waits for an event the test listens for (a promise), as long as `timeoutMs`.
-async function waitForEvent(promise, what, timeoutMs = 20000) {
-  let timer;
-  const bound = new Promise((_, fail) => {
-    timer = setTimeout(() => fail(new Error(`never ${what} in ${timeoutMs / 1000} s`)), timeoutMs);
-  });
-  try {
-    return await Promise.race([promise, bound]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
-
-// Waits for the program's end with `status`, shown on the page.
-const waitForEnd = (page, status) =>
-  waitInPage(page, (s) => document.documentElement.dataset.ended === s, `the program ended with status ${status}`,
-             String(status));
-
-async function toDialogueEnd(page, device) {
-  await waitForScreen(page, (r) => textAt(r, 20, 10, 29) === "Type number for input device:",
-                      "the device question");
-  await page.keyboard.press(device);
-  await waitForScreen(page, (r) => textAt(r, 20, 10, 34) === "Type in the speed you wish to use:",
-                      "the speed question");
-  await page.keyboard.press("2");
-  await waitForScreen(page, (r) => textAt(r, 20, 10, 28) === "Here are the movement keys :" ||
-                                   textAt(r, 20, 10, 38) === "The left button will exit the program!",
-                      "the help screen");
-}
-
-// Types an answer as a person would: its characters, and Enter for "\r".
-async function typeAnswer(page, answer) {
-  const text = answer.endsWith("\r") ? answer.slice(0, -1) : answer;
-  if (text) await page.keyboard.type(text);
-  if (answer.endsWith("\r")) await page.keyboard.press("Enter");
-}
 
 // The colour each cell's character is drawn in on row y (1-based).
 async function rowColours(page, y) {
@@ -155,7 +75,7 @@ describe("FLiNTAPP", () => {
     const { page, problems } = await open("flintapp");
     const downloads = mkdtempSync(join(tmpdir(), "flint-downloads-"));
     try {
-      const cdp = await browser.target().createCDPSession();
+      const cdp = await suite.browser.target().createCDPSession();
       await cdp.send("Browser.setDownloadBehavior", {
         behavior: "allow",
         downloadPath: downloads,
@@ -498,7 +418,7 @@ test("a browser without WebAssembly gets a plain message", async () => {
 });
 
 test("a page opened from a file says it must be served, and how", async () => {
-  const page = await browser.newPage();
+  const page = await suite.browser.newPage();
   try {
     await page.goto(`file://${join(site, "index.html")}?run=flintapp`);
     const message = await page.$eval("#message", (m) => (m.hidden ? "" : m.textContent));
@@ -513,7 +433,7 @@ test("a page opened from a file says it must be served, and how", async () => {
 describe("the site and its server", () => {
   const request = (path, headers) =>
     new Promise((ok, fail) => {
-      get(`${server.url}${path}`, { headers }, (response) => {
+      get(`${suite.server.url}${path}`, { headers }, (response) => {
         const chunks = [];
         response.on("data", (c) => chunks.push(c));
         response.on("end", () => ok({ headers: response.headers, body: Buffer.concat(chunks) }));
@@ -536,7 +456,7 @@ describe("the site and its server", () => {
   });
 
   test("a busy port is named in one line, with status 2", async () => {
-    const port = new URL(server.url).port;
+    const port = new URL(suite.server.url).port;
     const second = spawn("python3", [join(repo, "web", "serve.py"), site, port]);
     let said = "";
     second.stderr.on("data", (d) => (said += d));
@@ -552,13 +472,13 @@ describe("the site and its server", () => {
     const fetched = new Set();
     const note = (url) => {
       const u = new URL(url);
-      if (u.origin === new URL(server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
+      if (u.origin === new URL(suite.server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
     };
     for (const [program, ready] of [
       ["flintapp", (r) => r.some((l) => l.includes("Exit to DOS"))],
       ["stroller2", (r) => textAt(r, 20, 10, 29) === "Type number for input device:"],
     ]) {
-      const page = await browser.newPage();
+      const page = await suite.browser.newPage();
       try {
         await page.setCacheEnabled(false);
         const asked = new Set();
@@ -568,7 +488,7 @@ describe("the site and its server", () => {
           asked.delete(r.url());
           if (r.response()?.ok()) note(r.url());
         });
-        await page.goto(`${server.url}?run=${program}`);
+        await page.goto(`${suite.server.url}?run=${program}`);
         await waitForScreen(page, ready, `${program}'s first screen`);
         try {
           await page.waitForNetworkIdle({ idleTime: 300, timeout: 20000 });

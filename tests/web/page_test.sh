@@ -1,4 +1,7 @@
 #!/bin/sh
-# Runs the browser test with node, or reports it skipped without node.
+# Runs a file of browser tests with node, or reports it skipped without node:
+#   page_test.sh SCRIPT [SITE_DIR]
 command -v node >/dev/null 2>&1 || { echo "skipped: no node"; exit 77; }
-exec node "$(dirname "$0")/page_test.mjs" "$@"
+script="$1"
+shift
+exec node "$script" "$@"
