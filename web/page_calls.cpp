@@ -65,7 +65,7 @@ void page_wait_file(const char* path) {
 }
 
 EM_ASYNC_JS(void, sleep_ms, (int ms), {
-    await new Promise(resolve => setTimeout(resolve, ms));
+    await Module.page.sleep(ms);
 });
 
 void page_sleep(int ms) {

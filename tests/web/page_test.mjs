@@ -72,7 +72,14 @@ describe("FLiNTAPP", () => {
                 `the last seen: drawn in ${c}`);
 
   test("title, menu, a whole artist questionnaire, its file as a download, farewell", async () => {
-    const { page, problems } = await open("flintapp");
+    // What the text screen showed when the page offered a file.
+    const { page, problems } = await open("flintapp", (p) => p.evaluateOnNewDocument(() => {
+      window.screenWhenOffered = [];
+      addEventListener("DOMContentLoaded", () => new MutationObserver(() => {
+        const rows = document.querySelectorAll("#text-screen .xterm-rows > div");
+        window.screenWhenOffered.push([...rows].map((r) => r.textContent).join("\n"));
+      }).observe(document.querySelector("#files ul"), { childList: true }));
+    }));
     const downloads = mkdtempSync(join(tmpdir(), "flint-downloads-"));
     try {
       const cdp = await suite.browser.target().createCDPSession();
@@ -127,6 +134,10 @@ describe("FLiNTAPP", () => {
                 "the download holds the same bytes as the Linux program's file");
       const offered = await page.$$eval("#files a", (links) => links.map((a) => a.download));
       assert.deepEqual(offered, ["zc-FLiNT.APP"]);
+      // Offered as soon as it was written: before the menu has faded in again.
+      const shown = await page.evaluate(() => window.screenWhenOffered);
+      assert.equal(shown.length, 1, "one file offered once");
+      assert.ok(!shown[0].includes("Exit to DOS"), `offered before the menu is back; the screen then:\n${shown[0]}`);
 
       await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu again");
       await page.keyboard.press("Escape");
@@ -662,6 +673,50 @@ describe("fitting the window", () => {
         }
       });
     }
+  }
+});
+
+describe("on a modern phone", () => {
+  // More than two device pixels per CSS pixel: the screen fills the width
+  // (the body's margins aside), its font pixels uneven but too small to see.
+  for (const scale of [2.625, 3]) {
+    test(`390x844 at ${scale * 100}%: the screen and the picture take the width; the key strip's Backspace corrects`, async () => {
+      const view = { width: 390, height: 844, deviceScaleFactor: scale, hasTouch: true, isMobile: true };
+      const { page, problems } = await open("flintapp", (p) => p.setViewport(view));
+      const wide = (r) => r.width >= 0.9 * view.width && r.x >= 0 && r.x + r.width <= view.width + 0.01;
+      try {
+        await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu", 30000);
+        const screen = await page.$eval("#text-screen .xterm-screen", (e) => e.getBoundingClientRect().toJSON());
+        assert.ok(wide(screen), `the text screen ${JSON.stringify(screen)} spans 90% of the width`);
+        await page.keyboard.press("Enter");
+        await waitForScreen(page, (r) => r.some((l) => l.includes("Thank you for showing an interest")),
+                            "the artist introduction");
+        await page.keyboard.press("Space");
+        await waitForScreen(page, (r) => textAt(r, 29, 1, 24) === "FLiNT Artist Application", "the form");
+        await page.keyboard.type("Zex");
+        await waitForScreen(page, (r) => r.some((l) => l.includes("Zex")), "the typo");
+        await page.tap('#touch-keys button[aria-label="Backspace"]');
+        await page.keyboard.type("d Crane");
+        await waitForScreen(page, (r) => r.some((l) => l.includes("Zed Crane")), "the corrected name");
+        assert.deepEqual(problems, []);
+      } finally {
+        page.removeAllListeners("dialog");
+        page.on("dialog", (d) => d.accept());
+        await page.close({ runBeforeUnload: true });
+      }
+
+      const walk = await open("stroller2", (p) => p.setViewport(view));
+      try {
+        await toDialogueEnd(walk.page, "1");
+        await walk.page.keyboard.press("Space");
+        await waitInPage(walk.page, () => !document.getElementById("picture").hidden, "the picture");
+        const picture = await walk.page.$eval("#vga", (e) => e.getBoundingClientRect().toJSON());
+        assert.ok(wide(picture), `the picture ${JSON.stringify(picture)} spans 90% of the width`);
+        assert.deepEqual(walk.problems, []);
+      } finally {
+        await walk.page.close();
+      }
+    });
   }
 });
 

@@ -234,7 +234,9 @@ function paintingWorker(canvas) {
 }
 
 class Picture {
-  constructor(onShown) {
+  // `onShown(on)` is told when the picture shows or goes; `hasKeys()` says
+  // whether the program has the keys (else the page's own keys work).
+  constructor(onShown, hasKeys) {
     this.frame = $("picture");
     this.canvas = $("vga");
     // Made when the picture first shows: FLiNTAPP never draws one.
@@ -244,6 +246,7 @@ class Picture {
     this.buttonsHeld = 0;
     this.shown = false;
     this.onShown = onShown;
+    this.hasKeys = hasKeys;
     this.listen();
   }
 
@@ -310,13 +313,14 @@ class Picture {
   }
 
   listen() {
-    // While the picture shows, every key is the PC's, by its physical place;
-    // the text screen hears none of them. Keys the browser keeps for itself
-    // (with Ctrl or the command key, and the function keys) still reach it.
+    // While the picture shows and has the keys, every key is the PC's, by
+    // its physical place; the text screen hears none of them. Keys the
+    // browser keeps for itself (with Ctrl or the command key, and the
+    // function keys) still reach it.
     window.addEventListener(
       "keydown",
       (e) => {
-        if (!this.shown) return;
+        if (!this.shown || !this.hasKeys()) return;
         e.stopPropagation();
         const browsers = e.ctrlKey || e.metaKey || /^F\d+$/.test(e.code);
         if (!browsers) e.preventDefault();
@@ -327,15 +331,7 @@ class Picture {
       },
       true,
     );
-    // The Space that starts the walk is typed on the text screen, and the
-    // picture shows while its keypress is still on its way: the browser
-    // would then page the window down under the picture, a smooth scroll
-    // that moves it for a third of a second after it appeared. Listened for
-    // as the keypress leaves, once the text screen has had it.
-    window.addEventListener("keypress", (e) => {
-      if (this.shown && !(e.ctrlKey || e.metaKey)) e.preventDefault();
-    });
-    window.addEventListener("keyup", (e) => { if (this.shown) e.stopPropagation(); }, true);
+    window.addEventListener("keyup", (e) => { if (this.shown && this.hasKeys()) e.stopPropagation(); }, true);
 
     // The mouse is the program's only while the page holds the pointer; the
     // click that asks for it is no button press of the program's.
@@ -401,9 +397,14 @@ class Picture {
 // no cell edge falls between device pixels, which a layout in CSS pixels
 // cannot promise at 125% or 150%. Where even one device pixel per font
 // pixel does not fit (a phone held upright) the screen shrinks to fit,
-// small but whole. The picture takes the text screen's place at the same
-// width, 4:3 as on the PC's monitor, or smaller where the room is not tall
-// enough.
+// small but whole. On a screen of more than two device pixels per CSS
+// pixel (a modern phone's) the screen fills the room instead: uneven font
+// pixels are too small to see there, and a third of the width left empty
+// is not. The picture takes the text screen's place at the same width, 4:3
+// as on the PC's monitor, or smaller where the room is not tall enough.
+// Device pixels per CSS pixel above which the screen fills its room.
+const FINE_PIXELS = 2;
+
 function fitScreens(term) {
   const dpr = window.devicePixelRatio || 1;
   const screen = $("screen");
@@ -414,10 +415,13 @@ function fitScreens(term) {
   const height = window.innerHeight - room.top - 4;
   const textWidth = COLUMNS * CELL_WIDTH;
   const textHeight = ROWS * CELL_HEIGHT;
-  const whole = Math.floor(Math.min((width * dpr) / textWidth, (height * dpr) / textHeight));
-  // Device pixels per font pixel, and CSS pixels per device pixel.
-  const [pixel, shrink] = whole >= 1 ? [whole, 1 / dpr]
-                                     : [1, Math.min(width / textWidth, height / textHeight)];
+  const fits = Math.min((width * dpr) / textWidth, (height * dpr) / textHeight);
+  const whole = Math.floor(fits);
+  // Device pixels per font pixel the terminal is laid out in, and CSS
+  // pixels per one of them.
+  const [pixel, shrink] = dpr > FINE_PIXELS ? [Math.max(1, whole), fits / Math.max(1, whole) / dpr]
+                        : whole >= 1 ? [whole, 1 / dpr]
+                        : [1, Math.min(width / textWidth, height / textHeight)];
   const text = $("text-screen");
   // A hidden terminal cannot measure its font: it is fitted when it shows.
   if (!text.hidden && term.options.fontSize !== CELL_HEIGHT * pixel) {
@@ -474,17 +478,52 @@ function followWindow(fit) {
   watchRatio();
 }
 
+// --- the keys ------------------------------------------------------------
+
+// The key that hands the keys back to the page: F6, with which a browser
+// moves between its own panes. Neither program reads it.
+const HAND_BACK_KEY = "F6";
+
+// F6 alone, while the program has the keys, moves the focus to the line
+// under the screen that says so; Tab goes on from there to the page's
+// links, and a click on the screen gives the keys back. It is heard before
+// the program's own listeners, which never see it.
+function handBackKey(hasKeys) {
+  window.addEventListener(
+    "keydown",
+    (e) => {
+      if (e.code !== HAND_BACK_KEY || e.shiftKey || e.ctrlKey || e.altKey || e.metaKey || !hasKeys()) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      $("keys-help").focus();
+    },
+    true,
+  );
+}
+
+// A key the program has is the program's alone: the browser's own use of
+// it (Space and the page keys scroll the page) is cancelled once the
+// program's listeners have had it. The terminal cancels the keys it takes
+// itself; this also covers the keypress that comes after the screen has
+// changed under it (the Space that starts the walk).
+function stillPage(hasKeys) {
+  window.addEventListener("keypress", (e) => {
+    if (hasKeys() && !(e.ctrlKey || e.metaKey)) e.preventDefault();
+  });
+}
+
 // --- keys on a touch screen --------------------------------------------
 
 // The keys the programs need that a phone's own keyboard lacks: what each
 // sends to the text screen, and which key it is for the walk.
 const TOUCH_KEYS = [
-  { label: "\u2190", name: "Left", text: "\x1b[D", code: "ArrowLeft" },
-  { label: "\u2191", name: "Up", text: "\x1b[A", code: "ArrowUp" },
-  { label: "\u2193", name: "Down", text: "\x1b[B", code: "ArrowDown" },
-  { label: "\u2192", name: "Right", text: "\x1b[C", code: "ArrowRight" },
+  { label: "\u2190", name: "Left", text: "\x1b[D", code: "ArrowLeft", repeats: true },
+  { label: "\u2191", name: "Up", text: "\x1b[A", code: "ArrowUp", repeats: true },
+  { label: "\u2193", name: "Down", text: "\x1b[B", code: "ArrowDown", repeats: true },
+  { label: "\u2192", name: "Right", text: "\x1b[C", code: "ArrowRight", repeats: true },
   { label: "Enter", name: "Enter", text: "\r", code: "Enter" },
   { label: "Esc", name: "Esc", text: "\x1b", code: "Escape" },
+  { label: "\u232b", name: "Backspace", text: "\x7f", code: "Backspace", repeats: true },
   { label: "Space", name: "Space", text: " ", code: "Space" },
   { label: "1", name: "1", text: "1", code: "Digit1" },
   { label: "2", name: "2", text: "2", code: "Digit2" },
@@ -498,7 +537,7 @@ function touchStrip(send, letters) {
     button.type = "button";
     button.textContent = k.label;
     button.setAttribute("aria-label", k.name);
-    // A held arrow repeats, as a held key does.
+    // A held arrow or Backspace repeats, as a held key does.
     let repeat = null;
     const stop = () => {
       clearTimeout(repeat);
@@ -513,7 +552,7 @@ function touchStrip(send, letters) {
           again(100);
         }, delay);
       };
-      if (k.code.startsWith("Arrow")) again(400);
+      if (k.repeats) again(400);
     });
     for (const end of ["pointerup", "pointercancel", "pointerleave"]) button.addEventListener(end, stop);
     strip.append(button);
@@ -639,35 +678,44 @@ async function run(name) {
     typed.push(text);
   });
   const machine = $("machine");
+  // Whether the program has the keys: the terminal's input has the focus,
+  // or, while the picture shows, the picture or nothing on the page.
+  const hasKeys = () =>
+    running && document.hasFocus() &&
+    (picture.shown ? [picture.canvas, document.body, null].includes(document.activeElement)
+                   : $("text-screen").contains(document.activeElement));
+  // The program's screen has the keys again.
+  const giveKeys = () => {
+    if (picture.shown) picture.canvas.focus({ preventScroll: true });
+    else term.focus();
+  };
+  handBackKey(hasKeys);
+  stillPage(hasKeys);
   const picture = new Picture((on) => {
     machine.dataset.mode = on ? "picture" : "text";
     fitScreens(term);
     if (!on) term.focus();
     showKeys();
-  });
+  }, hasKeys);
   machine.dataset.mode = "text";
   fitScreens(term);
   followWindow(() => fitScreens(term));
   term.focus();
 
   // Whether the keys go to the program: the page says so when they do not.
-  const hasKeys = () =>
-    document.hasFocus() &&
-    (picture.shown ? !document.activeElement?.closest("a, button, input")
-                   : machine.contains(document.activeElement));
   const showKeys = () => {
     machine.dataset.keys = running && !hasKeys() ? "away" : "program";
   };
   for (const what of ["focusin", "focusout"]) document.addEventListener(what, () => setTimeout(showKeys));
   window.addEventListener("blur", showKeys);
   window.addEventListener("focus", showKeys);
+  showKeys();
   // A click anywhere but on a link or a button gives the keys back.
   document.addEventListener("click", (e) => {
     if (!running || e.target.closest("a, button, input, textarea") || getSelection().toString()) return;
-    if (picture.shown) picture.canvas.focus({ preventScroll: true });
-    else term.focus();
+    giveKeys();
   });
-  $("keys-away").addEventListener("click", () => term.focus());
+  $("keys-away").addEventListener("click", giveKeys);
 
   window.addEventListener("beforeunload", (e) => {
     if (!running || !unsaved) return;
@@ -675,7 +723,10 @@ async function run(name) {
     e.returnValue = "";
   });
 
-  if (matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0) {
+  // A touch screen has no F6 to name; a keyboard does.
+  const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  $("keys-help").hidden = touch;
+  if (touch) {
     touchStrip(
       (k) => {
         keyTyped();
@@ -701,6 +752,12 @@ async function run(name) {
       return typed.wait(timeoutMs);
     },
     takeInput: (capacity) => typed.take(capacity),
+    // A pause is a wait too: a file finished just before it (the
+    // application file, before the menu fades in again) is offered at once.
+    sleep: (ms) => {
+      if (files) files.look();
+      return new Promise((resolve) => setTimeout(resolve, ms));
+    },
     showPicture: (on) => picture.show(on),
     drawRows: (pixels, firstRow, rows) => picture.draw(pixels, firstRow, rows),
     nextEvent: () => picture.nextEvent(),
@@ -711,6 +768,7 @@ async function run(name) {
     programEnded: (status) => {
       if (files) files.look();
       running = false;
+      $("keys-help").hidden = true;
       showKeys();
       term.options.disableStdin = true;
       tell(`${program.title} has ended${status ? ` with status ${status}` : ""}. ` +
