@@ -7,6 +7,7 @@
 // bytes it draws come from the program's renderer, the bytes typed go to the
 // program's key decoder, and the picture arrives as finished RGBA rows.
 import { Terminal } from "./xterm/xterm.js";
+import { SpokenScreen } from "./spoken_screen.js";
 
 const PROGRAMS = {
   flintapp: {
@@ -627,6 +628,7 @@ async function run(name) {
   // The terminal measures its cells from the font: the font comes first.
   await document.fonts.load('16px "Px IBM VGA9"');
   const term = openTextScreen();
+  const spoken = new SpokenScreen(term, $("spoken-screen"), $("spoken-news"));
   const typed = new TypedBytes();
   let running = true;
   // Typed work not yet in a file: leaving the page asks first.
@@ -641,6 +643,7 @@ async function run(name) {
   const machine = $("machine");
   const picture = new Picture((on) => {
     machine.dataset.mode = on ? "picture" : "text";
+    spoken.pictureShown(on);
     fitScreens(term);
     if (!on) term.focus();
     showKeys();
