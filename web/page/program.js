@@ -7,7 +7,7 @@
 // bytes it draws come from the program's renderer, the bytes typed go to the
 // program's key decoder, and the picture arrives as finished RGBA rows.
 import { Terminal } from "./xterm/xterm.js";
-import { SpokenScreen } from "./spoken_screen.js";
+import { SpokenScreen, describePicture } from "./spoken_screen.js";
 
 const PROGRAMS = {
   flintapp: {
@@ -709,6 +709,10 @@ async function run(name) {
     nextEvent: () => picture.nextEvent(),
     wantMouse: (wanted) => picture.wantMouse(wanted),
     walkDevice: (mouse) => picture.device(mouse),
+    scene: (scene, scenes) => {
+      const name = describePicture(picture.canvas, scene, scenes);
+      if (scene >= 0) spoken.say(name);
+    },
     fileArriving: (path) => pictures.arriving(path),
     waitFile: (path) => pictures.wait(path),
     programEnded: (status) => {

@@ -173,3 +173,9 @@ export class SpokenScreen {
 function blankScreen(rows) {
   return { rows: Array(rows).fill(""), colours: Array(rows).fill(""), cursorRow: 0 };
 }
+
+// The picture's name says which scene of how many it shows.
+export function describePicture(canvas, scene, scenes) {
+  canvas.setAttribute("aria-label", scene >= 0 ? `The walk, scene ${scene + 1} of ${scenes}` : "the VGA picture");
+  return canvas.getAttribute("aria-label");
+}
