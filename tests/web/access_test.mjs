@@ -83,10 +83,14 @@ describe("FLiNTAPP", () => {
       tree = await waitForTree(cdp, (t) => says(t, "FLiNT Courier Application") && holds(t.screen, "Handle:"),
                                "the courier form");
       assert.ok(tree.screen.includes("Handle: [ ]"), `the first field, empty: ${JSON.stringify(tree.screen)}`);
-      // What is typed is read back, and stands in the field.
+      // What is typed is read back, not the whole row, and stands in the
+      // field. Keys that come slower than the screen settles are read back
+      // in pieces: the last piece is the end of what was typed.
       await typeAnswer(page, "Zed Crane");
-      await waitForTree(cdp, (t) => t.news.join(" ").trim() === "Zed Crane" && t.screen.includes("Handle: [Zed Crane ]"),
-                        "the typed handle, read back");
+      await waitForTree(cdp, (t) => {
+        const said = t.news.join(" ").trim();
+        return said !== "" && "Zed Crane".endsWith(said) && t.screen.includes("Handle: [Zed Crane ]");
+      }, "the typed handle, read back");
       // Enter: the cursor moves to the next question, which is said.
       await typeAnswer(page, "\r");
       await waitForTree(cdp, (t) => t.news.join(" ").trim() === "Real Name: [ ]", "the next question said");
