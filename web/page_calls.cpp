@@ -52,6 +52,10 @@ EM_JS(void, page_walk_device, (int mouse), {
     Module.page.walkDevice(mouse !== 0);
 });
 
+EM_JS(void, page_scene, (int scene, int scenes), {
+    Module.page.scene(scene, scenes);
+});
+
 EM_JS(int, page_file_arriving, (const char* path), {
     return Module.page.fileArriving(UTF8ToString(path)) ? 1 : 0;
 });

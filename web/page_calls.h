@@ -34,6 +34,10 @@ void page_want_mouse(int wanted);
 // told once the walk has read its first input: the page's help follows.
 void page_walk_device(int mouse);
 
+// Which of the walk's `scenes` scenes the picture shows (0 to scenes - 1),
+// or -1 when it shows none of them: the page describes the picture with it.
+void page_scene(int scene, int scenes);
+
 // --- files on their way ---
 // 1 while the page is still fetching the file at `path` (the demo's
 // pictures come while the dialogue runs).

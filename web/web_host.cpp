@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <iterator>
 
 #include "page_calls.h"
 #include "stroller2/pc/picture_maths.h"
+#include "stroller2/stroller2.h"
 #include "web_keys.h"
 
 namespace web {
@@ -23,6 +25,32 @@ pc::ShiftState shift_state(int bits) {
                           .alt = (bits & PAGE_ALT) != 0,
                           .caps_lock = (bits & PAGE_CAPS_LOCK) != 0,
                           .num_lock = (bits & PAGE_NUM_LOCK) != 0};
+}
+
+// The scene video memory shows: the background it differs from least, if
+// by no more than the figure can cover; -1 for none. A comparison stops as
+// soon as it is past the best so far, so a whole screen costs four passes
+// over video memory at most.
+const stroller2::pcx_struct* const SCENES[] = {&stroller2::bg, &stroller2::bg1, &stroller2::bg2,
+                                               &stroller2::bg3};
+constexpr int SCENE_COUNT = static_cast<int>(std::size(SCENES));
+
+int scene_shown(const pc::Machine& m) {
+    constexpr long FIGURE_PIXELS = long{stroller2::SPRITE_WIDTH} * stroller2::SPRITE_HEIGHT;
+    int best = -1;
+    long fewest = FIGURE_PIXELS + 1;
+    for (int s = 0; s < SCENE_COUNT; ++s) {
+        const uint8_t* image = SCENES[s]->image.get();
+        if (!image) continue;
+        long differences = 0;
+        for (std::size_t i = 0; i < m.vram.size() && differences < fewest; ++i)
+            differences += m.vram[i] != image[i];
+        if (differences < fewest) {
+            fewest = differences;
+            best = s;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -46,6 +74,7 @@ bool WebHost::video_mode_changed(uint8_t mode) {
     shown_ = true;
     redraw_all_ = true;
     pauses_shown_ = 0;
+    scene_told_ = -2;
     return true;
 }
 
@@ -123,6 +152,20 @@ void WebHost::follow_mouse_driver() {
     if (wanted == mouse_wanted_) return;
     mouse_wanted_ = wanted;
     page_want_mouse(wanted ? 1 : 0);
+}
+
+// Only a whole screen is looked at: the walk copies one at its start and on
+// a change of scene, and otherwise only the figure's band.
+void WebHost::frame_copied(int first_row, int rows) {
+    pc::Host::frame_copied(first_row, rows);
+    if (shown_ && first_row == 0 && rows == pc::VGA_HEIGHT) tell_scene();
+}
+
+void WebHost::tell_scene() {
+    const int scene = scene_shown(pc::machine());
+    if (scene == scene_told_) return;
+    scene_told_ = scene;
+    page_scene(scene, SCENE_COUNT);
 }
 
 void WebHost::sleep_until(pc::Clock::time_point deadline) {

@@ -7,6 +7,7 @@
 // bytes it draws come from the program's renderer, the bytes typed go to the
 // program's key decoder, and the picture arrives as finished RGBA rows.
 import { Terminal } from "./xterm/xterm.js";
+import { SpokenScreen, describePicture } from "./spoken_screen.js";
 
 const PROGRAMS = {
   flintapp: {
@@ -666,6 +667,7 @@ async function run(name) {
   // The terminal measures its cells from the font: the font comes first.
   await document.fonts.load('16px "Px IBM VGA9"');
   const term = openTextScreen();
+  const spoken = new SpokenScreen(term, $("spoken-screen"), $("spoken-news"));
   const typed = new TypedBytes();
   let running = true;
   // Typed work not yet in a file: leaving the page asks first.
@@ -693,6 +695,7 @@ async function run(name) {
   stillPage(hasKeys);
   const picture = new Picture((on) => {
     machine.dataset.mode = on ? "picture" : "text";
+    spoken.pictureShown(on);
     fitScreens(term);
     if (!on) term.focus();
     showKeys();
@@ -763,6 +766,10 @@ async function run(name) {
     nextEvent: () => picture.nextEvent(),
     wantMouse: (wanted) => picture.wantMouse(wanted),
     walkDevice: (mouse) => picture.device(mouse),
+    scene: (scene, scenes) => {
+      const name = describePicture(picture.canvas, scene, scenes);
+      if (scene >= 0) spoken.say(name);
+    },
     fileArriving: (path) => pictures.arriving(path),
     waitFile: (path) => pictures.wait(path),
     programEnded: (status) => {
