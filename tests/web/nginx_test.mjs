@@ -47,6 +47,7 @@ http {
   access_log off;
   include /etc/nginx/mime.types;
   types {
+    application/wasm wasm;
     font/ttf ttf;
     application/manifest+json webmanifest;
   }
