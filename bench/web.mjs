@@ -121,6 +121,8 @@ try {
     await page.setCacheEnabled(false);
     const cdp = await page.createCDPSession();
     await cdp.send("Network.enable");
+    // Each as a first visit: not from the offline worker an earlier one left.
+    await cdp.send("Network.setBypassServiceWorker", { bypass: true });
     const urls = new Map();
     const files = new Map();
     cdp.on("Network.responseReceived", (e) => urls.set(e.requestId, e.response.url));
@@ -172,6 +174,7 @@ try {
       for (let i = 0; i < 5; i++) {
         const page = await browser.newPage();
         await page.setCacheEnabled(false);
+        await (await page.createCDPSession()).send("Network.setBypassServiceWorker", { bypass: true });
         if (net.conditions) await page.emulateNetworkConditions(net.conditions);
         await page.evaluateOnNewDocument(watchFor, target.row, target.text);
         await page.goto(`${server.url}?run=${target.program}`);
@@ -183,6 +186,27 @@ try {
       row(`web start: navigation to ${what} (median of 5, ${net.name})`, `${m.toFixed(0)} ms`, "-", "-",
           `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms`, `< ${goal} ms`, m < goal ? "yes" : "NO");
     }
+  }
+
+  // --- the loading sign ----------------------------------------------------
+  // From the page's first byte to its first paint, which is the sign, on
+  // Slow 3G (400 ms, 400 kbit/s each way).
+  {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await browser.newPage();
+      await page.setCacheEnabled(false);
+      await (await page.createCDPSession()).send("Network.setBypassServiceWorker", { bypass: true });
+      await page.emulateNetworkConditions({ download: 400e3 / 8, upload: 400e3 / 8, latency: 400 });
+      await page.goto(`${server.url}?run=flintapp`, { waitUntil: "domcontentloaded", timeout: 60000 });
+      await page.waitForFunction(() => performance.getEntriesByName("first-contentful-paint").length > 0 &&
+                                       document.documentElement.dataset.loading, { timeout: 60000 });
+      times.push(await page.evaluate(() => performance.getEntriesByName("first-contentful-paint")[0].startTime -
+                                           performance.getEntriesByType("navigation")[0].responseStart));
+      await page.close();
+    }
+    row("web start: the page's first byte to the loading sign (median of 5, Slow 3G: 400 ms, 400 kbit/s)",
+        `${median(times).toFixed(0)} ms`, "-", "-", `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms`, "-", "-");
   }
 
   // --- CPU ------------------------------------------------------------------
