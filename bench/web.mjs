@@ -121,6 +121,8 @@ try {
     await page.setCacheEnabled(false);
     const cdp = await page.createCDPSession();
     await cdp.send("Network.enable");
+    // Each as a first visit: not from the offline worker an earlier one left.
+    await page.setBypassServiceWorker(true);
     const urls = new Map();
     const files = new Map();
     cdp.on("Network.responseReceived", (e) => urls.set(e.requestId, e.response.url));
@@ -172,6 +174,7 @@ try {
       for (let i = 0; i < 5; i++) {
         const page = await browser.newPage();
         await page.setCacheEnabled(false);
+        await page.setBypassServiceWorker(true);
         if (net.conditions) await page.emulateNetworkConditions(net.conditions);
         await page.evaluateOnNewDocument(watchFor, target.row, target.text);
         await page.goto(`${server.url}?run=${target.program}`);
@@ -183,6 +186,41 @@ try {
       row(`web start: navigation to ${what} (median of 5, ${net.name})`, `${m.toFixed(0)} ms`, "-", "-",
           `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms`, `< ${goal} ms`, m < goal ? "yes" : "NO");
     }
+  }
+
+  // --- the loading sign ----------------------------------------------------
+  // From the page's first byte to its first paint, which is the sign, on
+  // Slow 3G (400 ms, 400 kbit/s each way).
+  {
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const page = await browser.newPage();
+      await page.setCacheEnabled(false);
+      await page.setBypassServiceWorker(true);
+      await page.emulateNetworkConditions({ download: 400e3 / 8, upload: 400e3 / 8, latency: 400 });
+      // A tab in the background paints nothing.
+      await page.bringToFront();
+      // The first paint, and whether the sign was up in it.
+      await page.evaluateOnNewDocument(() => {
+        new PerformanceObserver((list) => {
+          const paint = list.getEntriesByName("first-contentful-paint")[0];
+          if (!paint) return;
+          window.__sign = {
+            ms: paint.startTime - performance.getEntriesByType("navigation")[0].responseStart,
+            shown: getComputedStyle(document.getElementById("loading")).display !== "none",
+          };
+        }).observe({ type: "paint", buffered: true });
+      });
+      await page.goto(`${server.url}?run=flintapp`, { waitUntil: "domcontentloaded", timeout: 60000 });
+      await page.waitForFunction(() => window.__sign, { timeout: 60000 });
+      const sign = await page.evaluate(() => window.__sign);
+      if (sign.shown) times.push(sign.ms);
+      await page.close();
+    }
+    row("web start: the page's first byte to the loading sign (median of 5, Slow 3G: 400 ms, 400 kbit/s)",
+        times.length ? `${median(times).toFixed(0)} ms` : "no sign", "-", "-",
+        `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms${times.length < 5 ? `; ${5 - times.length} without the sign` : ""}`,
+        "-", "-");
   }
 
   // --- CPU ------------------------------------------------------------------

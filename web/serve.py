@@ -44,6 +44,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".wasm": "application/wasm",
         ".ttf": "font/ttf",
         ".res": "application/octet-stream",
+        ".json": "application/json",
+        ".webmanifest": "application/manifest+json",
+        ".png": "image/png",
     }
 
     def send_head(self):

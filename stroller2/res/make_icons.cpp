@@ -1,9 +1,12 @@
 // Draws STROLLER2's icon from the walker's sprite sheet as the demo reads it:
-// the figure walking right, as PNG files at the desktop's sizes. Each pose
+// the figure walking right, as PNG files at the desktop's sizes, or at the
+// sizes named after the directory (the web page's 192 and 512). Each pose
 // pixel becomes a block of the largest whole number of pixels that fits, so
 // the icon is the same pixels scaled, without blur, centred on a clear square.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,7 @@ namespace {
 constexpr int POSE = 24;      // a pose's width and height in the sheet
 constexpr int SLOT = 5;       // walking right
 constexpr uint8_t CLEAR = 0;  // the sheet's transparent colour
-constexpr int SIZES[] = {48, 64, 128};
+constexpr int DESKTOP_SIZES[] = {48, 64, 128};
 
 std::vector<uint8_t> icon(const stroller2::pcx_struct& sheet, int size) {
     const int scale = size / POSE;
@@ -37,9 +40,22 @@ std::vector<uint8_t> icon(const stroller2::pcx_struct& sheet, int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_icons <ship.res> <directory>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: make_icons <ship.res> <directory> [size...]\n");
         return 2;
+    }
+    std::vector<int> sizes(std::begin(DESKTOP_SIZES), std::end(DESKTOP_SIZES));
+    if (argc > 3) sizes.clear();
+    for (int i = 3; i < argc; ++i) {
+        char* end = nullptr;
+        const long size = std::strtol(argv[i], &end, 10);
+        if (*argv[i] == '\0' || *end != '\0' || size < POSE || size > 4096) {
+            std::fprintf(stderr,
+                         "make_icons: a size is a number of pixels from %d to 4096, not %s\n", POSE,
+                         argv[i]);
+            return 2;
+        }
+        sizes.push_back(static_cast<int>(size));
     }
     stroller2::Pcx loader;
     stroller2::pcx_struct sheet;
@@ -47,7 +63,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_icons: cannot read %s\n", argv[1]);
         return 1;
     }
-    for (int size : SIZES) {
+    for (int size : sizes) {
         const std::vector<uint8_t> rgba = icon(sheet, size);
         const std::string path =
             std::string(argv[2]) + "/stroller2-" + std::to_string(size) + ".png";

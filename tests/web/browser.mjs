@@ -150,9 +150,12 @@ export function browserSuite() {
     server: null,
     browser: null,
     // A new tab running `program`; `prepare(page)` runs before it loads.
-    // `problems` collects the page's uncaught errors.
+    // `problems` collects the page's uncaught errors. Each is a first visit,
+    // from the server: the offline worker an earlier tab left answers none
+    // of its requests (offline_test.mjs tests the worker).
     async open(program, prepare) {
       const page = await suite.browser.newPage();
+      await page.setBypassServiceWorker(true);
       const problems = [];
       page.on("pageerror", (e) => problems.push(String(e)));
       if (prepare) await prepare(page);

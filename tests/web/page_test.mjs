@@ -481,6 +481,7 @@ describe("the site and its server", () => {
 
   test("the site holds what the page fetches and links to, and compressed copies of it, nothing else", async () => {
     const fetched = new Set();
+    let kept = [];
     const note = (url) => {
       const u = new URL(url);
       if (u.origin === new URL(suite.server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
@@ -509,6 +510,23 @@ describe("the site and its server", () => {
         for (const href of await page.$$eval("a[href]", (links) => links.map((a) => a.href))) {
           if (!href.includes("?")) note(href);
         }
+        if (program === "flintapp") {
+          // The browser fetches the offline worker, which fetches what it
+          // keeps; and the manifest, with the icons it names for a home
+          // screen.
+          const worker = await page.evaluate(async () => {
+            const registration = await navigator.serviceWorker.ready;
+            const name = (await caches.keys()).find((k) => k.startsWith(`flint ${registration.scope} `));
+            const kept = await (await caches.open(name)).keys();
+            return { script: registration.active.scriptURL, kept: kept.map((r) => r.url) };
+          });
+          note(worker.script);
+          kept = worker.kept.map((url) => new URL(url).pathname.slice(1));
+          const manifest = await (await page.createCDPSession()).send("Page.getAppManifest");
+          assert.deepEqual(manifest.errors, [], "the manifest is read without errors");
+          note(manifest.url);
+          for (const icon of JSON.parse(manifest.data).icons) note(new URL(icon.src, manifest.url).href);
+        }
       } finally {
         await page.close();
       }
@@ -522,16 +540,20 @@ describe("the site and its server", () => {
       }
     };
     walk(site);
-    for (const p of ["res/b3.res", "stroller2.wasm", "fonts/COPYRIGHT", "xterm/LICENSE"]) {
+    for (const p of ["res/b3.res", "stroller2.wasm", "fonts/COPYRIGHT", "xterm/LICENSE", "sw.js", "files.json",
+                     "manifest.webmanifest", "icons/stroller2-192.png", "icons/stroller2-512.png"]) {
       assert.ok(fetched.has(p), `${p} was fetched or linked`);
     }
+    // The worker keeps what a visitor fetches, all of it, but itself.
+    assert.deepEqual(kept.sort(), [...fetched].filter((f) => f !== "sw.js").sort(),
+                     "the offline worker keeps every file a visitor fetches");
     const copies = files.filter((f) => /\.(gz|br)$/.test(f));
     const others = files.filter((f) => !/\.(gz|br)$/.test(f));
     assert.deepEqual(others.sort(), [...fetched].sort(), "every file in the site is one a visitor fetches");
     for (const copy of copies) {
       assert.ok(fetched.has(copy.replace(/\.(gz|br)$/, "")), `${copy} is a copy of a fetched file`);
     }
-    for (const f of others.filter((f) => /\.(js|wasm|css|html|ttf|res)$/.test(f))) {
+    for (const f of others.filter((f) => /\.(js|wasm|css|html|ttf|res|json|webmanifest)$/.test(f))) {
       if (statSync(join(site, f)).size > 1024) assert.ok(copies.includes(`${f}.gz`), `${f} has a gzip copy`);
     }
   });

@@ -8,6 +8,7 @@
 // program's key decoder, and the picture arrives as finished RGBA rows.
 import { Terminal } from "./xterm/xterm.js";
 import { SpokenScreen, describePicture } from "./spoken_screen.js";
+import { loading } from "./loading.js";
 
 const PROGRAMS = {
   flintapp: {
@@ -668,6 +669,7 @@ async function run(name) {
   await document.fonts.load('16px "Px IBM VGA9"');
   const term = openTextScreen();
   const spoken = new SpokenScreen(term, $("spoken-screen"), $("spoken-news"));
+  loading.watch(term);
   const typed = new TypedBytes();
   let running = true;
   // Typed work not yet in a file: leaving the page asks first.
@@ -799,13 +801,16 @@ async function run(name) {
     ],
   };
   const factory = (await start).default;
-  await factory(module);
+  await factory(await loading.program(module));
   document.documentElement.dataset.running = name;
 }
 
 const chosen = new URLSearchParams(location.search).get("run");
 if (typeof WebAssembly === "object" && Object.hasOwn(PROGRAMS, chosen || "")) {
-  run(chosen).catch((error) => say(`The program could not be started: ${error}`));
+  run(chosen).catch((error) => {
+    loading.failed();
+    say(`The program could not be started: ${error}`);
+  });
 } else if (typeof WebAssembly === "object") {
   say("Choose a program above.");
 }
