@@ -189,10 +189,12 @@ try {
   }
 
   // --- the loading sign ----------------------------------------------------
-  // From the page's first byte to its first paint, which is the sign, on
-  // Slow 3G (400 ms, 400 kbit/s each way).
+  // From navigation, and from the page's arrival, to its first paint, which
+  // is the sign, on Slow 3G (400 ms, 400 kbit/s each way). Chromium's Slow
+  // 3G holds each response's body back by its latency (the headers' time,
+  // responseStart, comes at once): the page is in at responseEnd.
   {
-    const times = [];
+    const runs = [];
     for (let i = 0; i < 5; i++) {
       const page = await browser.newPage();
       await page.setCacheEnabled(false);
@@ -206,7 +208,8 @@ try {
           const paint = list.getEntriesByName("first-contentful-paint")[0];
           if (!paint) return;
           window.__sign = {
-            ms: paint.startTime - performance.getEntriesByType("navigation")[0].responseStart,
+            ms: paint.startTime,
+            afterPage: paint.startTime - performance.getEntriesByType("navigation")[0].responseEnd,
             shown: getComputedStyle(document.getElementById("loading")).display !== "none",
           };
         }).observe({ type: "paint", buffered: true });
@@ -214,13 +217,18 @@ try {
       await page.goto(`${server.url}?run=flintapp`, { waitUntil: "domcontentloaded", timeout: 60000 });
       await page.waitForFunction(() => window.__sign, { timeout: 60000 });
       const sign = await page.evaluate(() => window.__sign);
-      if (sign.shown) times.push(sign.ms);
+      if (sign.shown) runs.push(sign);
       await page.close();
     }
-    row("web start: the page's first byte to the loading sign (median of 5, Slow 3G: 400 ms, 400 kbit/s)",
-        times.length ? `${median(times).toFixed(0)} ms` : "no sign", "-", "-",
-        `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms${times.length < 5 ? `; ${5 - times.length} without the sign` : ""}`,
-        "-", "-");
+    const missed = runs.length < 5 ? `; ${5 - runs.length} without the sign` : "";
+    for (const [what, key, goal] of [["navigation", "ms", null], ["the page's arrival", "afterPage", 300]]) {
+      const times = runs.map((r) => r[key]);
+      const m = times.length ? median(times) : null;
+      row(`web start: ${what} to the loading sign (median of 5, Slow 3G: 400 ms, 400 kbit/s)`,
+          m === null ? "no sign" : `${m.toFixed(0)} ms`, "-", "-",
+          `runs ${times.map((t) => t.toFixed(0)).join(", ")} ms${missed}`,
+          goal ? `< ${goal} ms` : "-", goal ? (m !== null && m < goal ? "yes" : "NO") : "-");
+    }
   }
 
   // --- CPU ------------------------------------------------------------------

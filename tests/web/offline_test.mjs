@@ -146,13 +146,13 @@ describe("without the network", () => {
         await waitForScreen(page, menu, "FLiNTAPP's menu, first build");
         const [first] = await workerReady(page);
 
-        // The next build changes the style sheet, and lists the site as the
-        // build does; the compressed copies of what changed go (they are of
-        // the old files, and the server would send them).
-        appendFileSync(join(copy, "page.css"), "\n/* the second build */\n");
+        // The next build changes the page's script, and lists the site as
+        // the build does; the compressed copies of what changed go (they are
+        // of the old files, and the server would send them).
+        appendFileSync(join(copy, "program.js"), "\n// the second build\n");
         execFileSync("cmake", [`-DSITE=${copy}`, `-DWORKER=${join(repo, "web", "page", "sw.js")}`, "-P",
                                join(repo, "web", "site_list.cmake")]);
-        for (const name of ["page.css", "sw.js", "files.json"]) {
+        for (const name of ["program.js", "sw.js", "files.json"]) {
           for (const packed of [".gz", ".br"]) rmSync(join(copy, name + packed), { force: true });
         }
         const version = JSON.parse(readFileSync(join(copy, "files.json"), "utf8")).version;
@@ -168,8 +168,8 @@ describe("without the network", () => {
         await cut(page);
         await page.reload();
         await waitForScreen(page, menu, "FLiNTAPP's menu, offline");
-        const css = await page.evaluate(() => fetch("page.css").then((r) => r.text()));
-        assert.match(css, /the second build/, "the new style sheet, from the kept site");
+        const script = await page.evaluate(() => fetch("program.js").then((r) => r.text()));
+        assert.match(script, /the second build/, "the new script, from the kept site");
       });
     } finally {
       rmSync(copy, { recursive: true, force: true });
@@ -212,12 +212,16 @@ describe("loading", () => {
       assert.equal(sign.screen, "0", "the text screen is not seen under the sign");
       assert.ok(Math.abs(sign.box.width / sign.box.height - 9 / 5) < 0.01,
                 `the sign is 9:5: ${sign.box.width} x ${sign.box.height}`);
+      // The figure, for the record (a benchmark's, not a test's): Slow 3G
+      // holds the page's body back by its latency, so it is counted from
+      // the page's arrival and from the navigation.
       const painted = await page.evaluate(() => {
         const navigation = performance.getEntriesByType("navigation")[0];
         const paint = performance.getEntriesByName("first-contentful-paint")[0];
-        return paint ? Math.round(paint.startTime - navigation.responseStart) : null;
+        return paint && [paint.startTime - navigation.responseEnd, paint.startTime].map(Math.round);
       });
-      console.log(`the loading sign was painted ${painted} ms after the page's first byte (Slow 3G)`);
+      console.log(`the loading sign was painted ${painted?.[0]} ms after the page was in, ` +
+                  `${painted?.[1]} ms after the navigation (Slow 3G)`);
 
       // Half of it in: the count and the bar say so.
       code.send(wasm.length >> 1);

@@ -658,6 +658,20 @@ class ArrivingFiles {
 
 // --- starting a program ------------------------------------------------
 
+// Puts in the terminal's style sheet, which the page's head fetched without
+// letting the first paint wait for it; resolves once it applies. It goes
+// before the page's own style, which is written to win over it.
+function terminalStyle() {
+  return new Promise((resolve, reject) => {
+    const link = document.createElement("link");
+    link.rel = "stylesheet";
+    link.href = "xterm/xterm.css";
+    link.onload = resolve;
+    link.onerror = () => reject(new Error("xterm/xterm.css could not be fetched"));
+    document.head.insertBefore(link, document.head.querySelector("style, link[rel=stylesheet]"));
+  });
+}
+
 async function run(name) {
   const program = PROGRAMS[name];
   document.title = program.title;
@@ -665,8 +679,9 @@ async function run(name) {
   $("machine").hidden = false;
   const pictures = new ArrivingFiles(program.pictures);
   const start = import(program.module);
-  // The terminal measures its cells from the font: the font comes first.
-  await document.fonts.load('16px "Px IBM VGA9"');
+  // The terminal measures its cells from the font: the font and the
+  // terminal's style sheet come first.
+  await Promise.all([document.fonts.load('16px "Px IBM VGA9"'), terminalStyle()]);
   const term = openTextScreen();
   const spoken = new SpokenScreen(term, $("spoken-screen"), $("spoken-news"));
   loading.watch(term);
