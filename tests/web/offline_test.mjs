@@ -178,7 +178,7 @@ describe("without the network", () => {
 });
 
 describe("loading", () => {
-  // Slow 3G as the brief for this page counts it: 400 ms, 400 kbit/s each way.
+  // Slow 3G as browsers' tools name it: 400 ms, 400 kbit/s each way.
   const slow = { download: 400_000 / 8, upload: 400_000 / 8, latency: 400 };
 
   test("on a slow network the sign shows, counts the code's bytes, and gives way to the title screen", async () => {
