@@ -15,7 +15,7 @@ import { appendFileSync, existsSync, readFileSync, readdirSync, statSync } from 
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { findChromium, launch, loadPuppeteer, serve, waitForScreen } from "../tests/web/browser.mjs";
+import { findChromium, launch, loadPuppeteer, serve, showsMenu, waitForScreen } from "../tests/web/browser.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const arg = (name, fallback) =>
@@ -277,7 +277,7 @@ try {
 
   const flintapp = await browser.newPage();
   await flintapp.goto(`${server.url}?run=flintapp`);
-  await waitForScreen(flintapp, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
+  await waitForScreen(flintapp, showsMenu, "the menu");
   await pause(1500);
   const webIdle = await browserShare();
   const taskBefore = (await flintapp.metrics()).TaskDuration;

@@ -223,3 +223,32 @@ export async function typeAnswer(page, answer) {
   if (text) await page.keyboard.type(text);
   if (answer.endsWith("\r")) await page.keyboard.press("Enter");
 }
+
+// FLiNTAPP's menu is on the screen: its last entry is there.
+export const showsMenu = (rows) => rows.some((l) => l.includes("Exit to DOS"));
+
+// FLiNTAPP from its menu into the artist's form: Enter on the highlighted
+// first entry, and a key past the introduction.
+export async function toArtistForm(page) {
+  await page.keyboard.press("Enter");
+  await waitForScreen(page, (r) => r.some((l) => l.includes("Thank you for showing an interest")),
+                      "the artist introduction");
+  await page.keyboard.press("Space");
+  await waitForScreen(page, (r) => textAt(r, 29, 1, 24) === "FLiNT Artist Application", "the artist form");
+}
+
+// Closes a tab whose questionnaire is open, agreeing to leave it.
+export async function closeLeavingWork(page) {
+  page.removeAllListeners("dialog");
+  page.on("dialog", (d) => d.accept());
+  await page.close({ runBeforeUnload: true });
+}
+
+// An element's box in CSS pixels, and whether a box lies whole in the window.
+export const rectOf = (page, selector) =>
+  page.$eval(selector, (e) => {
+    const r = e.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+export const inside = (r, view) =>
+  r.x >= 0 && r.y >= 0 && r.x + r.width <= view.width + 0.01 && r.y + r.height <= view.height + 0.01;

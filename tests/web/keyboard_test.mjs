@@ -6,7 +6,16 @@
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { browserSuite, textAt, toDialogueEnd, waitForScreen, waitInPage } from "./browser.mjs";
+import {
+  browserSuite,
+  inside,
+  rectOf,
+  showsMenu,
+  textAt,
+  toDialogueEnd,
+  waitForScreen,
+  waitInPage,
+} from "./browser.mjs";
 
 const suite = browserSuite();
 
@@ -16,15 +25,6 @@ const recordScrolls = (page) =>
     window.scrolls = [];
     addEventListener("scroll", () => window.scrolls.push(scrollY));
   });
-
-const rectOf = (page, selector) =>
-  page.$eval(selector, (e) => {
-    const r = e.getBoundingClientRect();
-    return { x: r.x, y: r.y, width: r.width, height: r.height };
-  });
-
-const inside = (r, view) =>
-  r.x >= 0 && r.y >= 0 && r.x + r.width <= view.width + 0.01 && r.y + r.height <= view.height + 0.01;
 
 // What has the focus: its id, or its tag and the nearest id around it.
 const focused = (page) =>
@@ -75,7 +75,7 @@ describe("the keyboard alone", () => {
   test("FLiNTAPP: Tab reaches the program, F6 hands the keys to the page, Tab goes on to the footer, a click gives them back", async () => {
     const { page, problems } = await suite.open("flintapp");
     try {
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
+      await waitForScreen(page, showsMenu, "the menu");
       assert.equal(await focused(page), "textarea in #text-screen", "the program has the keys at first");
       const ring = () => page.$eval("#screen", (s) => getComputedStyle(s).outlineColor);
       assert.equal(await ring(), "rgb(85, 255, 255)", "the screen shows its focus ring");

@@ -11,7 +11,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { SKIP, browserSuite, waitForScreen } from "./browser.mjs";
+import { SKIP, browserSuite, showsMenu, waitForScreen } from "./browser.mjs";
 
 function findNginx() {
   for (const path of [process.env.NGINX, "/usr/sbin/nginx"]) if (path && existsSync(path)) return path;
@@ -143,15 +143,14 @@ describe("under nginx, in a sub-path", () => {
       const page = await context.newPage();
       await page.bringToFront();
       await page.goto(`${base}?run=flintapp`);
-      const menu = (rows) => rows.some((l) => l.includes("Exit to DOS"));
-      await waitForScreen(page, menu, "FLiNTAPP's menu");
+      await waitForScreen(page, showsMenu, "FLiNTAPP's menu");
       const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
       assert.equal(scope, base);
       await stopNginx();
       await page.setOfflineMode(true);
       const again = await page.reload();
       assert.ok(again.fromServiceWorker(), "the page came from the worker");
-      await waitForScreen(page, menu, "FLiNTAPP's menu, offline");
+      await waitForScreen(page, showsMenu, "FLiNTAPP's menu, offline");
     } finally {
       await context.close();
     }

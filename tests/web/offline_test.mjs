@@ -16,13 +16,11 @@ import { tmpdir } from "node:os";
 import { extname, join } from "node:path";
 import { describe, test } from "node:test";
 
-import { browserSuite, pollUntil, serve, toDialogueEnd, waitForScreen, waitInPage } from "./browser.mjs";
+import { browserSuite, pollUntil, serve, showsMenu, toDialogueEnd, waitForScreen, waitInPage } from "./browser.mjs";
 import { composeFrame, decodePcx, findFigure } from "./pcx.mjs";
 
 const suite = browserSuite();
 const { repo, site } = suite;
-
-const menu = (rows) => rows.some((l) => l.includes("Exit to DOS"));
 
 // A page in a browser context of its own, on a server of its own; `body`
 // runs with both and a way to cut the network; everything is closed after.
@@ -109,13 +107,13 @@ describe("without the network", () => {
     const b0 = composeFrame(decodePcx(readFileSync(join(site, "res", "b0.res"))), sheet);
     await withOwnOrigin(site, async ({ page, url, cut, problems }) => {
       await page.goto(`${url}?run=flintapp`);
-      await waitForScreen(page, menu, "FLiNTAPP's menu, online");
+      await waitForScreen(page, showsMenu, "FLiNTAPP's menu, online");
       assert.equal((await workerReady(page)).length, 1, "one cache for the site");
       await cut(page);
 
       const again = await page.reload();
       assert.ok(again.fromServiceWorker(), "the page came from the worker");
-      await waitForScreen(page, menu, "FLiNTAPP's menu, offline");
+      await waitForScreen(page, showsMenu, "FLiNTAPP's menu, offline");
 
       await page.goto(`${url}?run=stroller2`);
       await toDialogueEnd(page, "1");
@@ -143,7 +141,7 @@ describe("without the network", () => {
       cpSync(site, copy, { recursive: true });
       await withOwnOrigin(copy, async ({ page, url, cut }) => {
         await page.goto(`${url}?run=flintapp`);
-        await waitForScreen(page, menu, "FLiNTAPP's menu, first build");
+        await waitForScreen(page, showsMenu, "FLiNTAPP's menu, first build");
         const [first] = await workerReady(page);
 
         // The next build changes the page's script, and lists the site as
@@ -161,13 +159,13 @@ describe("without the network", () => {
         // The next visit finds the new worker, which takes over with its
         // own cache; the old cache goes.
         await page.reload();
-        await waitForScreen(page, menu, "FLiNTAPP's menu, second build");
+        await waitForScreen(page, showsMenu, "FLiNTAPP's menu, second build");
         await pollUntil(() => workerReady(page), (names) => names.length === 1 && names[0].endsWith(version),
                         (names) => `the kept site never became version ${version}; the caches: ${names.join(", ")}`);
 
         await cut(page);
         await page.reload();
-        await waitForScreen(page, menu, "FLiNTAPP's menu, offline");
+        await waitForScreen(page, showsMenu, "FLiNTAPP's menu, offline");
         const script = await page.evaluate(() => fetch("program.js").then((r) => r.text()));
         assert.match(script, /the second build/, "the new script, from the kept site");
       });
@@ -245,7 +243,7 @@ describe("loading", () => {
       assert.ok(Math.abs(after.box.left - sign.box.left) < 1 && Math.abs(after.box.top - sign.box.top) < 1,
                 `the screen at (${after.box.left}, ${after.box.top}), the sign was at (${sign.box.left}, ${
                   sign.box.top})`);
-      await waitForScreen(page, menu, "FLiNTAPP's menu", 60000);
+      await waitForScreen(page, showsMenu, "FLiNTAPP's menu", 60000);
       assert.deepEqual(problems, []);
     }, code.server);
   });

@@ -17,7 +17,12 @@ import { describe, test } from "node:test";
 
 import {
   browserSuite,
+  closeLeavingWork,
+  inside,
   pollUntil,
+  rectOf,
+  showsMenu,
+  toArtistForm,
   screenRows,
   textAt,
   toDialogueEnd,
@@ -98,7 +103,7 @@ describe("FLiNTAPP", () => {
         [...document.fonts].filter((f) => f.family.replace(/"/g, "") === "Px IBM VGA9").map((f) => f.status));
       assert.deepEqual(font, ["loaded"], "the text screen's font was loaded");
       // The menu, its first entry highlighted.
-      let rows = await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
+      let rows = await waitForScreen(page, showsMenu, "the menu");
       const entryRow = (rows, text) => rows.findIndex((l) => l.includes(text)) + 1;
       const artist = entryRow(rows, "Apply as a FLiNT Artist");
       const site = entryRow(rows, "Apply as a FLiNT SiTE");
@@ -112,12 +117,7 @@ describe("FLiNTAPP", () => {
       await waitForHighlight(page, artist, "Apply");
       await waitForHighlight(page, site, "Apply", false);
 
-      await page.keyboard.press("Enter");
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Thank you for showing an interest")),
-                          "the artist introduction");
-      await page.keyboard.press("Space");
-      await waitForScreen(page, (r) => textAt(r, 29, 1, 24) === "FLiNT Artist Application",
-                          "the artist form");
+      await toArtistForm(page);
       for (const a of ARTIST_FULL.slice(0, FIRST_PAGE)) await typeAnswer(page, a);
       await waitForScreen(page, (r) => textAt(r, 26, 1, 30) === "FLiNT Artist Application pg. 2",
                           "the second page");
@@ -139,7 +139,7 @@ describe("FLiNTAPP", () => {
       assert.equal(shown.length, 1, "one file offered once");
       assert.ok(!shown[0].includes("Exit to DOS"), `offered before the menu is back; the screen then:\n${shown[0]}`);
 
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu again");
+      await waitForScreen(page, showsMenu, "the menu again");
       await page.keyboard.press("Escape");
       await waitForScreen(page, (r) => r.some((l) => l.includes("Greets N' Stuff: (Had to do it!)")),
                           "the farewell");
@@ -154,7 +154,7 @@ describe("FLiNTAPP", () => {
   test("waiting in the menu leaves the page's main thread idle", async () => {
     const { page } = await open("flintapp");
     try {
-      const rows = await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
+      const rows = await waitForScreen(page, showsMenu, "the menu");
       // The last entry fades in, then the first is highlighted and the menu
       // waits for a key.
       await waitForHighlight(page, rows.findIndex((l) => l.includes("Apply as a FLiNT Artist")) + 1, "Apply");
@@ -487,7 +487,7 @@ describe("the site and its server", () => {
       if (u.origin === new URL(suite.server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
     };
     for (const [program, ready] of [
-      ["flintapp", (r) => r.some((l) => l.includes("Exit to DOS"))],
+      ["flintapp", showsMenu],
       ["stroller2", (r) => textAt(r, 20, 10, 29) === "Type number for input device:"],
     ]) {
       const page = await suite.browser.newPage();
@@ -633,13 +633,6 @@ describe("fitting the window", () => {
     // 720 device pixels are not there at 1 and 1.25: small but whole.
     { width: 390, height: 844, crisp: [2] },
   ];
-  const inside = (r, view) =>
-    r.x >= 0 && r.y >= 0 && r.x + r.width <= view.width + 0.01 && r.y + r.height <= view.height + 0.01;
-  const rectOf = (page, selector) =>
-    page.$eval(selector, (e) => {
-      const r = e.getBoundingClientRect();
-      return { x: r.x, y: r.y, width: r.width, height: r.height };
-    });
 
   for (const view of VIEWPORTS) {
     for (const scale of [1, 1.25, 2]) {
@@ -647,7 +640,7 @@ describe("fitting the window", () => {
         const { page, problems } = await open("flintapp", (p) =>
           p.setViewport({ width: view.width, height: view.height, deviceScaleFactor: scale }));
         try {
-          await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu", 30000);
+          await waitForScreen(page, showsMenu, "the menu", 30000);
           const r = await rectOf(page, "#text-screen .xterm-screen");
           assert.ok(inside(r, view), `the text screen ${JSON.stringify(r)} is inside the window`);
           assert.ok(r.width > view.width / 2, "and fills it across");
@@ -707,14 +700,10 @@ describe("on a modern phone", () => {
       const { page, problems } = await open("flintapp", (p) => p.setViewport(view));
       const wide = (r) => r.width >= 0.9 * view.width && r.x >= 0 && r.x + r.width <= view.width + 0.01;
       try {
-        await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu", 30000);
+        await waitForScreen(page, showsMenu, "the menu", 30000);
         const screen = await page.$eval("#text-screen .xterm-screen", (e) => e.getBoundingClientRect().toJSON());
         assert.ok(wide(screen), `the text screen ${JSON.stringify(screen)} spans 90% of the width`);
-        await page.keyboard.press("Enter");
-        await waitForScreen(page, (r) => r.some((l) => l.includes("Thank you for showing an interest")),
-                            "the artist introduction");
-        await page.keyboard.press("Space");
-        await waitForScreen(page, (r) => textAt(r, 29, 1, 24) === "FLiNT Artist Application", "the form");
+        await toArtistForm(page);
         await page.keyboard.type("Zex");
         await waitForScreen(page, (r) => r.some((l) => l.includes("Zex")), "the typo");
         await page.tap('#touch-keys button[aria-label="Backspace"]');
@@ -722,9 +711,7 @@ describe("on a modern phone", () => {
         await waitForScreen(page, (r) => r.some((l) => l.includes("Zed Crane")), "the corrected name");
         assert.deepEqual(problems, []);
       } finally {
-        page.removeAllListeners("dialog");
-        page.on("dialog", (d) => d.accept());
-        await page.close({ runBeforeUnload: true });
+        await closeLeavingWork(page);
       }
 
       const walk = await open("stroller2", (p) => p.setViewport(view));
@@ -767,12 +754,8 @@ describe("starting and keeping work", () => {
   test("leaving during a questionnaire asks first; a click on the heading gives the keys back", async () => {
     const { page, problems } = await open("flintapp");
     try {
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Exit to DOS")), "the menu");
-      await page.keyboard.press("Enter");
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Thank you for showing an interest")),
-                          "the artist introduction");
-      await page.keyboard.press("Space");
-      await waitForScreen(page, (r) => textAt(r, 29, 1, 24) === "FLiNT Artist Application", "the form");
+      await waitForScreen(page, showsMenu, "the menu");
+      await toArtistForm(page);
       await page.keyboard.type("Zed");
       await waitForScreen(page, (r) => r.some((l) => l.includes("Zed")), "the typed name");
 
@@ -796,9 +779,7 @@ describe("starting and keeping work", () => {
       await waitForScreen(page, (r) => r.some((l) => l.includes("Zed Crane")), "the rest of the name");
       assert.deepEqual(problems, []);
     } finally {
-      page.removeAllListeners("dialog");
-      page.on("dialog", (d) => d.accept());
-      await page.close({ runBeforeUnload: true });
+      await closeLeavingWork(page);
     }
   });
 

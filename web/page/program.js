@@ -391,6 +391,9 @@ class Picture {
 
 // --- fitting the screen to the window ----------------------------------
 
+// Device pixels per CSS pixel above which the screen fills its room.
+const FINE_PIXELS = 2;
+
 // The text screen takes the largest whole number of device pixels per font
 // pixel that fits the room below the heading: each of the font's pixels is
 // then a square of device pixels, and block characters meet without seams
@@ -404,9 +407,6 @@ class Picture {
 // pixels are too small to see there, and a third of the width left empty
 // is not. The picture takes the text screen's place at the same width, 4:3
 // as on the PC's monitor, or smaller where the room is not tall enough.
-// Device pixels per CSS pixel above which the screen fills its room.
-const FINE_PIXELS = 2;
-
 function fitScreens(term) {
   const dpr = window.devicePixelRatio || 1;
   const screen = $("screen");
