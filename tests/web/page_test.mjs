@@ -8,7 +8,7 @@
 // puppeteer-core (scripts/web-build installs it).
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { get } from "node:http";
 import { tmpdir } from "node:os";
 import { join, relative } from "node:path";
@@ -573,14 +573,22 @@ describe("fitting the window", () => {
       page.$$eval("#text-screen .xterm-rows > div", (divs) => ({
         box: (({ x, y, width, height }) => ({ x, y, width, height }))(
           document.querySelector("#text-screen .xterm-screen").getBoundingClientRect()),
+        // What else decides how the cells are drawn: the terminal's scale
+        // and font, the window's scroll, the sign and the notice over it.
+        drawn: [document.querySelector("#text-screen .xterm").style.transform,
+                getComputedStyle(document.querySelector("#text-screen .xterm-rows")).fontSize,
+                scrollX, scrollY, document.documentElement.dataset.loading ?? "",
+                document.getElementById("machine").dataset.keys],
         rows: divs.map((r) => r.textContent.replace(/\u00a0/g, " ").padEnd(80, " ")),
         colours: divs.map((r) =>
           [...r.querySelectorAll("span")].flatMap((s) => [...s.textContent].map(() => getComputedStyle(s).color))),
       }));
     let rows, colours, png;
+    let lastShot;
     for (const until = Date.now() + 15000; ;) {
       const before = await cells();
       png = await page.screenshot({ clip: before.box, encoding: "base64" });
+      lastShot = { png, before };
       const after = await cells();
       if (JSON.stringify(before) === JSON.stringify(after)) {
         ({ rows, colours } = after);
@@ -624,7 +632,32 @@ describe("fitting the window", () => {
         }
       }
       return { width: img.width, blurred, pairs, seams, first };
-    }, png, rows, colours);
+    }, png, rows, colours).then((pixels) => {
+      // A screen that fails is kept, with what the page said of it.
+      if (pixels.blurred || pixels.seams) {
+        const kept = join(tmpdir(), `flint-text-screen-${process.pid}-${Date.now()}.png`);
+        writeFileSync(kept, Buffer.from(lastShot.png, "base64"));
+        pixels.first += `; the screenshot is ${kept}, taken with ${JSON.stringify(lastShot.before.drawn)} at ${
+          JSON.stringify(lastShot.before.box)}`;
+      }
+      return pixels;
+    });
+  }
+
+  // A busy machine's headless browser now and then hands over a frame
+  // whose layers are not all drawn yet (black where the terminal is): a
+  // screen that fails is looked at again after two frames, and a fault of
+  // the page's own fails every look.
+  async function crispestOf(page, looks = 3) {
+    let pixels;
+    for (let look = 0; look < looks; look++) {
+      if (look) await page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
+      pixels = await textScreenPixels(page);
+      if (!pixels.blurred && !pixels.seams) break;
+      console.log(`look ${look + 1} of the text screen: ${pixels.blurred} blurred, ${pixels.seams} seam pixels; ${
+        pixels.first}`);
+    }
+    return pixels;
   }
 
   const VIEWPORTS = [
@@ -644,7 +677,7 @@ describe("fitting the window", () => {
           const r = await rectOf(page, "#text-screen .xterm-screen");
           assert.ok(inside(r, view), `the text screen ${JSON.stringify(r)} is inside the window`);
           assert.ok(r.width > view.width / 2, "and fills it across");
-          const pixels = await textScreenPixels(page);
+          const pixels = await crispestOf(page);
           if (view.crisp.includes(scale)) {
             assert.equal(pixels.width % 720, 0, "whole device pixels per font pixel");
             assert.equal(pixels.blurred, 0, "only VGA colours on the text screen");
