@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "escapes.h"
+#include "console/escapes.h"
 
 namespace console {
 

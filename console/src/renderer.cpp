@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
-#include "escapes.h"
+#include "console/escapes.h"
 
 namespace console {
 
@@ -33,7 +33,7 @@ constexpr std::array<uint8_t, 32> CONTROL_STAND_INS = {
 constexpr uint8_t DEL_STAND_IN = '^';  // ⌂
 constexpr uint8_t FULL_BLOCK = 0xDB;
 
-// The sequences sent are named in escapes.h. A CP437 terminal is spoken to
+// The sequences sent are named in console/escapes.h. A CP437 terminal is spoken to
 // in the subset that ANSI.SYS, BBS clients and the art scene's renderers all
 // share: CUP, the four relative moves, EL, SGR (0, 1, 30-37, 40-47) and
 // showing and hiding the cursor. The rest (BSU/ESU, 90-97, 38;2/48;2) is for

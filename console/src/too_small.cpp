@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "console/screen.h"
-#include "escapes.h"
+#include "console/escapes.h"
 
 namespace console {
 

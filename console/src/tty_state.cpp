@@ -16,7 +16,7 @@
 #include "console/door/telnet.h"
 #include "console/process.h"
 #include "console/tty_terminal.h"
-#include "escapes.h"
+#include "console/escapes.h"
 
 namespace console {
 

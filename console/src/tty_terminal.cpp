@@ -27,7 +27,7 @@
 #include "console/renderer.h"
 #include "console/terminal_environment.h"
 #include "console/too_small.h"
-#include "escapes.h"
+#include "console/escapes.h"
 #include "terminfo.h"
 #include "tty_state.h"
 
