@@ -14,9 +14,9 @@
 #include <ctime>
 
 #include "console/door/telnet.h"
+#include "console/escapes.h"
 #include "console/process.h"
 #include "console/tty_terminal.h"
-#include "console/escapes.h"
 
 namespace console {
 

@@ -23,11 +23,11 @@
 
 #include "console/colour_probe.h"
 #include "console/door/telnet.h"
+#include "console/escapes.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
 #include "console/terminal_environment.h"
 #include "console/too_small.h"
-#include "console/escapes.h"
 #include "terminfo.h"
 #include "tty_state.h"
 
