@@ -122,6 +122,10 @@ struct SdlHost::Impl {
     bool colours_stale = true;
     bool redraw_all = true;  // the whole surface, bars included, on the next present
 
+    // The keyboard's, the mouse's and the stick's side of SDL, opened once
+    // SDL is up and closed before it goes.
+    sdl_input::Devices devices;
+
     ShortcutKeys shortcuts;
     Pace pace;
     // The user let go of the mouse pointer with Ctrl+F10.
@@ -321,10 +325,10 @@ void SdlHost::Impl::toggle_mouse_hold() {
         mouse_released = false;
         m.mouse.read_by_program = true;  // it was, when the user let go
         SDL_ShowCursor(SDL_DISABLE);     // as the input side left it
-        sdl_input::set_mouse_captured(true);
+        sdl_input::set_mouse_captured(devices, true);
     } else if (mouse_held()) {
         mouse_released = true;
-        sdl_input::set_mouse_captured(false);
+        sdl_input::set_mouse_captured(devices, false);
         keep_mouse_released();
         // The desktop's pointer shows again, over the window too.
         SDL_ShowCursor(SDL_ENABLE);
@@ -388,7 +392,7 @@ void SdlHost::Impl::dispatch(const SDL_Event& e) {
             return;
         keep_mouse_released();
     }
-    if (sdl_input::handle_event(e, machine())) return;
+    if (sdl_input::handle_event(devices, e, machine())) return;
     switch (e.type) {
         case SDL_QUIT:
             quit = true;
@@ -426,13 +430,13 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
             impl_->error = "cannot reach a window system (no X11 or Wayland display)";
         }
     }
-    if (impl_->sdl_up) sdl_input::open_devices(machine());
+    if (impl_->sdl_up) sdl_input::open_devices(impl_->devices, machine());
 }
 
 SdlHost::~SdlHost() {
     impl_->close_window();
     if (impl_->sdl_up) {
-        sdl_input::close_devices();
+        sdl_input::close_devices(impl_->devices);
         SDL_Quit();
     }
 }
@@ -458,7 +462,7 @@ void SdlHost::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) impl_->dispatch(e);
     impl_->keep_mouse_released();
-    sdl_input::update_game_port(machine());
+    sdl_input::update_game_port(impl_->devices, machine());
     impl_->update_title();
 }
 
