@@ -137,6 +137,9 @@ struct SdlHost::Impl {
     bool open_window();
     void close_window();
     void show();
+    SDL_Surface* current_surface();
+    void map_colours(const SDL_Surface* surface);
+    void draw_band(SDL_Surface* surface, int first, int last);
     void draw_rows(SDL_Surface* surface, int first, int last);
     void draw_bars(SDL_Surface* surface);
     void dispatch(const SDL_Event& e);
@@ -227,24 +230,15 @@ void SdlHost::Impl::draw_bars(SDL_Surface* surface) {
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
 }
 
-void SdlHost::Impl::show() {
-    if (!window) return;
-    Machine& m = machine();
-    if (m.dac_changed) {
-        // Every pixel may look different now.
-        colours_stale = true;
-        redraw_all = true;
-    }
-    int first = m.dirty_first_row;
-    int last = m.dirty_last_row;
-    m.clear_dirty();
-    if (!redraw_all && first > last) return;
+// The window's surface as it is now, its mapping fitted to it; null when
+// there is none to draw into yet.
+SDL_Surface* SdlHost::Impl::current_surface() {
     // Asked for every time: a resize leaves the old surface invalid, and SDL
     // makes a new one of the new size here.
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) {
         redraw_all = true;  // try again at the next present
-        return;
+        return nullptr;
     }
     // A new surface starts out blank.
     if (surface != surface_drawn) redraw_all = true;
@@ -255,18 +249,23 @@ void SdlHost::Impl::show() {
         colours_stale = true;
         redraw_all = true;
     }
-    if (colours_stale) {
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            const DacEntry& d = m.dac[i];
-            colours[i] =
-                SDL_MapRGB(surface->format, dac_to_8bit(d.r), dac_to_8bit(d.g), dac_to_8bit(d.b));
-        }
-        colours_stale = false;
+    return surface;
+}
+
+// The DAC's 256 colours in the surface's pixel format.
+void SdlHost::Impl::map_colours(const SDL_Surface* surface) {
+    const Machine& m = machine();
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const DacEntry& d = m.dac[i];
+        colours[i] =
+            SDL_MapRGB(surface->format, dac_to_8bit(d.r), dac_to_8bit(d.g), dac_to_8bit(d.b));
     }
-    if (redraw_all) {
-        first = 0;
-        last = VGA_HEIGHT - 1;
-    }
+    colours_stale = false;
+}
+
+// Draws source rows first..last (and the bars, when all is redrawn) and
+// sends what changed to the window system.
+void SdlHost::Impl::draw_band(SDL_Surface* surface, int first, int last) {
     const PictureRect& p = scaling.picture;
     const int from = scaling.first_row[static_cast<std::size_t>(first)];
     const int to = scaling.first_row[static_cast<std::size_t>(last + 1)];
@@ -283,6 +282,28 @@ void SdlHost::Impl::show() {
     const bool sent = redraw_all ? SDL_UpdateWindowSurface(window) == 0
                                  : SDL_UpdateWindowSurfaceRects(window, &band, 1) == 0;
     redraw_all = !sent;
+}
+
+void SdlHost::Impl::show() {
+    if (!window) return;
+    Machine& m = machine();
+    if (m.dac_changed) {
+        // Every pixel may look different now.
+        colours_stale = true;
+        redraw_all = true;
+    }
+    int first = m.dirty_first_row;
+    int last = m.dirty_last_row;
+    m.clear_dirty();
+    if (!redraw_all && first > last) return;
+    SDL_Surface* surface = current_surface();
+    if (!surface) return;
+    if (colours_stale) map_colours(surface);
+    if (redraw_all) {
+        first = 0;
+        last = VGA_HEIGHT - 1;
+    }
+    draw_band(surface, first, last);
 }
 
 bool SdlHost::Impl::mouse_held() const {
