@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "stroller2/pc/sdl/png_file.h"
 #include "stroller2/pcx.h"
+#include "stroller2/png/png_file.h"
 
 namespace {
 
@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
         const std::string path =
             std::string(argv[2]) + "/stroller2-" + std::to_string(size) + ".png";
         std::string error;
-        if (!pc::write_png_file(path, size, size, rgba.data(), error)) {
+        const png::Picture picture{
+            .width = size, .height = size, .layout = png::Layout::Rgba, .pixels = rgba.data()};
+        if (!png::write_file(path, picture, error)) {
             std::fprintf(stderr, "make_icons: cannot write %s: %s\n", path.c_str(), error.c_str());
             return 1;
         }

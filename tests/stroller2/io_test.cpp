@@ -35,6 +35,7 @@ class Io : public ::testing::Test {
     pc::Machine& m() { return pc::machine(); }
     StillHost host;
     std::optional<pc::Attachment> attached_;
+    pc::sdl_input::Devices devices;  // the SDL input side's, as the SDL host holds them
 };
 
 // --- game port -------------------------------------------------------------
@@ -204,7 +205,7 @@ SDL_Event key_down(SDL_Scancode where, uint16_t mod, bool repeat = false) {
 
 TEST_P(SdlKeys, APressBecomesThePcKeyWord) {
     const SdlKeyCase& c = GetParam();
-    EXPECT_TRUE(pc::sdl_input::handle_event(key_down(c.where, c.mod), m()));
+    EXPECT_TRUE(pc::sdl_input::handle_event(devices, key_down(c.where, c.mod), m()));
     ASSERT_EQ(m().keyboard.size(), 1u);
     EXPECT_EQ(m().keyboard.front(), c.word);
 }
@@ -256,12 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Io, DesktopRepeatTypesTheKeyAgainAndReleaseTypesNothing) {
-    pc::sdl_input::handle_event(key_down(SDL_SCANCODE_RIGHT, 0), m());
-    pc::sdl_input::handle_event(key_down(SDL_SCANCODE_RIGHT, 0, true), m());
+    pc::sdl_input::handle_event(devices, key_down(SDL_SCANCODE_RIGHT, 0), m());
+    pc::sdl_input::handle_event(devices, key_down(SDL_SCANCODE_RIGHT, 0, true), m());
     SDL_Event up{};
     up.type = SDL_KEYUP;
     up.key.keysym.scancode = SDL_SCANCODE_RIGHT;
-    pc::sdl_input::handle_event(up, m());
+    pc::sdl_input::handle_event(devices, up, m());
     EXPECT_EQ(m().keyboard, (std::deque<uint16_t>{0x4D00, 0x4D00}));
 }
 
@@ -271,7 +272,7 @@ TEST_F(Io, AltWithTheKeypadTypesNoKey) {
     for (SDL_Scancode where : {SDL_SCANCODE_KP_8, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_5,
                                SDL_SCANCODE_KP_6, SDL_SCANCODE_KP_2})
         for (int mod : {int{KMOD_LALT}, KMOD_LALT | KMOD_NUM})
-            pc::sdl_input::handle_event(key_down(where, static_cast<uint16_t>(mod)), m());
+            pc::sdl_input::handle_event(devices, key_down(where, static_cast<uint16_t>(mod)), m());
     EXPECT_TRUE(m().keyboard.empty());
 }
 
@@ -289,10 +290,10 @@ class WalkKeys : public Io, public ::testing::WithParamInterface<ModifiedArrow> 
 
 TEST_P(WalkKeys, ModifiedArrowReplacesTheRepeatedArrow) {
     const ModifiedArrow& c = GetParam();
-    pc::sdl_input::handle_event(key_down(SDL_SCANCODE_KP_8, 0), m());  // Up, repeating
+    pc::sdl_input::handle_event(devices, key_down(SDL_SCANCODE_KP_8, 0), m());  // Up, repeating
     ASSERT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), stroller2::UP);
     ASSERT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), stroller2::UP);
-    pc::sdl_input::handle_event(key_down(c.where, c.mod), m());
+    pc::sdl_input::handle_event(devices, key_down(c.where, c.mod), m());
     for (int poll = 0; poll < 3; ++poll)
         EXPECT_EQ(stroller2::getevent(stroller2::KEYBOARD_EVENTS), c.event) << "poll " << poll;
 }
@@ -314,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Io, ShiftKeysAloneTypeNothing) {
-    pc::sdl_input::handle_event(key_down(SDL_SCANCODE_LSHIFT, 0), m());
-    pc::sdl_input::handle_event(key_down(SDL_SCANCODE_NUMLOCKCLEAR, 0), m());
+    pc::sdl_input::handle_event(devices, key_down(SDL_SCANCODE_LSHIFT, 0), m());
+    pc::sdl_input::handle_event(devices, key_down(SDL_SCANCODE_NUMLOCKCLEAR, 0), m());
     EXPECT_TRUE(m().keyboard.empty());
 }
 
@@ -325,19 +326,19 @@ TEST_F(Io, SdlMouseMotionAndButtonsReachTheDriver) {
     e.type = SDL_MOUSEMOTION;
     e.motion.xrel = 4;
     e.motion.yrel = -2;
-    pc::sdl_input::handle_event(e, m());
-    pc::sdl_input::handle_event(e, m());
+    pc::sdl_input::handle_event(devices, e, m());
+    pc::sdl_input::handle_event(devices, e, m());
     SDL_Event b{};
     b.type = SDL_MOUSEBUTTONDOWN;
     b.button.button = SDL_BUTTON_RIGHT;
-    pc::sdl_input::handle_event(b, m());
+    pc::sdl_input::handle_event(devices, b, m());
     int16_t x = 0, y = 0;
     stroller2::relpos(&x, &y);
     EXPECT_EQ(x, 8);
     EXPECT_EQ(y, -4);
     EXPECT_EQ(stroller2::readmbutton(), 2);
     b.type = SDL_MOUSEBUTTONUP;
-    pc::sdl_input::handle_event(b, m());
+    pc::sdl_input::handle_event(devices, b, m());
     EXPECT_EQ(stroller2::readmbutton(), 0);
 }
 
@@ -353,7 +354,7 @@ class SdlStick : public Io, public ::testing::WithParamInterface<SDL_JoystickTyp
         if (SDL_NumJoysticks() != 0) GTEST_SKIP() << "a real stick is plugged in";
     }
     void TearDown() override {
-        pc::sdl_input::close_devices();
+        pc::sdl_input::close_devices(devices);
         if (stick) SDL_JoystickClose(stick);
         if (index >= 0) SDL_JoystickDetachVirtual(index);
         SDL_Quit();
@@ -373,7 +374,7 @@ class SdlStick : public Io, public ::testing::WithParamInterface<SDL_JoystickTyp
         SDL_JoystickSetVirtualButton(stick, 0, button1 ? SDL_PRESSED : SDL_RELEASED);
         SDL_JoystickSetVirtualButton(stick, 1, button2 ? SDL_PRESSED : SDL_RELEASED);
         SDL_JoystickUpdate();
-        pc::sdl_input::update_game_port(m());
+        pc::sdl_input::update_game_port(devices, m());
     }
     int index = -1;
     SDL_Joystick* stick = nullptr;
@@ -381,7 +382,7 @@ class SdlStick : public Io, public ::testing::WithParamInterface<SDL_JoystickTyp
 
 TEST_P(SdlStick, ItsAxesAndButtonsAreTheGamePorts) {
     plug_in();
-    pc::sdl_input::open_devices(m());
+    pc::sdl_input::open_devices(devices, m());
     ASSERT_TRUE(m().game_port.connected);
     std::vector<uint16_t> counts;
     for (int16_t x : {-32768, -16384, 0, 16384, 32767}) {
@@ -408,7 +409,7 @@ TEST_P(SdlStick, ItsAxesAndButtonsAreTheGamePorts) {
 }
 
 TEST_P(SdlStick, OnePluggedInLaterIsTakenAndOnePulledOutIsGone) {
-    pc::sdl_input::open_devices(m());
+    pc::sdl_input::open_devices(devices, m());
     EXPECT_FALSE(m().game_port.connected);
     EXPECT_EQ(stroller2::readstick(stroller2::JOY_X), 0);
 
@@ -416,7 +417,7 @@ TEST_P(SdlStick, OnePluggedInLaterIsTakenAndOnePulledOutIsGone) {
     SDL_Event added{};
     added.type = SDL_JOYDEVICEADDED;
     added.jdevice.which = index;
-    EXPECT_TRUE(pc::sdl_input::handle_event(added, m()));
+    EXPECT_TRUE(pc::sdl_input::handle_event(devices, added, m()));
     set(0, 0, true, false);
     EXPECT_TRUE(m().game_port.connected);
     EXPECT_EQ(stroller2::readstick(stroller2::JOY_X), pc::GamePort::REST_READS + 1);
@@ -429,7 +430,7 @@ TEST_P(SdlStick, OnePluggedInLaterIsTakenAndOnePulledOutIsGone) {
     stick = nullptr;
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
     index = -1;
-    EXPECT_TRUE(pc::sdl_input::handle_event(removed, m()));
+    EXPECT_TRUE(pc::sdl_input::handle_event(devices, removed, m()));
     EXPECT_FALSE(m().game_port.connected);
     EXPECT_EQ(stroller2::readstick(stroller2::JOY_X), 0) << "no stick: the axis never ends";
     EXPECT_EQ(stroller2::readjbutton(stroller2::JBUTTON1), 0);

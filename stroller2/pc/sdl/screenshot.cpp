@@ -1,7 +1,5 @@
 #include "stroller2/pc/sdl/screenshot.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,40 +11,24 @@
 #include <vector>
 
 #include "stroller2/pc/picture_maths.h"
+#include "stroller2/png/png_file.h"
 
 namespace pc {
 
 namespace {
 
-// Room for the picture's PNG: 320 x 200 RGB even stored without compression
-// takes less than a quarter of this.
-constexpr std::size_t PNG_ROOM = std::size_t{1} << 20;
-
 // Writes the picture to a file just created for it; false with the reason.
 // It is encoded in memory first, so that a file that cannot be written is
 // told by the system's reason ("No space left on device") rather than the
 // encoder's.
-bool write_png(SDL_Surface* picture, std::FILE* file, std::string& error) {
-    std::vector<uint8_t> png(PNG_ROOM);
-    SDL_RWops* memory = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
-    if (!memory) {
+bool write_png(const png::Picture& picture, std::FILE* file, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!png::encode(picture, bytes, error)) {
         std::fclose(file);
-        error = SDL_GetError();
-        return false;
-    }
-    const bool encoded = IMG_SavePNG_RW(picture, memory, 0) == 0;
-    if (!encoded) error = IMG_GetError();
-    const Sint64 size = SDL_RWtell(memory);
-    SDL_RWclose(memory);
-    if (!encoded || size <= 0) {
-        std::fclose(file);
-        if (error.empty()) error = "the picture could not be encoded";
         return false;
     }
     int why = 0;
-    if (std::fwrite(png.data(), 1, static_cast<std::size_t>(size), file) !=
-        static_cast<std::size_t>(size))
-        why = errno;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) why = errno;
     // Closing flushes: a full disk may show only here.
     if (std::fclose(file) != 0 && why == 0) why = errno;
     if (why != 0) {
@@ -54,6 +36,18 @@ bool write_png(SDL_Surface* picture, std::FILE* file, std::string& error) {
         return false;
     }
     return true;
+}
+
+// The machine's picture seen through the DAC, 3 bytes a pixel.
+std::vector<uint8_t> shown_pixels(const Machine& m) {
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(VGA_WIDTH) * VGA_HEIGHT * 3);
+    for (std::size_t i = 0; i < m.vram.size(); ++i) {
+        const DacEntry& d = m.dac[m.vram[i]];
+        rgb[3 * i] = dac_to_8bit(d.r);
+        rgb[3 * i + 1] = dac_to_8bit(d.g);
+        rgb[3 * i + 2] = dac_to_8bit(d.b);
+    }
+    return rgb;
 }
 
 }  // namespace
@@ -79,22 +73,11 @@ std::string screenshot_folder(const char* xdg_pictures, const char* home,
 }
 
 std::string save_screenshot(const Machine& m, const std::string& folder, std::string& error) {
-    SDL_Surface* picture =
-        SDL_CreateRGBSurfaceWithFormat(0, VGA_WIDTH, VGA_HEIGHT, 24, SDL_PIXELFORMAT_RGB24);
-    if (!picture) {
-        error = SDL_GetError();
-        return {};
-    }
-    for (int y = 0; y < VGA_HEIGHT; ++y) {
-        auto* row = static_cast<uint8_t*>(picture->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * picture->pitch;
-        for (int x = 0; x < VGA_WIDTH; ++x) {
-            const DacEntry& d = m.dac[m.vram[static_cast<std::size_t>(y * VGA_WIDTH + x)]];
-            row[3 * x] = dac_to_8bit(d.r);
-            row[3 * x + 1] = dac_to_8bit(d.g);
-            row[3 * x + 2] = dac_to_8bit(d.b);
-        }
-    }
+    const std::vector<uint8_t> pixels = shown_pixels(m);
+    const png::Picture picture{.width = VGA_WIDTH,
+                               .height = VGA_HEIGHT,
+                               .layout = png::Layout::Rgb,
+                               .pixels = pixels.data()};
     std::string name;
     error.clear();
     for (int n = 0; n < SCREENSHOT_NAMES && name.empty() && error.empty(); ++n) {
@@ -117,7 +100,6 @@ std::string save_screenshot(const Machine& m, const std::string& folder, std::st
     if (name.empty() && error.empty())
         error =
             screenshot_name(0) + " to " + screenshot_name(SCREENSHOT_NAMES - 1) + " are all taken";
-    SDL_FreeSurface(picture);
     return name;
 }
 

@@ -3,21 +3,17 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <vector>
 
 #include "console/process.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/pace.h"
-#include "stroller2/pc/picture_maths.h"
 #include "stroller2/pc/sdl/screenshot.h"
 #include "stroller2/pc/sdl/sdl_input.h"
 #include "stroller2/pc/sdl/video_drivers.h"
+#include "stroller2/pc/sdl/window_picture.h"
 #include "stroller2/pc/sdl/x11_errors.h"
 #include "stroller2/pc/window_keys.h"
 #include "stroller2/pc/window_titles.h"
@@ -25,54 +21,6 @@
 namespace pc {
 
 namespace {
-
-// The picture's mapping for one window surface: its size and pixel format.
-struct Scaling : PictureMap {
-    int width = 0;
-    int height = 0;
-    uint32_t format = SDL_PIXELFORMAT_UNKNOWN;
-
-    void fit(int w, int h, uint32_t pixel_format) {
-        width = w;
-        height = h;
-        format = pixel_format;
-        PictureMap::fit(w, h);
-    }
-};
-
-// One output row of the picture: each output pixel the colour of its source
-// pixel, in the surface's format, `Bytes` bytes a pixel.
-template <int Bytes>
-void scale_row(uint8_t* out, const uint8_t* source, const std::vector<uint16_t>& column,
-               const std::array<uint32_t, 256>& colours) {
-    const std::size_t n = column.size();
-    if constexpr (Bytes == 4) {
-        auto* p = reinterpret_cast<uint32_t*>(out);
-        for (std::size_t x = 0; x < n; ++x) p[x] = colours[source[column[x]]];
-    } else if constexpr (Bytes == 2) {
-        auto* p = reinterpret_cast<uint16_t*>(out);
-        for (std::size_t x = 0; x < n; ++x)
-            p[x] = static_cast<uint16_t>(colours[source[column[x]]]);
-    } else if constexpr (Bytes == 1) {
-        for (std::size_t x = 0; x < n; ++x)
-            out[x] = static_cast<uint8_t>(colours[source[column[x]]]);
-    } else {
-        // Three bytes a pixel, in the order SDL keeps them in memory.
-        for (std::size_t x = 0; x < n; ++x) {
-            const uint32_t c = colours[source[column[x]]];
-            uint8_t* p = out + 3 * x;
-#if SDL_BYTEORDER == SDL_LIL_ENDIAN
-            p[0] = static_cast<uint8_t>(c);
-            p[1] = static_cast<uint8_t>(c >> 8);
-            p[2] = static_cast<uint8_t>(c >> 16);
-#else
-            p[0] = static_cast<uint8_t>(c >> 16);
-            p[1] = static_cast<uint8_t>(c >> 8);
-            p[2] = static_cast<uint8_t>(c);
-#endif
-        }
-    }
-}
 
 // How long a title that reports a change stays up.
 constexpr auto NOTICE_TIME = std::chrono::seconds(2);
@@ -114,13 +62,11 @@ struct SdlHost::Impl {
     bool quit = false;
 
     SDL_Window* window = nullptr;
-    // The picture goes straight into the window's own surface: no GL, no
-    // texture, only the rows that changed converted and sent.
-    Scaling scaling;
-    SDL_Surface* surface_drawn = nullptr;  // the surface the last present drew into
-    std::array<uint32_t, 256> colours{};   // the DAC in the surface's format
-    bool colours_stale = true;
-    bool redraw_all = true;  // the whole surface, bars included, on the next present
+    WindowPicture picture;  // what the window shows of mode 0x13
+
+    // The keyboard's, the mouse's and the stick's side of SDL, opened once
+    // SDL is up and closed before it goes.
+    sdl_input::Devices devices;
 
     ShortcutKeys shortcuts;
     Pace pace;
@@ -133,8 +79,6 @@ struct SdlHost::Impl {
     bool open_window();
     void close_window();
     void show();
-    void draw_rows(SDL_Surface* surface, int first, int last);
-    void draw_bars(SDL_Surface* surface);
     void dispatch(const SDL_Event& e);
     bool window_key_pressed(const SDL_KeyboardEvent& key);
     void toggle_fullscreen();
@@ -159,10 +103,7 @@ bool SdlHost::Impl::open_window() {
         close_window();
         return false;
     }
-    scaling = Scaling{};
-    surface_drawn = nullptr;
-    colours_stale = true;
-    redraw_all = true;
+    picture.start();
     machine().dac_changed = true;
     mouse_released = false;
     notice.clear();
@@ -176,109 +117,8 @@ void SdlHost::Impl::close_window() {
     window = nullptr;
 }
 
-// Converts source rows first..last into the output rows that show them.
-void SdlHost::Impl::draw_rows(SDL_Surface* surface, int first, int last) {
-    const Machine& m = machine();
-    const PictureRect& p = scaling.picture;
-    const int bytes = surface->format->BytesPerPixel;
-    const std::size_t row_bytes = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(bytes);
-    const int from = scaling.first_row[static_cast<std::size_t>(first)];
-    const int to = scaling.first_row[static_cast<std::size_t>(last + 1)];
-    auto* base = static_cast<uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(p.x) * bytes;
-    for (int y = from; y < to; ++y) {
-        uint8_t* out = base + static_cast<std::ptrdiff_t>(p.y + y) * surface->pitch;
-        const int source = scaling.row[static_cast<std::size_t>(y)];
-        // A source row shown on several output rows is converted once.
-        if (y > from && scaling.row[static_cast<std::size_t>(y - 1)] == source) {
-            std::memcpy(out, out - surface->pitch, row_bytes);
-            continue;
-        }
-        const uint8_t* in = m.vram.data() + static_cast<std::ptrdiff_t>(source) * VGA_WIDTH;
-        switch (bytes) {
-            case 4:
-                scale_row<4>(out, in, scaling.column, colours);
-                break;
-            case 3:
-                scale_row<3>(out, in, scaling.column, colours);
-                break;
-            case 2:
-                scale_row<2>(out, in, scaling.column, colours);
-                break;
-            default:
-                scale_row<1>(out, in, scaling.column, colours);
-                break;
-        }
-    }
-}
-
-// Black beside, above and below the picture.
-void SdlHost::Impl::draw_bars(SDL_Surface* surface) {
-    const PictureRect& p = scaling.picture;
-    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
-    const SDL_Rect bars[] = {{0, 0, surface->w, p.y},
-                             {0, p.y + p.h, surface->w, surface->h - p.y - p.h},
-                             {0, p.y, p.x, p.h},
-                             {p.x + p.w, p.y, surface->w - p.x - p.w, p.h}};
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
-}
-
 void SdlHost::Impl::show() {
-    if (!window) return;
-    Machine& m = machine();
-    if (m.dac_changed) {
-        // Every pixel may look different now.
-        colours_stale = true;
-        redraw_all = true;
-    }
-    int first = m.dirty_first_row;
-    int last = m.dirty_last_row;
-    m.clear_dirty();
-    if (!redraw_all && first > last) return;
-    // Asked for every time: a resize leaves the old surface invalid, and SDL
-    // makes a new one of the new size here.
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface) {
-        redraw_all = true;  // try again at the next present
-        return;
-    }
-    // A new surface starts out blank.
-    if (surface != surface_drawn) redraw_all = true;
-    surface_drawn = surface;
-    if (surface->w != scaling.width || surface->h != scaling.height ||
-        surface->format->format != scaling.format) {
-        scaling.fit(surface->w, surface->h, surface->format->format);
-        colours_stale = true;
-        redraw_all = true;
-    }
-    if (colours_stale) {
-        for (std::size_t i = 0; i < colours.size(); ++i) {
-            const DacEntry& d = m.dac[i];
-            colours[i] =
-                SDL_MapRGB(surface->format, dac_to_8bit(d.r), dac_to_8bit(d.g), dac_to_8bit(d.b));
-        }
-        colours_stale = false;
-    }
-    if (redraw_all) {
-        first = 0;
-        last = VGA_HEIGHT - 1;
-    }
-    const PictureRect& p = scaling.picture;
-    const int from = scaling.first_row[static_cast<std::size_t>(first)];
-    const int to = scaling.first_row[static_cast<std::size_t>(last + 1)];
-    if (!redraw_all && from >= to) return;  // rows this small a picture does not show
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-        redraw_all = true;
-        return;
-    }
-    if (redraw_all) draw_bars(surface);
-    if (p.w > 0 && p.h > 0) draw_rows(surface, first, last);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    // Only the output rows of the changed band travel to the window system.
-    const SDL_Rect band{p.x, p.y + from, p.w, to - from};
-    const bool sent = redraw_all ? SDL_UpdateWindowSurface(window) == 0
-                                 : SDL_UpdateWindowSurfaceRects(window, &band, 1) == 0;
-    redraw_all = !sent;
+    if (window) picture.show(window, machine());
 }
 
 bool SdlHost::Impl::mouse_held() const {
@@ -312,7 +152,7 @@ void SdlHost::Impl::toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     // The desktop's own resolution: the 4:3 picture sits between black bars.
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    redraw_all = true;
+    picture.redraw_all();
 }
 
 void SdlHost::Impl::toggle_mouse_hold() {
@@ -321,10 +161,10 @@ void SdlHost::Impl::toggle_mouse_hold() {
         mouse_released = false;
         m.mouse.read_by_program = true;  // it was, when the user let go
         SDL_ShowCursor(SDL_DISABLE);     // as the input side left it
-        sdl_input::set_mouse_captured(true);
+        sdl_input::set_mouse_captured(devices, true);
     } else if (mouse_held()) {
         mouse_released = true;
-        sdl_input::set_mouse_captured(false);
+        sdl_input::set_mouse_captured(devices, false);
         keep_mouse_released();
         // The desktop's pointer shows again, over the window too.
         SDL_ShowCursor(SDL_ENABLE);
@@ -388,7 +228,7 @@ void SdlHost::Impl::dispatch(const SDL_Event& e) {
             return;
         keep_mouse_released();
     }
-    if (sdl_input::handle_event(e, machine())) return;
+    if (sdl_input::handle_event(devices, e, machine())) return;
     switch (e.type) {
         case SDL_QUIT:
             quit = true;
@@ -398,7 +238,7 @@ void SdlHost::Impl::dispatch(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_RESIZED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                redraw_all = true;
+                picture.redraw_all();
             break;
         default:
             break;
@@ -426,13 +266,13 @@ SdlHost::SdlHost() : impl_(std::make_unique<Impl>()) {
             impl_->error = "cannot reach a window system (no X11 or Wayland display)";
         }
     }
-    if (impl_->sdl_up) sdl_input::open_devices(machine());
+    if (impl_->sdl_up) sdl_input::open_devices(impl_->devices, machine());
 }
 
 SdlHost::~SdlHost() {
     impl_->close_window();
     if (impl_->sdl_up) {
-        sdl_input::close_devices();
+        sdl_input::close_devices(impl_->devices);
         SDL_Quit();
     }
 }
@@ -458,7 +298,7 @@ void SdlHost::pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) impl_->dispatch(e);
     impl_->keep_mouse_released();
-    sdl_input::update_game_port(machine());
+    sdl_input::update_game_port(impl_->devices, machine());
     impl_->update_title();
 }
 

@@ -144,55 +144,18 @@ bool driver_button(uint8_t sdl_button, Mouse::Button& which) {
     }
 }
 
-struct Devices {
-    SDL_GameController* controller = nullptr;
-    SDL_Joystick* joystick = nullptr;  // the controller's own, or a plain one
-    bool subsystem = false;
-    bool captured = false;
-    bool cursor_hidden = false;
-};
-
-Devices& devices() {
-    static Devices d;
-    return d;
-}
-
-void close_stick() {
-    Devices& d = devices();
-    if (d.controller) {
-        SDL_GameControllerClose(d.controller);
-    } else if (d.joystick) {
-        SDL_JoystickClose(d.joystick);
-    }
-    d.controller = nullptr;
-    d.joystick = nullptr;
-}
-
-// The first stick plugged in goes behind the game port.
-void open_stick(int index) {
-    Devices& d = devices();
-    if (d.joystick) return;
-    if (SDL_IsGameController(index)) {
-        d.controller = SDL_GameControllerOpen(index);
-        if (d.controller) d.joystick = SDL_GameControllerGetJoystick(d.controller);
-    } else {
-        d.joystick = SDL_JoystickOpen(index);
-    }
-}
-
 // The driver's pointer is never drawn: while it is hidden the desktop's
 // pointer is hidden over the window too. The window holds the pointer once
 // the program steers with the mouse, so that motion goes on at its edges.
-void sync_capture(const Machine& m) {
+void sync_capture(Devices& d, const Machine& m) {
     const Mouse& mouse = m.mouse;
-    Devices& d = devices();
     const bool hide = mouse.installed && !mouse.pointer_shown;
     if (hide != d.cursor_hidden) {
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         d.cursor_hidden = hide;
     }
     const bool want = hide && mouse.read_by_program;
-    if (want != d.captured) set_mouse_captured(want);
+    if (want != d.captured) set_mouse_captured(d, want);
 }
 
 // A pointer exists when there is a window system to show one; SDL's
@@ -206,22 +169,18 @@ bool has_window_system() {
 
 }  // namespace
 
-void open_devices(Machine& m) {
-    Devices& d = devices();
+void open_devices(Devices& d, Machine& m) {
     m.mouse.installed = has_window_system();
-    if (!d.subsystem) d.subsystem = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    if (d.subsystem) {
-        for (int i = 0; i < SDL_NumJoysticks() && !d.joystick; ++i) open_stick(i);
-    }
-    update_game_port(m);
+    d.stick.open();
+    update_game_port(d, m);
 }
 
-void set_mouse_captured(bool captured) {
+void set_mouse_captured(Devices& d, bool captured) {
     if (SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE) == 0 || !captured)
-        devices().captured = captured;
+        d.captured = captured;
 }
 
-bool handle_event(const SDL_Event& event, Machine& m) {
+bool handle_event(Devices& d, const SDL_Event& event, Machine& m) {
     switch (event.type) {
         case SDL_KEYDOWN: {
             // The desktop's key repeat plays the keyboard's typematic repeat.
@@ -233,7 +192,7 @@ bool handle_event(const SDL_Event& event, Machine& m) {
             return true;
         case SDL_MOUSEMOTION:
             if (m.mouse.installed) m.mouse.move(event.motion.xrel, event.motion.yrel);
-            sync_capture(m);
+            sync_capture(d, m);
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -241,64 +200,33 @@ bool handle_event(const SDL_Event& event, Machine& m) {
             Mouse::Button which{};
             if (m.mouse.installed && driver_button(event.button.button, which))
                 m.mouse.button(which, pressed);
-            if (pressed) sync_capture(m);
+            if (pressed) sync_capture(d, m);
             return true;
         }
         case SDL_JOYDEVICEADDED:
-            if (devices().subsystem) open_stick(event.jdevice.which);
-            update_game_port(m);
+        case SDL_JOYDEVICEREMOVED:
+            d.stick.plugged(event);
+            update_game_port(d, m);
             return true;
-        case SDL_JOYDEVICEREMOVED: {
-            Devices& d = devices();
-            if (d.joystick && SDL_JoystickInstanceID(d.joystick) == event.jdevice.which)
-                close_stick();
-            update_game_port(m);
-            return true;
-        }
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sync_capture(m);
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) sync_capture(d, m);
             return false;
         default:
             return false;
     }
 }
 
-void update_game_port(Machine& m) {
+void update_game_port(Devices& d, Machine& m) {
     // Called at every pump: also the moment to follow the mouse driver.
-    sync_capture(m);
-    const Devices& d = devices();
-    GamePort& port = m.game_port;
-    port.plug(d.joystick != nullptr);
-    if (!port.connected) return;
-    int16_t axes[2];
-    bool buttons[2];
-    if (d.controller) {
-        axes[0] = SDL_GameControllerGetAxis(d.controller, SDL_CONTROLLER_AXIS_LEFTX);
-        axes[1] = SDL_GameControllerGetAxis(d.controller, SDL_CONTROLLER_AXIS_LEFTY);
-        buttons[0] = SDL_GameControllerGetButton(d.controller, SDL_CONTROLLER_BUTTON_A) != 0;
-        buttons[1] = SDL_GameControllerGetButton(d.controller, SDL_CONTROLLER_BUTTON_B) != 0;
-    } else {
-        const int n_axes = SDL_JoystickNumAxes(d.joystick);
-        const int n_buttons = SDL_JoystickNumButtons(d.joystick);
-        for (int i = 0; i < 2; ++i) {
-            axes[i] = i < n_axes ? SDL_JoystickGetAxis(d.joystick, i) : 0;
-            buttons[i] = i < n_buttons && SDL_JoystickGetButton(d.joystick, i) != 0;
-        }
-    }
-    for (int i = 0; i < 2; ++i) {
-        port.set_axis(i, axes[i] / 32768.0);
-        port.set_button(i, buttons[i]);
-    }
+    sync_capture(d, m);
+    d.stick.update_game_port(m.game_port);
 }
 
-void close_devices() {
-    Devices& d = devices();
-    if (d.captured) set_mouse_captured(false);
+void close_devices(Devices& d) {
+    if (d.captured) set_mouse_captured(d, false);
     if (d.cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
     d.cursor_hidden = false;
-    close_stick();
-    if (d.subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    d.subsystem = false;
+    d.stick.close();
 }
 
 }  // namespace pc::sdl_input
