@@ -964,9 +964,12 @@ TEST(BlackScreen, EveryCellBlankOnBlack) {
 // patch costs against the whole frame, at scales 2 and 3.
 class FigureStepTest : public testing::TestWithParam<std::tuple<Protocol, Area>> {};
 
-TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
-    const auto [protocol, area] = GetParam();
-    pc::Machine m;
+// The figure's top row in the step.
+constexpr int STEP_Y = 120;
+
+// The first scene with the figure at (140, STEP_Y) as `shown`, then in `m`
+// one step to the right.
+void step_figure(pc::Machine& m, std::vector<uint8_t>& shown) {
     ASSERT_TRUE(load_scene("b0.res", m));
     stroller2::Pcx loader;
     stroller2::pcx_struct sheet;
@@ -974,11 +977,35 @@ TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
     stroller2::Sprite figure(2, stroller2::SPRITE_WIDTH, stroller2::SPRITE_HEIGHT);
     figure.grab(sheet.image.get(), 0, 0, 0);
     figure.grab(sheet.image.get(), 1, stroller2::SPRITE_WIDTH, 0);
-    const int x = 140, y = 120;
-    figure.put(0, x, y, m.vram.data());
-    const std::vector<uint8_t> shown(m.vram.begin(), m.vram.end());
+    const int x = 140;
+    figure.put(0, x, STEP_Y, m.vram.data());
+    shown.assign(m.vram.begin(), m.vram.end());
     figure.erase(m.vram.data());
-    figure.put(1, x + 1, y, m.vram.data());
+    figure.put(1, x + 1, STEP_Y, m.vram.data());
+}
+
+// The least zlib makes of a kitty patch's pixels, in base64: the patch is
+// within half again of it, with its keys.
+void expect_near_zlib_best(const std::string& patch, int scale) {
+    const KittyTransfer t = decode_kitty(patch);
+    ASSERT_EQ(t.error, "");
+    uLongf z = compressBound(static_cast<uLong>(t.pixels.size()));
+    std::vector<uint8_t> best(z);
+    ASSERT_EQ(compress2(best.data(), &z, t.pixels.data(), static_cast<uLong>(t.pixels.size()),
+                        Z_BEST_COMPRESSION),
+              Z_OK);
+    const std::size_t lower = (z + 2) / 3 * 4;
+    std::printf("kitty scale %d: the same pixels at zlib's best: %zu bytes of base64\n", scale,
+                lower);
+    EXPECT_LT(patch.size(), lower * 3 / 2 + 150);
+}
+
+TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
+    const auto [protocol, area] = GetParam();
+    pc::Machine m;
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(step_figure(m, shown));
+    const int y = STEP_Y;
 
     const Layout l = pc::term::fit(protocol, area);
     ASSERT_FALSE(l.too_small());
@@ -1017,19 +1044,7 @@ TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
         protocol == Protocol::kitty ? out.h : cells.h * area.cell_h, patch.size(),
         patch.size() / patch_pixels, whole.size() / picture_pixels, patch_ms);
     if (protocol == Protocol::kitty) {
-        // The least zlib makes of the same pixels, in base64: the patch is
-        // within half again of it, with its keys.
-        const KittyTransfer t = decode_kitty(patch);
-        ASSERT_EQ(t.error, "");
-        uLongf z = compressBound(static_cast<uLong>(t.pixels.size()));
-        std::vector<uint8_t> best(z);
-        ASSERT_EQ(compress2(best.data(), &z, t.pixels.data(), static_cast<uLong>(t.pixels.size()),
-                            Z_BEST_COMPRESSION),
-                  Z_OK);
-        const std::size_t lower = (z + 2) / 3 * 4;
-        std::printf("kitty scale %d: the same pixels at zlib's best: %zu bytes of base64\n",
-                    l.scale, lower);
-        EXPECT_LT(patch.size(), lower * 3 / 2 + 150);
+        ASSERT_NO_FATAL_FAILURE(expect_near_zlib_best(patch, l.scale));
     }
     RecordProperty("whole_bytes", static_cast<int>(whole.size()));
     RecordProperty("patch_bytes", static_cast<int>(patch.size()));
