@@ -237,6 +237,48 @@ std::string window_cpu(const std::string& rows_file) {
     return "-";
 }
 
+// The first whole frame of each kind: its bytes, and the time to encode it.
+void add_first_frames(Demo& demo, std::vector<bench::Row>& rows) {
+    for (const Kind& k : KINDS) {
+        const pc::term::Layout l = pc::term::fit(k.protocol, AREA);
+        const Whole w = whole_frame(demo, k.protocol);
+        const std::string scale = k.protocol == Protocol::symbols
+                                      ? std::to_string(l.map.picture.w) + "x" +
+                                            std::to_string(l.map.picture.h) + " half cells"
+                                      : "scale " + std::to_string(l.scale);
+        rows.push_back({std::string("first whole frame, ") + k.name + " (" + scale + ")",
+                        kb(static_cast<double>(w.bytes)) + ", encoded in " + bench::duration(w.ns),
+                        "-", "-", "-", "-", "-"});
+    }
+}
+
+// One kind walked at one speed: its bytes per second against the bound of
+// `bound` bytes a pass, and at Normal speed its CPU beside the window's.
+void add_walk(const fs::path& res, const Kind& k, const Speed& s, double seconds, double bound,
+              const std::string& rows_file, std::vector<bench::Row>& rows) {
+    const std::string what =
+        std::string("terminal walk, ") + k.name + ", " + s.name + " speed, per second";
+    const Walk w = walk(res, k, s, seconds);
+    if (w.seconds == 0) {
+        rows.push_back({what, "failed", "-", "-", w.failure, "-", "-"});
+        return;
+    }
+    const double per_second = static_cast<double>(w.bytes) / w.seconds;
+    const double per_pass = w.passes > 0 ? static_cast<double>(w.bytes) / w.passes : 0;
+    const double bound_per_second = bound * w.passes / w.seconds;
+    const bool normal = std::string(s.name) == "Normal";
+    std::string note = bench::times(per_pass / bound) + " the bound; " + std::to_string(w.passes) +
+                       " passes, " + kb(per_pass) + "/pass";
+    if (!w.failure.empty()) note += "; " + w.failure;
+    rows.push_back({what, kb(per_second) + "/s", "-", kb(bound_per_second) + "/s", note,
+                    normal ? "< 50 KB/s, <= 2x bound" : "-",
+                    normal ? bench::yes_no(per_second < 50000 && per_pass <= 2 * bound) : "-"});
+    if (normal)
+        rows.push_back({std::string("terminal walk CPU, ") + k.name + ", Normal speed",
+                        bench::fixed(w.cpu_percent, 2, "% of a core"), window_cpu(rows_file), "-",
+                        "-", "-", "-"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -258,44 +300,11 @@ int main(int argc, char** argv) {
     const std::string where = std::to_string(AREA.cols) + "x" + std::to_string(AREA.rows) +
                               " cells of " + std::to_string(AREA.cell_w) + "x" +
                               std::to_string(AREA.cell_h) + " px";
-    for (const Kind& k : KINDS) {
-        const pc::term::Layout l = pc::term::fit(k.protocol, AREA);
-        const Whole w = whole_frame(demo, k.protocol);
-        const std::string scale = k.protocol == Protocol::symbols
-                                      ? std::to_string(l.map.picture.w) + "x" +
-                                            std::to_string(l.map.picture.h) + " half cells"
-                                      : "scale " + std::to_string(l.scale);
-        rows.push_back({std::string("first whole frame, ") + k.name + " (" + scale + ")",
-                        kb(static_cast<double>(w.bytes)) + ", encoded in " + bench::duration(w.ns),
-                        "-", "-", "-", "-", "-"});
-    }
+    add_first_frames(demo, rows);
     std::printf("walking in a pseudo-terminal of %s, %.0f s each\n", where.c_str(), seconds);
     for (const Kind& k : KINDS) {
         const double bound = bound_per_pass(demo, k.protocol);
-        for (const Speed& s : SPEEDS) {
-            const std::string what =
-                std::string("terminal walk, ") + k.name + ", " + s.name + " speed, per second";
-            const Walk w = walk(res, k, s, seconds);
-            if (w.seconds == 0) {
-                rows.push_back({what, "failed", "-", "-", w.failure, "-", "-"});
-                continue;
-            }
-            const double per_second = static_cast<double>(w.bytes) / w.seconds;
-            const double per_pass = w.passes > 0 ? static_cast<double>(w.bytes) / w.passes : 0;
-            const double bound_per_second = bound * w.passes / w.seconds;
-            const bool normal = std::string(s.name) == "Normal";
-            std::string note = bench::times(per_pass / bound) + " the bound; " +
-                               std::to_string(w.passes) + " passes, " + kb(per_pass) + "/pass";
-            if (!w.failure.empty()) note += "; " + w.failure;
-            rows.push_back(
-                {what, kb(per_second) + "/s", "-", kb(bound_per_second) + "/s", note,
-                 normal ? "< 50 KB/s, <= 2x bound" : "-",
-                 normal ? bench::yes_no(per_second < 50000 && per_pass <= 2 * bound) : "-"});
-            if (normal)
-                rows.push_back({std::string("terminal walk CPU, ") + k.name + ", Normal speed",
-                                bench::fixed(w.cpu_percent, 2, "% of a core"),
-                                window_cpu(rows_file), "-", "-", "-", "-"});
-        }
+        for (const Speed& s : SPEEDS) add_walk(res, k, s, seconds, bound, rows_file, rows);
     }
     bench::publish(rows, rows_file);
     return 0;

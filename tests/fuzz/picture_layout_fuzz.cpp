@@ -180,34 +180,35 @@ void check_layout(Protocol protocol, const Area& said, const Layout& l) {
     }
 }
 
-}  // namespace
+// The numbers after the first byte.
+struct Said {
+    Area area;
+    Rect source, output, draw;
+    uint32_t id = 0;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 1) return 0;
-    const auto protocol = static_cast<Protocol>(data[0] % 3);
-    const int choice = data[0] / 3;
-    Reader in{data + 1, data + size};
-    Area said;
-    said.cols = in.next();
-    said.rows = in.next();
-    said.cell_w = in.next();
-    said.cell_h = in.next();
-    said.sixel_max_w = in.next();
-    said.sixel_max_h = in.next();
-    const Rect source = in.rect();
-    const Rect output = in.rect();
-    const Rect draw = in.rect();
-    const auto id = static_cast<uint32_t>(in.next());
+Said read_said(Reader& in) {
+    Said said;
+    said.area.cols = in.next();
+    said.area.rows = in.next();
+    said.area.cell_w = in.next();
+    said.area.cell_h = in.next();
+    said.area.sixel_max_w = in.next();
+    said.area.sixel_max_h = in.next();
+    said.source = in.rect();
+    said.output = in.rect();
+    said.draw = in.rect();
+    said.id = static_cast<uint32_t>(in.next());
+    return said;
+}
 
-    const Layout l = pc::term::fit(protocol, said);
-    check_layout(protocol, said, l);
-    long w = 0, h = 0;
-    output_size(l, w, h);
+// Any source rectangle shows inside the picture, in whole cells inside the
+// terminal that cover it; any output rectangle rounds to cells inside the
+// terminal. The output rectangle the source shows in.
+Rect check_rects(const Layout& l, const Said& said) {
+    const Protocol protocol = l.protocol;
     const int usable_rows = protocol == Protocol::sixel ? l.area.rows - 1 : l.area.rows;
-
-    // Any source rectangle shows inside the picture, in whole cells inside
-    // the terminal that cover it.
-    const Rect shown = pc::term::output_rect(l, source);
+    const Rect shown = pc::term::output_rect(l, said.source);
     const pc::PictureRect& p = l.map.picture;
     if (!shown.empty()) check(!l.too_small() && inside(shown, p.x, p.y, p.w, p.h));
     const Rect shown_cells = pc::term::whole_cells(l, shown);
@@ -218,64 +219,91 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(inside(shown, long{shown_cells.x} * cw, long{shown_cells.y} * ch,
                      long{shown_cells.w} * cw, long{shown_cells.h} * ch));
     }
-    // Any output rectangle rounds to cells inside the terminal.
-    const Rect any_cells = pc::term::whole_cells(l, output);
+    const Rect any_cells = pc::term::whole_cells(l, said.output);
     if (!any_cells.empty()) check(inside(any_cells, 0, 0, l.area.cols, usable_rows));
+    return shown;
+}
 
+// The DAC and the video memory, the rest of the input repeated.
+void fill_machine(pc::Machine& m, const Reader& in) {
+    const uint8_t* rest = in.at;
+    const auto left = static_cast<std::size_t>(in.end - in.at);
+    if (left == 0) return;
+    for (std::size_t i = 0; i < m.dac.size(); ++i) {
+        m.dac[i].r = rest[(3 * i) % left];
+        m.dac[i].g = rest[(3 * i + 1) % left];
+        m.dac[i].b = rest[(3 * i + 2) % left];
+    }
+    for (std::size_t i = 0; i < m.vram.size(); i += left)
+        std::memcpy(m.vram.data() + i, rest, std::min(left, m.vram.size() - i));
+}
+
+void check_kitty(const Layout& l, const pc::Machine& m, uint32_t id, const Rect& shown,
+                 int choice) {
+    if (l.scale != 1) return;
+    const pc::PictureRect& p = l.map.picture;
+    const long picture = kitty_bound(long{p.w} * p.h);
+    if (choice & 1) {
+        const std::string out = pc::term::kitty_picture(l, m, id);
+        check(static_cast<long>(out.size()) <= picture);
+        check(out.starts_with("\x1b[") && out.ends_with("\x1b\\"));
+    }
+    // A patch that needs more than one chunk is the whole picture.
+    if (long{shown.w} * shown.h > MOST_DRAWN) return;
+    const std::string patch = pc::term::kitty_patch(l, m, id, shown);
+    check(static_cast<long>(patch.size()) <=
+          std::max(kitty_bound(long{shown.w} * shown.h), picture));
+    check(patch.empty() == shown.empty());
+}
+
+void check_sixel(const Layout& l, const pc::Machine& m, const Rect& draw, int choice) {
+    if (std::max(0, draw.w) * long{l.area.cell_w} * std::max(0, draw.h) * l.area.cell_h >
+        MOST_DRAWN)
+        return;
+    const bool palette = (choice & 1) != 0;
+    const std::string out = pc::term::sixel_cells(l, m, draw, palette);
+    check(static_cast<long>(out.size()) <=
+          sixel_bound(draw, l.area.cell_w, l.area.cell_h, palette));
+    if (!out.empty()) check(out.starts_with("\x1b[") && out.ends_with("\x1b\\"));
+}
+
+void check_symbols(const Layout& l, const pc::Machine& m, const Rect& draw, int choice) {
+    const auto colours = static_cast<console::Colours>(1 + (choice & 3) % 3);
+    const std::string out = pc::term::symbols_cells(l, m, draw, colours);
+    check(static_cast<long>(out.size()) <= symbols_bound(draw));
+    if (!out.empty()) check(out.ends_with("\x1b[0m"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const auto protocol = static_cast<Protocol>(data[0] % 3);
+    const int choice = data[0] / 3;
+    Reader in{data + 1, data + size};
+    const Said said = read_said(in);
+
+    const Layout l = pc::term::fit(protocol, said.area);
+    check_layout(protocol, said.area, l);
+    long w = 0, h = 0;
+    output_size(l, w, h);
+    const Rect shown = check_rects(l, said);
     check(pc::term::black_screen(l.area).size() <= 32);
     if (l.too_small() || l.scale > 2) return 0;
 
     pc::Machine m;
-    const uint8_t* rest = in.at;
-    const auto left = static_cast<std::size_t>(in.end - in.at);
-    if (left > 0) {
-        for (std::size_t i = 0; i < m.dac.size(); ++i) {
-            m.dac[i].r = rest[(3 * i) % left];
-            m.dac[i].g = rest[(3 * i + 1) % left];
-            m.dac[i].b = rest[(3 * i + 2) % left];
-        }
-        for (std::size_t i = 0; i < m.vram.size(); i += left)
-            std::memcpy(m.vram.data() + i, rest, std::min(left, m.vram.size() - i));
-    }
-
-    const bool small = draw.w <= 64 && draw.h <= 32;
+    fill_machine(m, in);
+    const bool small = said.draw.w <= 64 && said.draw.h <= 32;
     switch (protocol) {
-        case Protocol::kitty: {
-            if (l.scale != 1) break;
-            const long picture = kitty_bound(long{p.w} * p.h);
-            if (choice & 1) {
-                const std::string out = pc::term::kitty_picture(l, m, id);
-                check(static_cast<long>(out.size()) <= picture);
-                check(out.starts_with("\x1b[") && out.ends_with("\x1b\\"));
-            }
-            // A patch that needs more than one chunk is the whole picture.
-            if (long{shown.w} * shown.h > MOST_DRAWN) break;
-            const std::string patch = pc::term::kitty_patch(l, m, id, shown);
-            check(static_cast<long>(patch.size()) <=
-                  std::max(kitty_bound(long{shown.w} * shown.h), picture));
-            check(patch.empty() == shown.empty());
+        case Protocol::kitty:
+            check_kitty(l, m, said.id, shown, choice);
             break;
-        }
-        case Protocol::sixel: {
-            if (!small ||
-                std::max(0, draw.w) * long{l.area.cell_w} * std::max(0, draw.h) * l.area.cell_h >
-                    MOST_DRAWN)
-                break;
-            const bool palette = (choice & 1) != 0;
-            const std::string out = pc::term::sixel_cells(l, m, draw, palette);
-            check(static_cast<long>(out.size()) <=
-                  sixel_bound(draw, l.area.cell_w, l.area.cell_h, palette));
-            if (!out.empty()) check(out.starts_with("\x1b[") && out.ends_with("\x1b\\"));
+        case Protocol::sixel:
+            if (small) check_sixel(l, m, said.draw, choice);
             break;
-        }
-        case Protocol::symbols: {
-            if (!small) break;
-            const auto colours = static_cast<console::Colours>(1 + (choice & 3) % 3);
-            const std::string out = pc::term::symbols_cells(l, m, draw, colours);
-            check(static_cast<long>(out.size()) <= symbols_bound(draw));
-            if (!out.empty()) check(out.ends_with("\x1b[0m"));
+        case Protocol::symbols:
+            if (small) check_symbols(l, m, said.draw, choice);
             break;
-        }
     }
     return 0;
 }

@@ -342,16 +342,20 @@ int read_number(std::string_view s, std::size_t& i) {
     return v;
 }
 
-SixelImage decode_sixel(std::string_view s) {
-    SixelImage img;
-    std::size_t i = 0;
-    if (s.substr(0, 2) != "\x1b[") return img.error = "no cursor placement first", img;
-    i = 2;
-    img.row = read_number(s, i);
-    if (s[i++] != ';') return img.error = "cursor: no ;", img;
-    img.col = read_number(s, i);
-    if (s[i++] != 'H') return img.error = "cursor: no H", img;
-    if (s.substr(i, 2) != "\x1bP") return img.error = "no DCS", img;
+// The cursor placed at 1-based row;column (CSI row ; col H), from i on;
+// nothing, or what is wrong.
+const char* read_cursor(std::string_view s, std::size_t& i, int& row, int& col) {
+    i += 2;
+    row = read_number(s, i);
+    if (s[i++] != ';') return "cursor: no ;";
+    col = read_number(s, i);
+    if (s[i++] != 'H') return "cursor: no H";
+    return nullptr;
+}
+
+// DCS 0 ; P2 ; 0 q and the raster attributes "1;1;width;height, from i on.
+const char* read_sixel_start(std::string_view s, std::size_t& i, SixelImage& img) {
+    if (s.substr(i, 2) != "\x1bP") return "no DCS";
     i += 2;
     std::vector<int> params;
     while (s[i] != 'q') {
@@ -360,47 +364,54 @@ SixelImage decode_sixel(std::string_view s) {
     }
     ++i;
     if (params.size() != 3 || params[0] != 0 || params[2] != 0)
-        return img.error = "DCS parameters are not 0;P2;0", img;
+        return "DCS parameters are not 0;P2;0";
     img.p2 = params[1];
-    if (s[i++] != '"') return img.error = "no raster attributes", img;
+    if (s[i++] != '"') return "no raster attributes";
     std::vector<int> raster;
     for (int k = 0; k < 4; ++k) {
         raster.push_back(read_number(s, i));
-        if (k < 3 && s[i++] != ';') return img.error = "raster attributes", img;
+        if (k < 3 && s[i++] != ';') return "raster attributes";
     }
-    if (raster[0] != 1 || raster[1] != 1) return img.error = "aspect is not 1:1", img;
+    if (raster[0] != 1 || raster[1] != 1) return "aspect is not 1:1";
     img.width = raster[2];
     img.height = raster[3];
     img.pixels.assign(static_cast<std::size_t>(img.width * img.height), -1);
+    return nullptr;
+}
+
+// The sixel data after the raster attributes, one command at a time.
+struct SixelReader {
+    std::string_view s;
+    std::size_t i;
+    SixelImage& img;
     int x = 0, band = 0, colour = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == '\x1b') {
-            if (s.substr(i) != "\x1b\\") return img.error = "bytes after the end", img;
-            return img;
-        }
-        if (c == '#') {
+
+    // # n chooses register n, and with ;2;r;g;b after it sets it first.
+    std::string colour_command() {
+        ++i;
+        const int n = read_number(s, i);
+        if (i < s.size() && s[i] == ';') {
             ++i;
-            const int n = read_number(s, i);
-            if (i < s.size() && s[i] == ';') {
-                ++i;
-                const int kind = read_number(s, i);
-                std::array<int, 3> v{};
-                for (int& e : v) {
-                    if (s[i++] != ';') return img.error = "register definition", img;
-                    e = read_number(s, i);
-                }
-                if (kind != 2) return img.error = "register not in RGB percent", img;
-                img.registers[n] = v;
+            const int kind = read_number(s, i);
+            std::array<int, 3> v{};
+            for (int& e : v) {
+                if (s[i++] != ';') return "register definition";
+                e = read_number(s, i);
             }
-            colour = n;
-            continue;
+            if (kind != 2) return "register not in RGB percent";
+            img.registers[n] = v;
         }
+        colour = n;
+        return {};
+    }
+
+    // A sixel character (after ! count, that many times), $ or -.
+    std::string data_command() {
         int count = 1;
-        if (c == '!') {
+        if (s[i] == '!') {
             ++i;
             count = read_number(s, i);
-            if (count < 4) return img.error = "a repeat shorter than 4", img;
+            if (count < 4) return "a repeat shorter than 4";
         }
         const char d = s[i++];
         if (d == '$') {
@@ -409,19 +420,42 @@ SixelImage decode_sixel(std::string_view s) {
             x = 0;
             ++band;
         } else if (d >= '?' && d <= '~') {
-            const int bits = d - '?';
             for (int k = 0; k < count; ++k, ++x)
-                for (int b = 0; b < 6; ++b)
-                    if (bits >> b & 1) {
-                        const int y = band * 6 + b;
-                        img.max_y = std::max(img.max_y, y);
-                        if (x >= img.width || y >= img.height)
-                            return img.error = "a pixel outside the declared size", img;
-                        img.pixels[static_cast<std::size_t>(y * img.width + x)] = colour;
-                    }
+                if (!set_column(d - '?')) return "a pixel outside the declared size";
         } else {
-            return img.error = std::string("unexpected byte ") + d, img;
+            return std::string("unexpected byte ") + d;
         }
+        return {};
+    }
+
+    // The six bits of column x of the band set to the colour.
+    bool set_column(int bits) {
+        for (int b = 0; b < 6; ++b)
+            if (bits >> b & 1) {
+                const int y = band * 6 + b;
+                img.max_y = std::max(img.max_y, y);
+                if (x >= img.width || y >= img.height) return false;
+                img.pixels[static_cast<std::size_t>(y * img.width + x)] = colour;
+            }
+        return true;
+    }
+};
+
+SixelImage decode_sixel(std::string_view s) {
+    SixelImage img;
+    std::size_t i = 0;
+    if (s.substr(0, 2) != "\x1b[") return img.error = "no cursor placement first", img;
+    if (const char* e = read_cursor(s, i, img.row, img.col)) return img.error = e, img;
+    if (const char* e = read_sixel_start(s, i, img)) return img.error = e, img;
+    SixelReader r{s, i, img};
+    while (r.i < s.size()) {
+        const char c = s[r.i];
+        if (c == '\x1b') {
+            if (s.substr(r.i) != "\x1b\\") return img.error = "bytes after the end", img;
+            return img;
+        }
+        img.error = c == '#' ? r.colour_command() : r.data_command();
+        if (!img.error.empty()) return img;
     }
     img.error = "no string terminator";
     return img;
@@ -571,67 +605,83 @@ std::vector<uint8_t> base64_decode(std::string_view s, std::string& error) {
     return out;
 }
 
-KittyTransfer decode_kitty(std::string_view s) {
-    KittyTransfer t;
-    std::size_t i = 0;
-    if (s.substr(0, 2) == "\x1b[") {
-        i = 2;
-        t.cursor_row = read_number(s, i);
-        ++i;
-        t.cursor_col = read_number(s, i);
-        if (s[i++] != 'H') return t.error = "cursor: no H", t;
+// A graphics command's control data, key=value,...: its keys.
+std::map<std::string, std::string> read_keys(std::string_view control) {
+    std::map<std::string, std::string> keys;
+    for (std::size_t at = 0; at < control.size();) {
+        std::size_t comma = control.find(',', at);
+        if (comma == std::string_view::npos) comma = control.size();
+        const std::string_view kv = control.substr(at, comma - at);
+        const std::size_t eq = kv.find('=');
+        keys[std::string(kv.substr(0, eq))] = std::string(kv.substr(eq + 1));
+        at = comma + 1;
     }
-    std::string data;
-    bool last = false;
+    return keys;
+}
+
+// The graphics commands of a transfer, one chunk at a time: the first
+// chunk's keys kept, every chunk's payload joined.
+struct KittyReader {
+    std::string_view s;
+    std::size_t i;
+    KittyTransfer& t;
+    std::string data{};
     int chunks = 0;
-    while (i < s.size()) {
-        if (last) return t.error = "bytes after the chunk with m=0", t;
-        if (s.substr(i, 3) != "\x1b_G") return t.error = "not a graphics command", t;
+    bool last = false;
+
+    // APC G control ; payload ST at i; what is wrong, if anything.
+    std::string chunk() {
+        if (last) return "bytes after the chunk with m=0";
+        if (s.substr(i, 3) != "\x1b_G") return "not a graphics command";
         i += 3;
         const std::size_t end = s.find("\x1b\\", i);
-        if (end == std::string_view::npos) return t.error = "no string terminator", t;
+        if (end == std::string_view::npos) return "no string terminator";
         const std::string_view body = s.substr(i, end - i);
         i = end + 2;
         const std::size_t semi = body.find(';');
-        const std::string_view control = body.substr(0, semi);
-        std::map<std::string, std::string> keys;
-        for (std::size_t at = 0; at < control.size();) {
-            std::size_t comma = control.find(',', at);
-            if (comma == std::string_view::npos) comma = control.size();
-            const std::string_view kv = control.substr(at, comma - at);
-            const std::size_t eq = kv.find('=');
-            keys[std::string(kv.substr(0, eq))] = std::string(kv.substr(eq + 1));
-            at = comma + 1;
-        }
+        std::map<std::string, std::string> keys = read_keys(body.substr(0, semi));
         if (chunks++ == 0) {
             t.keys = keys;
         } else {
             keys.erase("q");
-            if (keys.size() != 1 || !keys.count("m"))
-                return t.error = "a later chunk with more than m and q", t;
+            if (keys.size() != 1 || !keys.count("m")) return "a later chunk with more than m and q";
         }
         // A command in one piece has no m.
         last = !keys.count("m") || keys["m"] == "0";
-        if (semi != std::string_view::npos) {
-            const std::string_view payload = body.substr(semi + 1);
-            t.largest_chunk = std::max(t.largest_chunk, payload.size());
-            if (!last && payload.size() % 4 != 0) return t.error = "a chunk not of whole quads", t;
-            data += payload;
-        }
+        if (semi == std::string_view::npos) return {};
+        const std::string_view payload = body.substr(semi + 1);
+        t.largest_chunk = std::max(t.largest_chunk, payload.size());
+        if (!last && payload.size() % 4 != 0) return "a chunk not of whole quads";
+        data += payload;
+        return {};
     }
-    if (chunks > 0 && !last) return t.error = "the last chunk is not m=0", t;
-    if (data.empty()) return t;
+};
+
+// The transfer's base64 of zlib data as the s x v RGB pixels its keys say.
+void inflate_pixels(const std::string& data, KittyTransfer& t) {
     const std::vector<uint8_t> z = base64_decode(data, t.error);
-    if (!t.error.empty()) return t;
+    if (!t.error.empty()) return;
     const long w = t.key("s"), h = t.key("v");
-    if (w <= 0 || h <= 0) return t.error = "no size", t;
+    if (w <= 0 || h <= 0) return void(t.error = "no size");
     uLongf size = static_cast<uLongf>(w * h * 3);
     t.pixels.resize(size + 1);
     uLongf got = static_cast<uLongf>(t.pixels.size());
     if (uncompress(t.pixels.data(), &got, z.data(), static_cast<uLong>(z.size())) != Z_OK)
-        return t.error = "does not inflate", t;
-    if (got != size) return t.error = "inflates to " + std::to_string(got) + " bytes", t;
+        return void(t.error = "does not inflate");
+    if (got != size) return void(t.error = "inflates to " + std::to_string(got) + " bytes");
     t.pixels.resize(size);
+}
+
+KittyTransfer decode_kitty(std::string_view s) {
+    KittyTransfer t;
+    std::size_t i = 0;
+    if (s.substr(0, 2) == "\x1b[")
+        if (const char* e = read_cursor(s, i, t.cursor_row, t.cursor_col)) return t.error = e, t;
+    KittyReader r{s, i, t};
+    while (r.i < s.size())
+        if (t.error = r.chunk(); !t.error.empty()) return t;
+    if (r.chunks > 0 && !r.last) return t.error = "the last chunk is not m=0", t;
+    if (!r.data.empty()) inflate_pixels(r.data, t);
     return t;
 }
 
@@ -914,9 +964,12 @@ TEST(BlackScreen, EveryCellBlankOnBlack) {
 // patch costs against the whole frame, at scales 2 and 3.
 class FigureStepTest : public testing::TestWithParam<std::tuple<Protocol, Area>> {};
 
-TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
-    const auto [protocol, area] = GetParam();
-    pc::Machine m;
+// The figure's top row in the step.
+constexpr int STEP_Y = 120;
+
+// The first scene with the figure at (140, STEP_Y) as `shown`, then in `m`
+// one step to the right.
+void step_figure(pc::Machine& m, std::vector<uint8_t>& shown) {
     ASSERT_TRUE(load_scene("b0.res", m));
     stroller2::Pcx loader;
     stroller2::pcx_struct sheet;
@@ -924,11 +977,35 @@ TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
     stroller2::Sprite figure(2, stroller2::SPRITE_WIDTH, stroller2::SPRITE_HEIGHT);
     figure.grab(sheet.image.get(), 0, 0, 0);
     figure.grab(sheet.image.get(), 1, stroller2::SPRITE_WIDTH, 0);
-    const int x = 140, y = 120;
-    figure.put(0, x, y, m.vram.data());
-    const std::vector<uint8_t> shown(m.vram.begin(), m.vram.end());
+    const int x = 140;
+    figure.put(0, x, STEP_Y, m.vram.data());
+    shown.assign(m.vram.begin(), m.vram.end());
     figure.erase(m.vram.data());
-    figure.put(1, x + 1, y, m.vram.data());
+    figure.put(1, x + 1, STEP_Y, m.vram.data());
+}
+
+// The least zlib makes of a kitty patch's pixels, in base64: the patch is
+// within half again of it, with its keys.
+void expect_near_zlib_best(const std::string& patch, int scale) {
+    const KittyTransfer t = decode_kitty(patch);
+    ASSERT_EQ(t.error, "");
+    uLongf z = compressBound(static_cast<uLong>(t.pixels.size()));
+    std::vector<uint8_t> best(z);
+    ASSERT_EQ(compress2(best.data(), &z, t.pixels.data(), static_cast<uLong>(t.pixels.size()),
+                        Z_BEST_COMPRESSION),
+              Z_OK);
+    const std::size_t lower = (z + 2) / 3 * 4;
+    std::printf("kitty scale %d: the same pixels at zlib's best: %zu bytes of base64\n", scale,
+                lower);
+    EXPECT_LT(patch.size(), lower * 3 / 2 + 150);
+}
+
+TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
+    const auto [protocol, area] = GetParam();
+    pc::Machine m;
+    std::vector<uint8_t> shown;
+    ASSERT_NO_FATAL_FAILURE(step_figure(m, shown));
+    const int y = STEP_Y;
 
     const Layout l = pc::term::fit(protocol, area);
     ASSERT_FALSE(l.too_small());
@@ -967,19 +1044,7 @@ TEST_P(FigureStepTest, PatchCostsWhatItsCellsCost) {
         protocol == Protocol::kitty ? out.h : cells.h * area.cell_h, patch.size(),
         patch.size() / patch_pixels, whole.size() / picture_pixels, patch_ms);
     if (protocol == Protocol::kitty) {
-        // The least zlib makes of the same pixels, in base64: the patch is
-        // within half again of it, with its keys.
-        const KittyTransfer t = decode_kitty(patch);
-        ASSERT_EQ(t.error, "");
-        uLongf z = compressBound(static_cast<uLong>(t.pixels.size()));
-        std::vector<uint8_t> best(z);
-        ASSERT_EQ(compress2(best.data(), &z, t.pixels.data(), static_cast<uLong>(t.pixels.size()),
-                            Z_BEST_COMPRESSION),
-                  Z_OK);
-        const std::size_t lower = (z + 2) / 3 * 4;
-        std::printf("kitty scale %d: the same pixels at zlib's best: %zu bytes of base64\n",
-                    l.scale, lower);
-        EXPECT_LT(patch.size(), lower * 3 / 2 + 150);
+        ASSERT_NO_FATAL_FAILURE(expect_near_zlib_best(patch, l.scale));
     }
     RecordProperty("whole_bytes", static_cast<int>(whole.size()));
     RecordProperty("patch_bytes", static_cast<int>(patch.size()));

@@ -3,7 +3,8 @@
 // after its terminfo capability (ECMA-48's or DEC's name where terminfo has
 // none). Every one of them is understood alike by xterm, VTE, the Linux
 // console, rxvt, screen, tmux and the ANSI.SYS-style BBS terminals, except
-// BSU/ESU, which a terminal that lacks them ignores.
+// BSU/ESU and the pictures' sequences at the end, which a terminal that
+// lacks them ignores.
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
@@ -87,5 +88,19 @@ constexpr Joined<((N - 1) + ...)> join(const char (&... parts)[N]) {
 // swallow everything after it, and a synchronized update, which would hold
 // it back.
 inline constexpr auto CUT_FRAME_END = join(ST, ESU);
+
+// The pictures the terminal host draws. A sixel image: DCS 0 ; 1 ; 0 q, its
+// pixels left unset keeping what the cells showed (P2 = 1), ended by ST.
+inline constexpr char SIXEL_START[] = "\x1bP0;1;0q";
+// Colour registers shared by every sixel image (xterm's private mode 1070
+// reset), so that a palette set once holds for the later ones; and each
+// image's own registers again.
+inline constexpr char SIXEL_SHARED_REGISTERS[] = "\x1b[?1070l";
+inline constexpr char SIXEL_OWN_REGISTERS[] = "\x1b[?1070h";
+// Sixel scrolling on (DECSDM reset): an image goes at the cursor.
+inline constexpr char SIXEL_SCROLLING[] = "\x1b[?80l";
+// Kitty's graphics protocol: APC G, its keys, ';', the data, then ST.
+inline constexpr char KITTY_GRAPHICS[] = "\x1b_G";
+inline constexpr char SGR_BLACK_BACKGROUND[] = "\x1b[48;2;0;0;0m";  // background 0,0,0 (sgr 48;2)
 
 }  // namespace console::esc

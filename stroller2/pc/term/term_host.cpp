@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/escapes.h"
 #include "console/too_small.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/term/term_keys.h"
@@ -17,10 +18,9 @@ using term::Rect;
 namespace {
 
 constexpr std::string_view PROGRAM = "stroller2";
-constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
-constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
+namespace esc = console::esc;
 // Default colours, the cursor home, every cell erased.
-constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[H\x1b[2J";
+constexpr auto RESET_AND_CLEAR = esc::join(esc::SGR0, esc::HOME, esc::ED);
 // The picture's smallest size in pixels, at scale 1.
 constexpr int LEAST_WIDTH = 320;
 constexpr int LEAST_HEIGHT = 240;
@@ -107,7 +107,7 @@ void TermHost::leave() {
     mouse_reports_ = false;
     if (keys_escaped_) terminal_.set_key_reports(console::Terminal::KeyReports::legacy);
     keys_escaped_ = false;
-    terminal_.send_raw(leaving() + std::string(SHOW_CURSOR));
+    terminal_.send_raw(leaving() + esc::CNORM);
     terminal_.host_gives_screen_back();
     terminal_.redraw_all_next();
 }
@@ -228,7 +228,7 @@ void TermHost::draw_whole() {
     const Machine& m = machine();
     std::string out(FRAME_START);
     if (redraw_all_) {
-        out += HIDE_CURSOR;
+        out += esc::CIVIS;
         // The picture's old place, if the terminal moved it, goes too.
         if (protocol_ == Protocol::kitty) out += term::kitty_delete(IMAGE_ID);
         if (protocol_ != Protocol::symbols) out += term::black_screen(area_);

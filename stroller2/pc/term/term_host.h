@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/escapes.h"
 #include "console/terminal.h"
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/term/term_mouse.h"
@@ -44,8 +45,8 @@ class TermHost : public Host {
     static constexpr uint32_t IMAGE_ID = 1;
     // What goes around each drawing: synchronized output, so that a frame
     // shows whole or not at all where the terminal knows it (others ignore it).
-    static constexpr std::string_view FRAME_START = "\x1b[?2026h";
-    static constexpr std::string_view FRAME_END = "\x1b[?2026l";
+    static constexpr std::string_view FRAME_START = console::esc::BSU;
+    static constexpr std::string_view FRAME_END = console::esc::ESU;
 
     // `forced`: the protocol to draw in; none: the terminal's answers
     // choose. `env`: what the environment says of the terminal (TERM, and
