@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogue.h"
 #include "proc_cpu.h"
 #include "pty_session.h"
 #include "table.h"
@@ -85,9 +86,61 @@ struct Measured {
     bool walked = false;
 };
 
+// The demo's window on the X server, driven and looked at by its id.
+struct DemoWindow {
+    std::string display;  // "DISPLAY=..."
+    std::string id;
+
+    bool xdotool(const std::string& args) const {
+        return run(display + " xdotool " + args + " >/dev/null 2>&1").has_value();
+    }
+    // A digest of what the window shows.
+    std::optional<std::string> snapshot() const {
+        return run(display + " xwd -id " + id + " -silent 2>/dev/null | md5sum");
+    }
+};
+
+// The CPU time the demo and the X server used over one stretch of walking.
+struct Stretch {
+    std::optional<double> demo0, demo1, x0, x1;
+    double elapsed = 0;
+    double main_thread_percent = 0;
+};
+
+Stretch walk_for(e2e::PtySession& app, const Xvfb& x, double seconds, const char* speed) {
+    Stretch s;
+    const auto threads0 = thread_times(app.pid());
+    s.demo0 = cpu_seconds(app.pid());
+    s.x0 = cpu_seconds(x.pid());
+    const auto t0 = Clock::now();
+    app.settle(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+    s.demo1 = cpu_seconds(app.pid());
+    s.x1 = cpu_seconds(x.pid());
+    s.elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto threads1 = thread_times(app.pid());
+    print_threads(speed, threads0, threads1, s.elapsed);
+    const std::string main_tid = std::to_string(app.pid());
+    if (threads0.count(main_tid) && threads1.count(main_tid))
+        s.main_thread_percent =
+            100 * (threads1.at(main_tid).seconds - threads0.at(main_tid).seconds) / s.elapsed;
+    return s;
+}
+
+// Right let go, then Enter until the demo ends; its exit status.
+std::optional<int> end_demo(e2e::PtySession& app, const DemoWindow& window) {
+    // The keyboard buffer holds 15 keys and the desktop's repeat fills it
+    // faster than the slow speeds read it: Enter waits until it has room.
+    window.xdotool("keyup Right");
+    std::optional<int> status;
+    for (int tries = 0; tries < 5 && !status; ++tries) {
+        window.xdotool("key Return");
+        status = app.wait_exit(3s);
+    }
+    return status;
+}
+
 Measured measure(const Xvfb& x, const fs::path& res, const Speed& speed, double seconds,
                  const std::vector<std::string>& env) {
-    Measured m;
     const std::string display = "DISPLAY=" + x.display();
     e2e::PtyOptions o;
     o.program = STROLLER2_BIN;
@@ -95,54 +148,27 @@ Measured measure(const Xvfb& x, const fs::path& res, const Speed& speed, double 
     o.env.push_back(display);
     o.cwd = res.string();
     e2e::PtySession app(o);
-    if (!app.wait_for_text("Type number for input device:", 10s)) return {"no dialogue"};
-    app.send("1");
-    if (!app.wait_for_text("Type in the speed you wish to use:", 5s)) return {"no speed menu"};
-    app.send(speed.key);
-    if (!app.wait_for_text("Here are the movement keys :", 5s)) return {"no key help"};
+    if (const std::string failure = bench::answer_dialogue(app, speed.key, 10s); !failure.empty())
+        return {failure};
     app.send(" ");
 
     const auto found = run(display + " timeout 20 xdotool search --sync --name STROLLER2");
     if (!found) return {"no window"};
-    const std::string window = found->substr(0, found->find('\n'));
-    const auto xdotool = [&](const std::string& args) {
-        return run(display + " xdotool " + args + " >/dev/null 2>&1").has_value();
-    };
-    const auto snapshot = [&] {
-        return run(display + " xwd -id " + window + " -silent 2>/dev/null | md5sum");
-    };
-    xdotool("windowfocus --sync " + window);
-    if (!xdotool("keydown Right")) return {"xdotool cannot press Right"};
+    const DemoWindow window{display, found->substr(0, found->find('\n'))};
+    window.xdotool("windowfocus --sync " + window.id);
+    if (!window.xdotool("keydown Right")) return {"xdotool cannot press Right"};
     app.settle(1000ms);  // walking, past the start
 
-    const auto before = snapshot();
-    const auto threads0 = thread_times(app.pid());
-    const auto demo0 = cpu_seconds(app.pid());
-    const auto x0 = cpu_seconds(x.pid());
-    const auto t0 = Clock::now();
-    app.settle(std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
-    const auto demo1 = cpu_seconds(app.pid());
-    const auto x1 = cpu_seconds(x.pid());
-    const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
-    const auto threads1 = thread_times(app.pid());
-    print_threads(speed.name, threads0, threads1, elapsed);
-    const std::string main_tid = std::to_string(app.pid());
-    if (threads0.count(main_tid) && threads1.count(main_tid))
-        m.main_thread_percent =
-            100 * (threads1.at(main_tid).seconds - threads0.at(main_tid).seconds) / elapsed;
-    const auto after = snapshot();
+    const auto before = window.snapshot();
+    const Stretch s = walk_for(app, x, seconds, speed.name);
+    const auto after = window.snapshot();
+    const std::optional<int> status = end_demo(app, window);
 
-    // The keyboard buffer holds 15 keys and the desktop's repeat fills it
-    // faster than the slow speeds read it: Enter waits until it has room.
-    xdotool("keyup Right");
-    std::optional<int> status;
-    for (int tries = 0; tries < 5 && !status; ++tries) {
-        xdotool("key Return");
-        status = app.wait_exit(3s);
-    }
-    if (!demo0 || !demo1 || !x0 || !x1) return {"cannot read /proc"};
-    m.demo_percent = 100 * (*demo1 - *demo0) / elapsed;
-    m.xserver_percent = 100 * (*x1 - *x0) / elapsed;
+    if (!s.demo0 || !s.demo1 || !s.x0 || !s.x1) return {"cannot read /proc"};
+    Measured m;
+    m.demo_percent = 100 * (*s.demo1 - *s.demo0) / s.elapsed;
+    m.xserver_percent = 100 * (*s.x1 - *s.x0) / s.elapsed;
+    m.main_thread_percent = s.main_thread_percent;
     m.walked = before && after && *before != *after;
     if (status != 0) m.failure = "the demo did not end cleanly";
     return m;
@@ -152,14 +178,9 @@ Measured measure(const Xvfb& x, const fs::path& res, const Speed& speed, double 
 
 int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
-    fs::path res = BENCH_RES_DIR;
-    double seconds = 10;
-    std::vector<std::string> env;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--demo-env=", 11) == 0) env.emplace_back(argv[i] + 11);
-        if (std::strncmp(argv[i], "--res=", 6) == 0) res = argv[i] + 6;
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atof(argv[i] + 10);
-    }
+    const std::vector<std::string> env = bench::take_all(argc, argv, "--demo-env=");
+    const fs::path res = bench::take_option(argc, argv, "--res=", BENCH_RES_DIR);
+    const double seconds = std::atof(bench::take_option(argc, argv, "--seconds=", "10").c_str());
 
     std::vector<bench::Row> rows;
     const Speed speeds[] = {{"1", "Super", 10}, {"2", "Normal", 50}, {"3", "Turtle", 100}};

@@ -19,16 +19,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "proc_cpu.h"
 #include "pty_session.h"
 #include "support/temp_dir.h"
 #include "table.h"
@@ -52,25 +51,6 @@ long switches(pid_t pid) {
            proc_field(pid, "status", "nonvoluntary_ctxt_switches:").value_or(0);
 }
 
-// utime + stime in clock ticks.
-long cpu_ticks(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; fields >> f; ++i) {
-        if (i == 14) utime = std::stol(f);
-        if (i == 15) {
-            stime = std::stol(f);
-            break;
-        }
-    }
-    return utime + stime;
-}
-
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -88,67 +68,77 @@ struct Figures {
     std::size_t samples = 0;
 };
 
-Figures measure(int n, int quiet_s, int rounds) {
-    Figures fig;
-    support::TempDir dir("bench-door");
+using Doors = std::vector<std::unique_ptr<e2e::PtySession>>;
+
+// `n` doors of one BBS, all started at once.
+Doors open_doors(int n, const support::TempDir& dir) {
     {
         std::ofstream(dir.path() / "DOOR32.SYS")
             << "0\r\n0\r\n38400\r\nBench BBS\r\n1\r\nA Caller\r\nCaller\r\n20\r\n60\r\n1\r\n1\r\n";
     }
-    std::vector<std::unique_ptr<e2e::PtySession>> doors;
+    Doors doors;
     for (int i = 0; i < n; ++i) {
         e2e::PtyOptions o;
         o.program = FLINTAPP_BIN;
         o.args = {"--door", (dir.path() / "DOOR32.SYS").string(), "--dir", dir.path().string()};
         doors.push_back(std::make_unique<e2e::PtySession>(o));
     }
-    // The menu is up and faded in: the first entry is yellow (brown in
-    // bold on a BBS terminal) and the cursor rests after it.
-    for (auto& d : doors) {
+    return doors;
+}
+
+// Whether every door reached its menu, up and faded in: the first entry is
+// yellow (brown in bold on a BBS terminal) and the cursor rests after it.
+bool all_in_the_menu(const Doors& doors) {
+    for (const auto& d : doors) {
         const auto in_the_menu = [&] {
             const int fg = d->screen().cell(29, 15).fg;
             return d->screen().text(35, 18, 11) == "Exit to DOS" && (fg == 3 || fg == 11) &&
                    d->screen().cursor() == e2e::Position{52, 15};
         };
-        if (!d->wait_until(in_the_menu, 60s)) {
-            fig.failure = "a door never reached its menu";
-            return fig;
-        }
+        if (!d->wait_until(in_the_menu, 60s)) return false;
     }
-    for (auto& d : doors) d->settle(50ms);
+    return true;
+}
 
+double mean_pss_kib(const Doors& doors) {
     double pss = 0;
-    for (auto& d : doors)
+    for (const auto& d : doors)
         pss += static_cast<double>(proc_field(d->pid(), "smaps_rollup", "Pss:").value_or(0));
-    fig.pss_kib = pss / n;
+    return pss / static_cast<double>(doors.size());
+}
 
-    std::vector<long> sw0, cpu0;
-    for (auto& d : doors) {
+// The doors' wake-ups and CPU over `quiet_s` seconds of leaving them alone.
+void measure_idle(const Doors& doors, int quiet_s, Figures& fig) {
+    std::vector<long> sw0;
+    std::vector<double> cpu0;
+    for (const auto& d : doors) {
         sw0.push_back(switches(d->pid()));
-        cpu0.push_back(cpu_ticks(d->pid()));
+        cpu0.push_back(bench::cpu_seconds(d->pid()).value_or(0));
     }
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(quiet_s));
     const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-    long sw = 0, cpu = 0;
+    long sw = 0;
+    double cpu = 0;
     for (std::size_t i = 0; i < doors.size(); ++i) {
         sw += switches(doors[i]->pid()) - sw0[i];
-        cpu += cpu_ticks(doors[i]->pid()) - cpu0[i];
+        cpu += bench::cpu_seconds(doors[i]->pid()).value_or(0) - cpu0[i];
     }
+    const auto n = static_cast<double>(doors.size());
     fig.wakeups_per_s = static_cast<double>(sw) / n / secs;
-    fig.cpu_percent =
-        100.0 * static_cast<double>(cpu) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / secs;
+    fig.cpu_percent = 100.0 * cpu / secs;
+}
 
+// The delay from each key to the first byte of its answer, over `rounds` of
+// Down and Up to every door in turn; false when a key got no answer.
+bool measure_keys(const Doors& doors, int rounds, Figures& fig) {
     std::vector<double> delays;
     for (int r = 0; r < rounds; ++r) {
-        for (auto& d : doors) {
+        for (const auto& d : doors) {
             const std::size_t before = d->output().size();
             const auto sent = Clock::now();
             d->send(r % 2 == 0 ? e2e::keys::DOWN : e2e::keys::UP);
-            if (!d->wait_until([&] { return d->output().size() > before; }, 5s)) {
-                fig.failure = "a key got no answer";
-                return fig;
-            }
+            if (!d->wait_until([&] { return d->output().size() > before; }, 5s)) return false;
             delays.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
             d->settle(2ms);  // the rest of the answer
@@ -157,23 +147,43 @@ Figures measure(int n, int quiet_s, int rounds) {
     fig.samples = delays.size();
     fig.p50_ms = percentile(delays, 0.50);
     fig.p99_ms = percentile(delays, 0.99);
+    return true;
+}
+
+Figures measure(int n, int quiet_s, int rounds) {
+    Figures fig;
+    support::TempDir dir("bench-door");
+    Doors doors = open_doors(n, dir);
+    if (!all_in_the_menu(doors)) {
+        fig.failure = "a door never reached its menu";
+        return fig;
+    }
+    for (auto& d : doors) d->settle(50ms);
+    fig.pss_kib = mean_pss_kib(doors);
+    measure_idle(doors, quiet_s, fig);
+    if (!measure_keys(doors, rounds, fig)) {
+        fig.failure = "a key got no answer";
+        return fig;
+    }
     for (auto& d : doors) d->send(e2e::keys::ESC);
     for (auto& d : doors) d->wait_exit(10s);
     return fig;
+}
+
+// One line of figures for the log.
+void print_figures(const std::string& who, const Figures& f) {
+    std::printf(
+        "%s: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu keys)\n",
+        who.c_str(), f.pss_kib, f.wakeups_per_s, f.cpu_percent, f.p50_ms, f.p99_ms, f.samples);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
-    int sessions = 100, quiet = 10, rounds = 4;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--sessions=", 11) == 0)
-            sessions = std::max(1, std::atoi(argv[i] + 11));
-        if (std::strncmp(argv[i], "--quiet=", 8) == 0) quiet = std::max(1, std::atoi(argv[i] + 8));
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-    }
+    const int sessions = bench::take_count(argc, argv, "--sessions=", 100);
+    const int quiet = bench::take_count(argc, argv, "--quiet=", 10);
+    const int rounds = bench::take_count(argc, argv, "--rounds=", 4);
     const Figures one = measure(1, quiet, rounds * 25);
     const Figures many = measure(sessions, quiet, rounds);
     const std::string n = std::to_string(sessions);
@@ -184,15 +194,8 @@ int main(int argc, char** argv) {
         bench::publish(rows, rows_file);
         return 0;
     }
-    std::printf(
-        "1 session: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu "
-        "keys)\n",
-        one.pss_kib, one.wakeups_per_s, one.cpu_percent, one.p50_ms, one.p99_ms, one.samples);
-    std::printf(
-        "%d sessions: PSS %.0f KiB, %.3f wake-ups/s, CPU %.3f %%, key p50 %.3f ms p99 %.3f ms (%zu "
-        "keys)\n",
-        sessions, many.pss_kib, many.wakeups_per_s, many.cpu_percent, many.p50_ms, many.p99_ms,
-        many.samples);
+    print_figures("1 session", one);
+    print_figures(n + " sessions", many);
     auto kib = [](double v) { return bench::fixed(v / 1024.0, 2, "MiB"); };
     rows.push_back({"door: memory per session (PSS), " + n + " doors in ptys", kib(many.pss_kib),
                     "1 door: " + kib(one.pss_kib), "-", "-", "-", "-"});

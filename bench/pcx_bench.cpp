@@ -154,28 +154,12 @@ void register_picture(const Picture& pic) {
                                            }));
 }
 
-std::string option(int& argc, char** argv, std::string_view name, std::string fallback) {
-    std::string value = std::move(fallback);
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a.substr(0, name.size()) == name) {
-            value = std::string(a.substr(name.size()));
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return value;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
-    const fs::path res = option(argc, argv, "--res=", BENCH_RES_DIR);
-    const fs::path work = option(argc, argv, "--work=", ".");
+    const fs::path res = bench::take_option(argc, argv, "--res=", BENCH_RES_DIR);
+    const fs::path work = bench::take_option(argc, argv, "--work=", ".");
     benchmark::Initialize(&argc, argv);
 
     std::vector<Picture> pictures;

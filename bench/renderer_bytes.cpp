@@ -129,11 +129,9 @@ int fg(const Screen& s, int x, int y) {
     return console::attr_fg(s.at(x, y).attr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::string rows_file = bench::take_rows_argument(argc, argv);
-
+// Every frame flintapp's own main presents on a scripted terminal: the title,
+// the logo and menu, Down, Esc, the farewell screen.
+Frames record_a_run() {
     console::ScriptedTerminal term{console::extended(console::scan::DOWN),
                                    console::plain(console::key::ESC)};
     const auto bound = console::bind(term);
@@ -142,89 +140,113 @@ int main(int argc, char** argv) {
     } catch (const console::Terminated&) {
         // the farewell screen ran out of keys, if it waits for one
     }
-    const Frames& frames = term.frames();
+    return term.frames();
+}
 
-    // Entry 1, "Apply as a FLiNT Artist", starts at column 29 of row 15;
-    // entry 2, "Apply as a FLiNT SiTE", at column 30 of row 16; yellow (14)
-    // marks the highlight, and a fade-in goes dark grey (8), light grey (7),
-    // white (15).
-    const auto menu = find(frames, 0, [&](std::size_t i) {
+// The frames of the run each figure is taken at.
+struct Moments {
+    std::optional<std::size_t> menu;   // the whole menu, entry 1 highlighted
+    std::optional<std::size_t> moved;  // entry 2 highlighted after Down
+    std::optional<std::size_t> fade;   // one step of the menu's fade-in
+};
+
+// Entry 1, "Apply as a FLiNT Artist", starts at column 29 of row 15; entry
+// 2, "Apply as a FLiNT SiTE", at column 30 of row 16; yellow (14) marks the
+// highlight, and a fade-in goes dark grey (8), light grey (7), white (15).
+Moments find_moments(const Frames& frames) {
+    Moments m;
+    m.menu = find(frames, 0, [&](std::size_t i) {
         return frames[i].screen.at(29, 15).ch == 'A' && fg(frames[i].screen, 29, 15) == 14;
     });
-    const auto moved =
-        menu
-            ? find(frames, *menu, [&](std::size_t i) { return fg(frames[i].screen, 30, 16) == 14; })
-            : std::nullopt;
-    const auto fade = find(frames, 1, [&](std::size_t i) {
+    if (m.menu) {
+        m.moved = find(frames, *m.menu,
+                       [&](std::size_t i) { return fg(frames[i].screen, 30, 16) == 14; });
+    }
+    m.fade = find(frames, 1, [&](std::size_t i) {
         return frames[i - 1].screen.at(29, 15).ch == 'A' && fg(frames[i - 1].screen, 29, 15) == 8 &&
                fg(frames[i].screen, 29, 15) == 7;
     });
+    return m;
+}
 
-    // Every present of the run in turn through one renderer, as the real
-    // terminal sees them; the bound follows the same screens.
+// Every present of the run in turn through one renderer, as the real
+// terminal sees them; the bound follows the same screens.
+std::vector<Update> replay(const Frames& frames) {
     std::vector<Update> updates;
-    {
-        console::Renderer r;
-        BoundState state;
-        for (const auto& f : frames) {
-            const std::string sent = r.render(f.screen);
-            updates.push_back(Update::of(sent, lower_bound(state, f.screen)));
-        }
+    console::Renderer r;
+    BoundState state;
+    for (const auto& f : frames) {
+        const std::string sent = r.render(f.screen);
+        updates.push_back(Update::of(sent, lower_bound(state, f.screen)));
     }
+    return updates;
+}
 
-    std::vector<bench::Row> rows;
-    auto add = [&rows](const std::string& what, std::optional<Update> u) {
-        if (!u) {
-            rows.push_back({what, "not found", "-", "-", "-", "<= 1.25x bound", "NO"});
-            return;
-        }
-        if (u->bound == 0) {
-            rows.push_back({what, std::to_string(u->ours) + " B", "-", "0 B", "-", "0 B",
-                            bench::yes_no(u->ours == 0)});
-            return;
-        }
-        const double ratio = static_cast<double>(u->ours) / static_cast<double>(u->bound);
-        // The update's fixed frame (synchronized output on and off, the
-        // cursor hidden and shown) is shown apart from the cells' share.
-        const double cells = static_cast<double>(u->ours - u->framed * FRAME_BYTES);
-        rows.push_back({what, std::to_string(u->ours) + " B", "-", std::to_string(u->bound) + " B",
-                        bench::times(ratio) + " (cells " + bench::times(cells / u->bound) + ", " +
-                            std::to_string(u->framed) + " x " + std::to_string(FRAME_BYTES) +
-                            " B frame)",
-                        "<= 1.25x bound", bench::yes_no(ratio <= 1.25)});
-    };
-    auto at = [&updates](std::optional<std::size_t> i) {
-        return i ? std::optional(updates[*i]) : std::nullopt;
-    };
+// `screen` sent to a fresh terminal, then, when `again`, sent once more.
+Update on_a_fresh_terminal(const Screen& screen, bool again) {
+    console::Renderer r;
+    BoundState state;
+    if (again) {
+        r.render(screen);
+        lower_bound(state, screen);
+    }
+    return Update::of(r.render(screen), lower_bound(state, screen));
+}
 
-    std::optional<Update> fresh;
-    if (menu) {
-        console::Renderer r;
-        BoundState state;
-        fresh =
-            Update::of(r.render(frames[*menu].screen), lower_bound(state, frames[*menu].screen));
-    }
-    add("terminal: full logo and menu screen, fresh terminal", fresh);
-    add("terminal: one fade-in step (light grey over dark grey)", at(fade));
-    add("terminal: one menu move (Down)", at(moved));
-    std::optional<Update> unchanged;
-    if (menu) {
-        console::Renderer r;
-        BoundState state;
-        r.render(frames[*menu].screen);
-        lower_bound(state, frames[*menu].screen);
-        unchanged =
-            Update::of(r.render(frames[*menu].screen), lower_bound(state, frames[*menu].screen));
-    }
-    add("terminal: unchanged screen", unchanged);
+Update whole_run(const std::vector<Update>& updates) {
     Update run;
     for (const Update& u : updates) {
         run.ours += u.ours;
         run.bound += u.bound;
         run.framed += u.framed;
     }
-    add("terminal: whole run, " + std::to_string(frames.size()) + " presents", run);
+    return run;
+}
 
+bench::Row row(const std::string& what, std::optional<Update> u) {
+    if (!u) return {what, "not found", "-", "-", "-", "<= 1.25x bound", "NO"};
+    if (u->bound == 0) {
+        return {what,  std::to_string(u->ours) + " B", "-", "0 B", "-",
+                "0 B", bench::yes_no(u->ours == 0)};
+    }
+    const double ratio = static_cast<double>(u->ours) / static_cast<double>(u->bound);
+    // The update's fixed frame (synchronized output on and off, the cursor
+    // hidden and shown) is shown apart from the cells' share.
+    const double cells = static_cast<double>(u->ours - u->framed * FRAME_BYTES);
+    return {what,
+            std::to_string(u->ours) + " B",
+            "-",
+            std::to_string(u->bound) + " B",
+            bench::times(ratio) + " (cells " + bench::times(cells / u->bound) + ", " +
+                std::to_string(u->framed) + " x " + std::to_string(FRAME_BYTES) + " B frame)",
+            "<= 1.25x bound",
+            bench::yes_no(ratio <= 1.25)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string rows_file = bench::take_rows_argument(argc, argv);
+
+    const Frames frames = record_a_run();
+    const Moments at = find_moments(frames);
+    const std::vector<Update> updates = replay(frames);
+    const auto update = [&updates](std::optional<std::size_t> i) {
+        return i ? std::optional(updates[*i]) : std::nullopt;
+    };
+    const auto menu_screen = [&](bool again) {
+        return at.menu ? std::optional(on_a_fresh_terminal(frames[*at.menu].screen, again))
+                       : std::nullopt;
+    };
+
+    const std::vector<bench::Row> rows = {
+        row("terminal: full logo and menu screen, fresh terminal", menu_screen(false)),
+        row("terminal: one fade-in step (light grey over dark grey)", update(at.fade)),
+        row("terminal: one menu move (Down)", update(at.moved)),
+        row("terminal: unchanged screen", menu_screen(true)),
+        row("terminal: whole run, " + std::to_string(frames.size()) + " presents",
+            whole_run(updates)),
+    };
     bench::publish(rows, rows_file);
     return 0;
 }

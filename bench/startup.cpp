@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialogue.h"
 #include "pty_session.h"
 #include "table.h"
 #include "x_server.h"
@@ -202,11 +203,8 @@ DemoRun stroller2_run(const e2e::Xvfb& x, const fs::path& res) {
     if (!app.wait_until([&] { return app.output().find(FRAME_END) != std::string::npos; }, 5s))
         return {"no dialogue"};
     r.to_dialogue_ms = ms_since(t0);
-    if (!app.wait_for_text("Type number for input device:", 5s)) return {"no device question"};
-    app.send("1");
-    if (!app.wait_for_text("Type in the speed you wish to use:", 5s)) return {"no speed menu"};
-    app.send("2");
-    if (!app.wait_for_text("Here are the movement keys :", 5s)) return {"no key help"};
+    if (const std::string failure = bench::answer_dialogue(app, "2", 5s); !failure.empty())
+        return {failure};
     const auto t1 = Clock::now();
     app.send(" ");
     std::optional<Window> w;
@@ -230,17 +228,63 @@ DemoRun stroller2_run(const e2e::Xvfb& x, const fs::path& res) {
     return r;
 }
 
+// The demo's runs on a private X server, each figure kept for its median.
+struct DemoRuns {
+    std::vector<double> dialogue, frame, total;
+    long peak_kib = 0;
+    std::string failure;  // of the run that failed, which ends the series
+};
+
+DemoRuns stroller2_runs(const e2e::Xvfb& x, const fs::path& res, int runs) {
+    DemoRuns all;
+    for (int i = 0; i < runs; ++i) {
+        const DemoRun r = stroller2_run(x, res);
+        if (r.to_frame_ms == 0) {
+            all.failure = r.failure;
+            break;
+        }
+        std::printf("stroller2 run %d: dialogue %.2f ms, first frame %.2f ms, peak %ld KiB%s%s\n",
+                    i + 1, r.to_dialogue_ms, r.to_frame_ms, r.peak_kib,
+                    r.failure.empty() ? "" : "; ", r.failure.c_str());
+        all.dialogue.push_back(r.to_dialogue_ms);
+        all.frame.push_back(r.to_frame_ms);
+        all.total.push_back(r.to_dialogue_ms + r.to_frame_ms);
+        all.peak_kib = std::max(all.peak_kib, r.peak_kib);
+    }
+    return all;
+}
+
+// The demo's start-up to its first frame in a window and its peak memory,
+// on a private Xvfb; skipped without one.
+void window_rows(std::vector<bench::Row>& rows, const fs::path& res, int starts) {
+    const bool tools = e2e::on_path("Xvfb") && e2e::on_path("xdotool");
+    std::optional<e2e::Xvfb> x;
+    if (tools) x.emplace();
+    const std::string demo = "stroller2 start-up: exec to dialogue + last key to first frame";
+    if (!x || x->display().empty()) {
+        rows.push_back({demo, "skipped", "-", "-", "no Xvfb or xdotool", "< 300 ms", "-"});
+        return;
+    }
+    const DemoRuns r = stroller2_runs(*x, res, std::max(1, starts / 4));
+    if (r.total.empty()) {
+        rows.push_back({demo, "failed", "-", "-", r.failure, "< 300 ms", "NO"});
+        return;
+    }
+    const double med = median(r.total);
+    rows.push_back({demo + " (median of " + std::to_string(r.total.size()) + ", Xvfb)", ms(med),
+                    "-", "-",
+                    "dialogue " + ms(median(r.dialogue)) + ", window " + ms(median(r.frame)),
+                    "< 300 ms", bench::yes_no(med < 300)});
+    rows.push_back({"stroller2 peak resident memory, whole run", mib(r.peak_kib), "-", "-",
+                    "SDL and the X libraries included", "-", "-"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
-    fs::path res = BENCH_RES_DIR;
-    int starts = 20;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--res=", 6) == 0) res = argv[i] + 6;
-        if (std::strncmp(argv[i], "--starts=", 9) == 0)
-            starts = std::max(1, std::atoi(argv[i] + 9));
-    }
+    const fs::path res = bench::take_option(argc, argv, "--res=", BENCH_RES_DIR);
+    const int starts = bench::take_count(argc, argv, "--starts=", 20);
     std::vector<bench::Row> rows;
 
     e2e::PtyOptions flintapp;
@@ -257,45 +301,7 @@ int main(int argc, char** argv) {
     const std::optional<long> peak = flintapp_peak();
     rows.push_back({"flintapp peak resident memory, whole run", peak ? mib(*peak) : "failed", "-",
                     "-", "-", "< 4 MiB", bench::yes_no(peak && *peak < 4 * 1024)});
-
-    const bool tools = e2e::on_path("Xvfb") && e2e::on_path("xdotool");
-    std::optional<e2e::Xvfb> x;
-    if (tools) x.emplace();
-    const std::string demo = "stroller2 start-up: exec to dialogue + last key to first frame";
-    if (!x || x->display().empty()) {
-        rows.push_back({demo, "skipped", "-", "-", "no Xvfb or xdotool", "< 300 ms", "-"});
-    } else {
-        std::vector<double> dialogue, frame, total;
-        long demo_peak = 0;
-        std::string failure;
-        const int runs = std::max(1, starts / 4);
-        for (int i = 0; i < runs && failure.empty(); ++i) {
-            const DemoRun r = stroller2_run(*x, res);
-            if (r.to_frame_ms == 0) {
-                failure = r.failure;
-                break;
-            }
-            std::printf(
-                "stroller2 run %d: dialogue %.2f ms, first frame %.2f ms, peak %ld KiB%s%s\n",
-                i + 1, r.to_dialogue_ms, r.to_frame_ms, r.peak_kib, r.failure.empty() ? "" : "; ",
-                r.failure.c_str());
-            dialogue.push_back(r.to_dialogue_ms);
-            frame.push_back(r.to_frame_ms);
-            total.push_back(r.to_dialogue_ms + r.to_frame_ms);
-            demo_peak = std::max(demo_peak, r.peak_kib);
-        }
-        if (total.empty()) {
-            rows.push_back({demo, "failed", "-", "-", failure, "< 300 ms", "NO"});
-        } else {
-            const double med = median(total);
-            rows.push_back({demo + " (median of " + std::to_string(total.size()) + ", Xvfb)",
-                            ms(med), "-", "-",
-                            "dialogue " + ms(median(dialogue)) + ", window " + ms(median(frame)),
-                            "< 300 ms", bench::yes_no(med < 300)});
-            rows.push_back({"stroller2 peak resident memory, whole run", mib(demo_peak), "-", "-",
-                            "SDL and the X libraries included", "-", "-"});
-        }
-    }
+    window_rows(rows, res, starts);
     bench::publish(rows, rows_file);
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "options.h"
+
 namespace bench {
 
 struct Row {
@@ -53,19 +55,7 @@ inline std::string times(double ratio) {
 // Takes --rows=FILE out of the arguments; empty when absent (rows then go
 // to standard output only).
 inline std::string take_rows_argument(int& argc, char** argv) {
-    std::string file;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a.substr(0, 7) == "--rows=") {
-            file = std::string(a.substr(7));
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    argv[argc] = nullptr;
-    return file;
+    return take_option(argc, argv, "--rows=");
 }
 
 // Prints the rows and appends them to `file` when one is named.

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -52,6 +53,28 @@ constexpr int STALLED = 3;
 // One key typed ahead for every effect measured before the stalled runs.
 constexpr int KEYS_AHEAD = PAUSES + FLASHES + FADES + TITLES;
 constexpr auto STOP = 20ms;
+
+// What the child measures, as it names each kind, and the row of each: its
+// nominal length, how many the child should time, and what its error is
+// called.
+struct Effect {
+    const char* kind;
+    const char* what;
+    const char* length;  // what the mean is the length of
+    double nominal_ms;
+    int expected;
+    const char* error;  // "err", "drift", "late"
+    bool median;        // the error's median shown too
+    const char* goal;
+};
+constexpr Effect EFFECTS[] = {
+    {"pause", "delay(150)", "mean length", 150, PAUSES, "err", true, "max err < 1 ms"},
+    {"flash", "flash_text", "mean length", 1350, FLASHES, "err", true, "max err < 1 ms"},
+    {"fade", "fade_in_text", "mean length", 600, FADES, "err", true, "max err < 1 ms"},
+    {"title", "show_title", "mean length", 6050, TITLES, "drift", false, "drift < 1 ms"},
+    {"stalled", "title to menu, stopped 2 x 20 ms in the title,", "menu arrives at", 9050, STALLED,
+     "late", false, "late < 1 ms"},
+};
 
 template <typename F>
 long long time_ns(F&& f) {
@@ -162,6 +185,75 @@ void stop_across_a_step_end(e2e::PtySession& session, Clock::time_point not_befo
     session.signal(SIGCONT);
 }
 
+// Runs this program's child in a pseudo-terminal, types its keys ahead and
+// stops it during the stalled titles; its exit status, if it finished.
+std::optional<int> run_child(const fs::path& results) {
+    e2e::PtyOptions o;
+    o.program = fs::canonical("/proc/self/exe").string();
+    o.args = {"--child=" + results.string()};
+    e2e::PtySession session(o);
+    const auto measuring = std::chrono::milliseconds(
+        (PAUSES * 170 + FLASHES * 1370 + FADES * 620 + TITLES * 6070) * 2 + 10000);
+    if (session.wait_for_text("bench_timing", 10s)) session.send(std::string(KEYS_AHEAD, ' '));
+    for (int i = 0; i < STALLED; ++i) {
+        if (!session.wait_for_text("stalled title", i == 0 ? measuring : 20s)) break;
+        session.send(" ");
+        const auto start = Clock::now();
+        // one stop in the first flash, one in the third
+        stop_across_a_step_end(session, start);
+        stop_across_a_step_end(session, start + 2900ms);
+    }
+    return session.wait_exit(STALLED * 20s);
+}
+
+using Lengths = std::map<std::string, std::vector<double>>;
+
+// The child's lines, by kind, in nanoseconds; the file is gone afterwards.
+Lengths read_results(const fs::path& results) {
+    Lengths ns;
+    {
+        std::ifstream in(results);
+        std::string kind;
+        double value;
+        while (in >> kind >> value) ns[kind].push_back(value);
+    }
+    fs::remove(results);
+    return ns;
+}
+
+const Effect& effect(const std::string& kind) {
+    for (const Effect& e : EFFECTS)
+        if (kind == e.kind) return e;
+    throw std::out_of_range("no effect named " + kind);
+}
+
+// Every error, smallest first, for the log: a few late wake-ups on a loaded
+// machine look different from a steady drift.
+void print_errors(const Lengths& ns) {
+    for (const auto& [kind, values] : ns) {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("%s errors (ms):", kind.c_str());
+        const double nominal = effect(kind).nominal_ms;
+        for (double v : sorted) std::printf(" %+.3f", v / 1e6 - nominal);
+        std::printf("\n");
+    }
+}
+
+bench::Row row(const Effect& e, const std::vector<double>& ns) {
+    const Stats s = stats(ns, e.nominal_ms);
+    std::string note = std::string(e.error) + " mean " + signed_ms(s.mean_error_ms);
+    if (e.median) note += ", median " + signed_ms(s.median_error_ms);
+    note += ", max " + bench::fixed(s.max_error_ms, 3, "ms");
+    return {std::string("tty: ") + e.what + " x" + std::to_string(s.count) + ", " + e.length,
+            bench::fixed(s.mean_ms, 3, "ms"),
+            bench::fixed(e.nominal_ms, 0, "ms"),
+            "-",
+            note,
+            e.goal,
+            bench::yes_no(s.count == e.expected && s.max_error_ms < 1.0)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -173,44 +265,9 @@ int main(int argc, char** argv) {
 
     const fs::path results =
         fs::temp_directory_path() / ("bench_timing." + std::to_string(::getpid()));
-    std::optional<int> status;
-    {
-        e2e::PtyOptions o;
-        o.program = fs::canonical("/proc/self/exe").string();
-        o.args = {"--child=" + results.string()};
-        e2e::PtySession session(o);
-        const auto measuring = std::chrono::milliseconds(
-            (PAUSES * 170 + FLASHES * 1370 + FADES * 620 + TITLES * 6070) * 2 + 10'000);
-        if (session.wait_for_text("bench_timing", 10s)) session.send(std::string(KEYS_AHEAD, ' '));
-        for (int i = 0; i < STALLED; ++i) {
-            if (!session.wait_for_text("stalled title", i == 0 ? measuring : 20s)) break;
-            session.send(" ");
-            const auto start = Clock::now();
-            // one stop in the first flash, one in the third
-            stop_across_a_step_end(session, start);
-            stop_across_a_step_end(session, start + 2900ms);
-        }
-        status = session.wait_exit(STALLED * 20s);
-    }
-    std::map<std::string, std::vector<double>> ns;
-    {
-        std::ifstream in(results);
-        std::string kind;
-        double value;
-        while (in >> kind >> value) ns[kind].push_back(value);
-    }
-    fs::remove(results);
-    // Every error, smallest first, for the log: a few late wake-ups on a
-    // loaded machine look different from a steady drift.
-    const std::map<std::string, double> nominal = {
-        {"pause", 150}, {"flash", 1350}, {"fade", 600}, {"title", 6050}, {"stalled", 9050}};
-    for (auto& [kind, values] : ns) {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        std::printf("%s errors (ms):", kind.c_str());
-        for (double v : sorted) std::printf(" %+.3f", v / 1e6 - nominal.at(kind));
-        std::printf("\n");
-    }
+    const std::optional<int> status = run_child(results);
+    Lengths ns = read_results(results);
+    print_errors(ns);
 
     std::vector<bench::Row> rows;
     if (status != 0) {
@@ -218,36 +275,7 @@ int main(int argc, char** argv) {
                         status ? "exit status " + std::to_string(*status) : "did not finish", "-",
                         "NO"});
     }
-    struct Effect {
-        const char* kind;
-        const char* what;
-        double nominal_ms;
-        int expected;
-    };
-    for (const Effect& e :
-         {Effect{"pause", "delay(150)", 150, PAUSES}, Effect{"flash", "flash_text", 1350, FLASHES},
-          Effect{"fade", "fade_in_text", 600, FADES}}) {
-        const Stats s = stats(ns[e.kind], e.nominal_ms);
-        rows.push_back(
-            {std::string("tty: ") + e.what + " x" + std::to_string(s.count) + ", mean length",
-             bench::fixed(s.mean_ms, 3, "ms"), bench::fixed(e.nominal_ms, 0, "ms"), "-",
-             "err mean " + signed_ms(s.mean_error_ms) + ", median " + signed_ms(s.median_error_ms) +
-                 ", max " + bench::fixed(s.max_error_ms, 3, "ms"),
-             "max err < 1 ms", bench::yes_no(s.count == e.expected && s.max_error_ms < 1.0)});
-    }
-    const Stats t = stats(ns["title"], 6050);
-    rows.push_back({"tty: show_title x" + std::to_string(t.count) + ", mean length",
-                    bench::fixed(t.mean_ms, 3, "ms"), "6050 ms", "-",
-                    "drift mean " + signed_ms(t.mean_error_ms) + ", max " +
-                        bench::fixed(t.max_error_ms, 3, "ms"),
-                    "drift < 1 ms", bench::yes_no(t.count == TITLES && t.max_error_ms < 1.0)});
-    const Stats m = stats(ns["stalled"], 9050);
-    rows.push_back({"tty: title to menu, stopped 2 x 20 ms in the title, x" +
-                        std::to_string(m.count) + ", menu arrives at",
-                    bench::fixed(m.mean_ms, 3, "ms"), "9050 ms", "-",
-                    "late mean " + signed_ms(m.mean_error_ms) + ", max " +
-                        bench::fixed(m.max_error_ms, 3, "ms"),
-                    "late < 1 ms", bench::yes_no(m.count == STALLED && m.max_error_ms < 1.0)});
+    for (const Effect& e : EFFECTS) rows.push_back(row(e, ns[e.kind]));
     bench::publish(rows, rows_file);
     return 0;
 }

@@ -182,12 +182,10 @@ BENCHMARK(BM_WalkPassSdl)
 
 int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
-    g_res = BENCH_RES_DIR;
+    g_res = bench::take_option(argc, argv, "--res=", BENCH_RES_DIR);
     bool use_display = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--res=", 6) == 0) g_res = argv[i] + 6;
+    for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--use-display") == 0) use_display = true;
-    }
     benchmark::Initialize(&argc, argv);
     std::optional<e2e::Xvfb> x;
     if (!use_display) {
