@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -26,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogue.h"
+#include "options.h"
 #include "proc_cpu.h"
 #include "pty_session.h"
 #include "stroller2/pc/machine.h"
@@ -167,11 +168,8 @@ Walk walk(const fs::path& res, const Kind& k, const Speed& s, double seconds) {
     o.cell_width = AREA.cell_w;
     o.cell_height = AREA.cell_h;
     e2e::PtySession app(o);
-    if (!app.wait_for_text("Type number for input device:", 10s)) return {"no dialogue"};
-    app.send("1");
-    if (!app.wait_for_text("Type in the speed you wish to use:", 5s)) return {"no speed menu"};
-    app.send(s.key);
-    if (!app.wait_for_text("Here are the movement keys :", 5s)) return {"no key help"};
+    if (const std::string missing = bench::answer_dialogue(app, s.key, 10s); !missing.empty())
+        return {missing};
     app.send(" ");
     // The first whole frame, then walking: past the start.
     const std::size_t text = app.output().size();
@@ -283,12 +281,8 @@ void add_walk(const fs::path& res, const Kind& k, const Speed& s, double seconds
 
 int main(int argc, char** argv) {
     const std::string rows_file = bench::take_rows_argument(argc, argv);
-    fs::path res = BENCH_RES_DIR;
-    double seconds = 10;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--res=", 6) == 0) res = argv[i] + 6;
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atof(argv[i] + 10);
-    }
+    const fs::path res = bench::take_option(argc, argv, "--res=", BENCH_RES_DIR);
+    const double seconds = std::atof(bench::take_option(argc, argv, "--seconds=", "10").c_str());
     Demo demo(res);
     std::vector<bench::Row> rows;
     if (!demo.loaded) {
