@@ -1,6 +1,8 @@
 #include "console/colour_probe.h"
 
 #include <charconv>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "console/escapes.h"
@@ -9,41 +11,20 @@ namespace console {
 
 namespace {
 
-// A longer answer is none of ours: it is read to its end and dropped.
-constexpr std::size_t MAX_ANSWER = 256;
+// A longer answer, its framing included, is none of ours.
+constexpr std::size_t MAX_ANSWER = 260;
+// An answer not complete within so many bytes is none.
+constexpr std::size_t MAX_PENDING = 4096;
 
 // The direct colour 1, 2, 3 (a value no program sets by chance) is set,
 // read back and reset.
 constexpr auto QUERY = esc::join("\x1b[38;2;1;2;3m", esc::DECRQSS_SGR, esc::SGR0,
                                  esc::XTGETTCAP_RGB, esc::XTGETTCAP_TC, esc::XTGETTCAP_COLORS);
 
-std::string from_hex(std::string_view hex) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        unsigned v = 0;
-        const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, v, 16);
-        if (ec != std::errc{} || end != hex.data() + i + 2) return {};
-        out += static_cast<char>(v);
-    }
-    return out;
-}
-
-std::vector<std::string_view> split(std::string_view s, std::string_view separators) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= s.size(); ++i) {
-        if (i == s.size() || separators.find(s[i]) != std::string_view::npos) {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
-
 // SGR parameters that hold the foreground 1, 2, 3 as a direct colour:
 // 38;2;1;2;3, 38:2:1:2:3 or 38:2::1:2:3 (with an empty colour space).
 bool holds_direct_probe(std::string_view params) {
-    const std::vector<std::string_view> p = split(params, ";:");
+    const std::vector<std::string_view> p = reply::fields(params, ";:");
     for (std::size_t i = 0; i + 4 < p.size(); ++i) {
         if (p[i] != "38" || p[i + 1] != "2") continue;
         std::size_t at = i + 2;
@@ -60,63 +41,52 @@ std::string_view ColourProbe::query() {
 }
 
 void ColourProbe::feed(std::string_view bytes) {
-    for (char b : bytes) byte(b);
-}
-
-void ColourProbe::byte(char b) {
-    switch (state_) {
-        case State::ground:
-            if (b == '\x1b') state_ = State::esc;
-            return;
-        case State::esc:
-            seq_.clear();
-            state_ = b == '[' ? State::csi : b == 'P' ? State::dcs : State::ground;
-            if (b == '\x1b') state_ = State::esc;
-            return;
-        case State::csi:
-            if (b >= 0x40 && b <= 0x7E) {
-                // DA1's answer: CSI ? attributes c.
-                if (b == 'c' && seq_.starts_with('?')) done_ = true;
-                state_ = State::ground;
-            } else if (b >= 0x20 && b <= 0x3F) {
-                if (seq_.size() < MAX_ANSWER) seq_ += b;
-            } else {
-                state_ = b == '\x1b' ? State::esc : State::ground;
-            }
-            return;
-        case State::dcs:
-            if (b == '\x1b') {
-                state_ = State::dcs_esc;
-            } else if (seq_.size() < MAX_ANSWER) {
-                seq_ += b;
-            }
-            return;
-        case State::dcs_esc:
-            if (b == '\\') {
-                if (seq_.size() < MAX_ANSWER) dcs_string(seq_);
-                state_ = State::ground;
-            } else {
-                state_ = State::esc;
-                byte(b);
-            }
-            return;
+    for (char b : bytes) {
+        if (pending_.empty() && b != '\x1b') continue;  // keys typed meanwhile
+        pending_ += b;
+        read_pending();
     }
 }
 
-// "1$r" and the SGR parameters in force; "1+r" and name=value pairs in hex,
-// ';' between them; "0$r" or "0+r" for a question the terminal cannot answer.
-void ColourProbe::dcs_string(std::string_view s) {
-    if (s.starts_with("1$r") && s.ends_with('m')) {
-        if (holds_direct_probe(s.substr(3, s.size() - 4))) direct_ = true;
+// What is in hand from its ESC is an answer, taken whole; or the start of
+// one, waited for; or no answer, whose ESC is dropped and the rest read
+// again from the next ESC.
+void ColourProbe::read_pending() {
+    while (!pending_.empty()) {
+        std::size_t length = 1;
+        reply::Reply r;
+        const reply::Verdict v = reply::recognise(pending_, length, r);
+        if (v == reply::Verdict::not_yet && pending_.size() < MAX_PENDING) return;
+        if (v == reply::Verdict::yes) {
+            take(r, length);
+        } else {
+            length = 1;
+        }
+        const std::size_t next = pending_.find('\x1b', length);
+        pending_.erase(0, next == std::string::npos ? pending_.size() : next);
+    }
+}
+
+// DECRQSS gives the SGR parameters in force; XTGETTCAP the names it knows,
+// "colors" (or its short form "Co") with the palette's size.
+void ColourProbe::take(const reply::Reply& r, std::size_t length) {
+    if (std::holds_alternative<reply::DeviceAttributes>(r)) {
+        done_ = true;
         return;
     }
-    if (!s.starts_with("1+r")) return;
-    for (std::string_view entry : split(s.substr(3), ";")) {
-        const std::size_t eq = entry.find('=');
-        const std::string name = from_hex(entry.substr(0, eq));
-        if (name == "RGB" || name == "Tc") direct_ = true;
-        if ((name == "colors" || name == "Co") && eq != std::string_view::npos) {
-            const std::string value = from_hex(entry.substr(eq + 1));
+    if (length >= MAX_ANSWER) return;
+    if (const auto* status = std::get_if<reply::StatusString>(&r)) {
+        const std::string_view s = status->setting;
+        if (status->valid && s.ends_with('m') && holds_direct_probe(s.substr(0, s.size() - 1)))
+            direct_ = true;
+        return;
+    }
+    const auto* caps = std::get_if<reply::Capabilities>(&r);
+    if (caps == nullptr || !caps->known) return;
+    for (const reply::Capabilities::Entry& e : caps->entries) {
+        if (e.name == "RGB" || e.name == "Tc") direct_ = true;
+        if ((e.name == "colors" || e.name == "Co") && e.value) {
+            const std::string& value = *e.value;
             int n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
             if (ec == std::errc{} && end == value.data() + value.size() && n > 0) palette_ = n;

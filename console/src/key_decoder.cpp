@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/replies.h"
 #include "kitty_keys.h"
 
 namespace console {
@@ -155,6 +156,28 @@ bool is_final(uint8_t b) {
 
 }  // namespace
 
+// The states in the order State lists them.
+const KeyDecoder::StateRow KeyDecoder::STATES[] = {
+    {&KeyDecoder::ground_byte, false},     // ground
+    {&KeyDecoder::read_esc, false},        // esc
+    {&KeyDecoder::read_esc_esc, false},    // esc_esc
+    {&KeyDecoder::read_csi, true},         // csi
+    {&KeyDecoder::read_csi_linux, true},   // csi_linux
+    {&KeyDecoder::read_ss3, true},         // ss3
+    {&KeyDecoder::read_x10_mouse, false},  // x10_mouse
+    {&KeyDecoder::continue_utf8, false},   // utf8
+    {&KeyDecoder::read_string, true},      // dcs_start
+    {&KeyDecoder::read_string, true},      // dcs
+    {&KeyDecoder::read_string_esc, true},  // dcs_esc
+};
+
+void KeyDecoder::feed(uint8_t b) {
+    static_assert(std::size(STATES) == static_cast<std::size_t>(State::dcs_esc) + 1);
+    const StateRow& row = STATES[static_cast<std::size_t>(state_)];
+    if (row.keeps_raw) keep_raw(b);
+    (this->*row.read)(b);
+}
+
 void KeyDecoder::feed(std::string_view bytes) {
     for (char c : bytes) feed(static_cast<uint8_t>(c));
 }
@@ -191,48 +214,16 @@ void KeyDecoder::reply() {
     replies_.push_back(raw_);
 }
 
-// xterm's SGR mouse report, ESC [ < b ; x ; y and M or m: the button code b
-// holds the button in its low two bits, then Shift (4), Meta (8), Ctrl (16),
-// motion (32), the wheel (64) and the extra buttons (128). True when the
-// sequence had that shape, whether or not its numbers made sense.
-bool KeyDecoder::mouse_report() {
-    std::string_view r(raw_);
-    if (raw_overflow_ || !r.starts_with("\x1b[<")) return false;
-    const char final_byte = r.back();
-    r.remove_prefix(3);
-    r.remove_suffix(1);
-    int numbers[3] = {};
-    for (int& n : numbers) {
-        const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), n);
-        if (error != std::errc{} || n < 0) return true;
-        r.remove_prefix(static_cast<std::size_t>(end - r.data()));
-        if (&n != &numbers[2]) {
-            if (!r.starts_with(';')) return true;
-            r.remove_prefix(1);
-        }
+// A CSI that is no key: a mouse report, or what the terminal answers. A
+// mouse report whose numbers make no sense is dropped.
+void KeyDecoder::answer() {
+    if (raw_overflow_) return;
+    if (const auto r = reply::whole(raw_, reply::sgr_mouse)) {
+        const auto& report = std::get<reply::SgrMouse>(*r);
+        if (report.event && mouse_.size() < TYPE_AHEAD) mouse_.push_back(*report.event);
+        return;
     }
-    if (!r.empty() || (final_byte != 'M' && final_byte != 'm')) return true;
-    const int b = numbers[0];
-    MouseEvent e;
-    e.x = numbers[1];
-    e.y = numbers[2];
-    e.shift = (b & 4) != 0;
-    e.alt = (b & 8) != 0;
-    e.ctrl = (b & 16) != 0;
-    const int low = b & 3;
-    if (b & 64) {
-        e.kind = MouseEvent::Kind::wheel;
-        e.button = low;
-    } else {
-        e.button = (b & 128) ? 8 + low : (low == 3 ? -1 : low);
-        if (b & 32) {
-            e.kind = MouseEvent::Kind::motion;
-        } else {
-            e.kind = final_byte == 'm' ? MouseEvent::Kind::release : MouseEvent::Kind::press;
-        }
-    }
-    if (mouse_.size() < TYPE_AHEAD) mouse_.push_back(e);
-    return true;
+    reply();
 }
 
 void KeyDecoder::timeout() {
@@ -315,11 +306,8 @@ void KeyDecoder::c1_control(uint8_t b) {
             // A string at once: unlike ESC P, 0x90 is never Alt+P. Nothing
             // asks for an SOS or PM string: it is read to its end and
             // dropped, as one too long to keep.
-            raw_ = {'\x1b', static_cast<char>(seven)};
+            begin_string(seven, State::dcs);
             raw_overflow_ = b == 0x98 || b == 0x9E;
-            osc_ = b == 0x9D;
-            string_utf8_need_ = 0;
-            state_ = State::dcs;
             return;
         default:
             return;
@@ -343,6 +331,19 @@ bool KeyDecoder::string_ends_8bit(uint8_t b) {
     if (b >= 0xE0 && b <= 0xEF) string_utf8_need_ = 2;
     if (b >= 0xF0 && b <= 0xF4) string_utf8_need_ = 3;
     return false;
+}
+
+// The string's 8-bit ST, kept as ESC \, as the 7-bit string would end,
+// within the bound on a reply's length.
+void KeyDecoder::end_string_8bit() {
+    if (!raw_overflow_) {
+        raw_.pop_back();
+        if (!raw_.empty() && static_cast<uint8_t>(raw_.back()) == 0xC2) raw_.pop_back();
+        raw_ += "\x1b\\";
+        raw_overflow_ = raw_.size() > MAX_REPLY;
+    }
+    state_ = State::ground;
+    reply();
 }
 
 void KeyDecoder::begin_utf8(uint8_t lead) {
@@ -381,6 +382,130 @@ void KeyDecoder::continue_utf8(uint8_t b) {
     if (auto byte = unicode_to_cp437(c)) emit(plain(*byte));
 }
 
+// ESC and a byte: a sequence or a control string begins, or it was Alt with
+// that key, or the Esc key and then a key of its own.
+void KeyDecoder::read_esc(uint8_t b) {
+    switch (b) {
+        case '[':
+            begin_sequence(b, State::csi);
+            return;
+        case 'O':
+            begin_sequence(b, State::ss3);
+            return;
+        case 'P':
+            begin_string(b, State::dcs_start);  // Alt+P unless a string follows at once
+            return;
+        case '_':  // APC
+        case ']':  // OSC
+            begin_string(b, State::dcs);
+            return;
+        case 0x1B:
+            state_ = State::esc_esc;  // Alt with an arrow, or Esc pressed twice
+            return;
+        default:
+            break;
+    }
+    if (b >= 0x20 && b < 0x7F) {
+        state_ = State::ground;
+        if (auto s = alt_scan(b)) emit(extended(*s));
+    } else {
+        // Esc and then a key of its own (Enter, a control key, text)
+        emit(plain(key::ESC));
+        restart_at(b);
+    }
+}
+
+void KeyDecoder::begin_sequence(uint8_t introducer, State next) {
+    raw_ = {'\x1b', static_cast<char>(introducer)};
+    raw_overflow_ = false;
+    osc_ = false;
+    seq_ = std::string(1, static_cast<char>(introducer));
+    state_ = next;
+}
+
+void KeyDecoder::begin_string(uint8_t introducer, State next) {
+    raw_ = {'\x1b', static_cast<char>(introducer)};
+    raw_overflow_ = false;
+    osc_ = introducer == ']';
+    string_utf8_need_ = 0;
+    state_ = next;
+}
+
+// A sequence after the second ESC may be Alt with an arrow: the first ESC
+// waits for its end. Before anything else it was the Esc key.
+void KeyDecoder::read_esc_esc(uint8_t b) {
+    if (b == '[' || b == 'O') {
+        alt_prefix_ = true;
+    } else {
+        emit(plain(key::ESC));
+    }
+    state_ = State::esc;
+    read_esc(b);
+}
+
+void KeyDecoder::read_csi(uint8_t b) {
+    if (seq_.size() == 1 && b == '[') {
+        seq_ += '[';
+        state_ = State::csi_linux;
+    } else if (seq_.size() == 1 && b == 'M') {
+        esc_was_a_key();
+        skip_ = 3;  // X10 mouse report: button, column, row as raw bytes
+        state_ = State::x10_mouse;
+    } else if (is_parameter(b)) {
+        extend_sequence(b);
+    } else if (is_final(b)) {
+        finish_sequence(b);
+    } else {
+        restart_at(b);
+    }
+}
+
+// The Linux console's F1-F5: ESC [ [ and one letter.
+void KeyDecoder::read_csi_linux(uint8_t b) {
+    if (is_final(b)) {
+        finish_sequence(b);
+    } else {
+        restart_at(b);
+    }
+}
+
+void KeyDecoder::read_ss3(uint8_t b) {
+    if (b >= 0x30 && b <= 0x3F) {
+        extend_sequence(b);  // a modifier number
+    } else if (is_final(b)) {
+        finish_sequence(b);
+    } else {
+        restart_at(b);
+    }
+}
+
+void KeyDecoder::read_x10_mouse(uint8_t) {
+    if (--skip_ == 0) state_ = State::ground;
+}
+
+// A control string's text, up to its ST (ESC \, or 0x9C), or for an OSC its
+// BEL.
+void KeyDecoder::read_string(uint8_t b) {
+    if (osc_ && b == 0x07) {
+        state_ = State::ground;
+        reply();
+    } else if (string_ends_8bit(b)) {
+        end_string_8bit();
+    } else {
+        state_ = b == 0x1B ? State::dcs_esc : State::dcs;
+    }
+}
+
+void KeyDecoder::read_string_esc(uint8_t b) {
+    if (b == '\\') {
+        state_ = State::ground;
+        reply();
+    } else {
+        state_ = State::esc;  // the string broke off: a new sequence
+        read_esc(b);
+    }
+}
+
 // One more byte of a sequence, kept only up to the bound.
 void KeyDecoder::extend_sequence(uint8_t b) {
     if (seq_.size() < MAX_SEQUENCE) {
@@ -398,177 +523,42 @@ void KeyDecoder::restart_at(uint8_t b) {
     ground_byte(b);
 }
 
+// A whole sequence, kept within the bound, that is a key: a key report of
+// the kitty keyboard protocol, an arrow, or one of the other keys' table.
+bool KeyDecoder::key_in_sequence() {
+    if (const kitty::Report r = kitty::key_report(seq_); r.is_report) {
+        esc_was_a_key();
+        if (r.key && r.alt && is_printable(*r.key)) {
+            if (const auto s = alt_scan(r.key->ch)) emit(extended(*s));
+        } else if (r.key) {
+            emit(*r.key);
+        }
+        return true;
+    }
+    // The lock keys in a modifier number change no key.
+    seq_ = kitty::without_locks(seq_);
+    if (auto arrow = arrow_key(seq_, alt_prefix_ ? mod::ALT : 0)) {
+        alt_prefix_ = false;
+        emit(extended(*arrow));
+        return true;
+    }
+    esc_was_a_key();
+    auto it = std::find_if(std::begin(SEQUENCES), std::end(SEQUENCES),
+                           [&](const Sequence& s) { return s.bytes == seq_; });
+    if (it == std::end(SEQUENCES)) return false;
+    emit(extended(it->scan));
+    return true;
+}
+
 void KeyDecoder::finish_sequence(uint8_t final_byte) {
     state_ = State::ground;
     if (!seq_overflow_) {
         seq_ += static_cast<char>(final_byte);
-        if (const kitty::Report r = kitty::key_report(seq_); r.is_report) {
-            esc_was_a_key();
-            if (r.key && r.alt && is_printable(*r.key)) {
-                if (const auto s = alt_scan(r.key->ch)) emit(extended(*s));
-            } else if (r.key) {
-                emit(*r.key);
-            }
-            return;
-        }
-        // The lock keys in a modifier number change no key.
-        seq_ = kitty::without_locks(seq_);
-        if (auto arrow = arrow_key(seq_, alt_prefix_ ? mod::ALT : 0)) {
-            alt_prefix_ = false;
-            emit(extended(*arrow));
-            return;
-        }
+        if (key_in_sequence()) return;
+    } else {
+        esc_was_a_key();
     }
-    esc_was_a_key();
-    if (!seq_overflow_) {
-        auto it = std::find_if(std::begin(SEQUENCES), std::end(SEQUENCES),
-                               [&](const Sequence& s) { return s.bytes == seq_; });
-        if (it != std::end(SEQUENCES)) {
-            emit(extended(it->scan));
-            return;
-        }
-    }
-    // A CSI that is no key: a mouse report, or what the terminal answers.
-    if (raw_.size() > 1 && raw_[1] == '[' && !mouse_report()) reply();
-}
-
-void KeyDecoder::feed(uint8_t b) {
-    switch (state_) {
-        case State::csi:
-        case State::csi_linux:
-        case State::ss3:
-        case State::dcs_start:
-        case State::dcs:
-        case State::dcs_esc:
-            keep_raw(b);
-            break;
-        default:
-            break;
-    }
-    switch (state_) {
-        case State::ground:
-            ground_byte(b);
-            return;
-
-        case State::utf8:
-            continue_utf8(b);
-            return;
-
-        case State::esc:
-            if (b == '[' || b == 'O' || b == 'P' || b == '_' || b == ']') {
-                raw_ = {'\x1b', static_cast<char>(b)};
-                raw_overflow_ = false;
-                osc_ = b == ']';
-            }
-            if (b == '[') {
-                seq_ = "[";
-                state_ = State::csi;
-            } else if (b == 'O') {
-                seq_ = "O";
-                state_ = State::ss3;
-            } else if (b == 'P') {
-                string_utf8_need_ = 0;
-                state_ = State::dcs_start;
-            } else if (b == '_' || b == ']') {
-                string_utf8_need_ = 0;
-                state_ = State::dcs;  // an APC or OSC string
-            } else if (b == 0x1B) {
-                state_ = State::esc_esc;  // Alt with an arrow, or Esc pressed twice
-            } else if (b >= 0x20 && b < 0x7F) {
-                state_ = State::ground;
-                if (auto s = alt_scan(b)) emit(extended(*s));
-            } else {
-                // Esc and then a key of its own (Enter, a control key, text)
-                emit(plain(key::ESC));
-                restart_at(b);
-            }
-            return;
-
-        case State::esc_esc:
-            // A sequence after the second ESC may be Alt with an arrow: the
-            // first ESC waits for its end. Before anything else it was the
-            // Esc key.
-            if (b == '[' || b == 'O') {
-                alt_prefix_ = true;
-            } else {
-                emit(plain(key::ESC));
-            }
-            state_ = State::esc;
-            feed(b);
-            return;
-
-        case State::csi:
-            if (seq_.size() == 1 && b == '[') {
-                seq_ += '[';
-                state_ = State::csi_linux;
-            } else if (seq_.size() == 1 && b == 'M') {
-                esc_was_a_key();
-                skip_ = 3;  // X10 mouse report: button, column, row as raw bytes
-                state_ = State::mouse;
-            } else if (is_parameter(b)) {
-                extend_sequence(b);
-            } else if (is_final(b)) {
-                finish_sequence(b);
-            } else {
-                restart_at(b);
-            }
-            return;
-
-        case State::csi_linux:
-            if (is_final(b)) {
-                finish_sequence(b);
-            } else {
-                restart_at(b);
-            }
-            return;
-
-        case State::ss3:
-            if (b >= 0x30 && b <= 0x3F) {
-                extend_sequence(b);  // a modifier number
-            } else if (is_final(b)) {
-                finish_sequence(b);
-            } else {
-                restart_at(b);
-            }
-            return;
-
-        case State::mouse:
-            if (--skip_ == 0) state_ = State::ground;
-            return;
-
-        case State::dcs_start:
-        case State::dcs:
-            if (osc_ && b == 0x07) {
-                state_ = State::ground;
-                reply();
-                return;
-            }
-            if (string_ends_8bit(b)) {
-                // Kept as ESC \, as the 7-bit string would end, within the
-                // bound on a reply's length.
-                if (!raw_overflow_) {
-                    raw_.pop_back();
-                    if (!raw_.empty() && static_cast<uint8_t>(raw_.back()) == 0xC2) raw_.pop_back();
-                    raw_ += "\x1b\\";
-                    raw_overflow_ = raw_.size() > MAX_REPLY;
-                }
-                state_ = State::ground;
-                reply();
-                return;
-            }
-            state_ = b == 0x1B ? State::dcs_esc : State::dcs;
-            return;
-
-        case State::dcs_esc:
-            if (b == '\\') {
-                state_ = State::ground;
-                reply();
-            } else {
-                state_ = State::esc;  // the string broke off: a new sequence
-                feed(b);
-            }
-            return;
-    }
+    if (raw_.size() > 1 && raw_[1] == '[') answer();
 }
 
 }  // namespace console

@@ -26,6 +26,7 @@
 #include "console/escapes.h"
 #include "console/key_decoder.h"
 #include "console/renderer.h"
+#include "console/replies.h"
 #include "console/terminal_environment.h"
 #include "console/too_small.h"
 #include "terminfo.h"
@@ -355,7 +356,7 @@ Terminal::Answers TtyTerminal::Impl::ask(std::string_view questions) {
     for (;;) {
         while (decoder.has_reply()) {
             std::string reply = decoder.pop_reply();
-            if (reply.starts_with("\x1b[?") && reply.ends_with('c')) {
+            if (console::reply::whole(reply, console::reply::device_attributes)) {
                 answers.device_attributes = std::move(reply);
                 return answers;
             }

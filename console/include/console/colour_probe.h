@@ -12,14 +12,15 @@
 //   terminal's ask() adds last and waits for, and which done() notes when
 //   it is fed too.
 //
-// The key decoder drops these answers as it drops any sequence it does not
-// know, so none of them ever becomes a key.
-#include <chrono>
-#include <cstddef>
+// The bytes are read as the replies' recognisers frame them, from each ESC:
+// 8-bit controls are not read, as the key decoder hands its replies on in
+// the 7-bit form. The key decoder drops these answers as it drops any
+// sequence it does not know, so none of them ever becomes a key.
 #include <string>
 #include <string_view>
 
 #include "console/renderer.h"
+#include "console/replies.h"
 
 namespace console {
 
@@ -40,12 +41,11 @@ class ColourProbe {
     int palette() const { return palette_; }
 
   private:
-    enum class State { ground, esc, csi, dcs, dcs_esc };
-    void dcs_string(std::string_view s);
-    void byte(char b);
+    void read_pending();
+    void take(const reply::Reply& reply, std::size_t length);
 
-    State state_ = State::ground;
-    std::string seq_;  // the body of the sequence being read, up to a bound
+    // From an ESC: the start of an answer, not yet complete.
+    std::string pending_;
     bool done_ = false;
     bool direct_ = false;
     int palette_ = 0;

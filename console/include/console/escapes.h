@@ -56,6 +56,16 @@ inline constexpr char KITTY_KEYS_POP[] = "\x1b[<u";
 inline constexpr char XTWINOPS = 't';
 inline constexpr char RESIZE_TEXT_AREA[] = "8";
 
+// What the picture host asks, each answered as the replies' recognisers
+// read it: the terminal's name and version, one cell's size in pixels, the
+// sixel geometry as it stands, and kitty's graphics query (image 31, one
+// pixel of RGB, asked and never kept or shown).
+inline constexpr char XTVERSION[] = "\x1b[>0q";                        // DCS > | name ST
+inline constexpr char XTWINOPS_CELL_SIZE[] = "\x1b[16t";               // CSI 6 ; height ; width t
+inline constexpr char XTSMGRAPHICS_SIXEL_GEOMETRY[] = "\x1b[?2;1;0S";  // CSI ? 2 ; 0 ; w ; h S
+inline constexpr char KITTY_GRAPHICS_QUERY[] =
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";  // APC G i=31;OK ST
+
 // The start-up questions about colour, which a terminal that does not know
 // them ignores. The answers come in the order asked, DA1's last.
 inline constexpr char DA1[] = "\x1b[c";  // primary device attributes: CSI ? ... c

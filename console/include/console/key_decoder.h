@@ -89,26 +89,47 @@ class KeyDecoder {
         csi,
         csi_linux,
         ss3,
-        mouse,
+        x10_mouse,
         utf8,
         dcs_start,
         dcs,
         dcs_esc
     };
 
-    void begin_utf8(uint8_t lead);
+    // Each state's reader, and whether the bytes read in it are kept as the
+    // raw form of a reply; feed() looks the state up here.
+    struct StateRow {
+        void (KeyDecoder::*read)(uint8_t);
+        bool keeps_raw;
+    };
+    static const StateRow STATES[];
+
+    void ground_byte(uint8_t byte);
     void continue_utf8(uint8_t byte);
+    void read_esc(uint8_t byte);
+    void read_esc_esc(uint8_t byte);
+    void read_csi(uint8_t byte);
+    void read_csi_linux(uint8_t byte);
+    void read_ss3(uint8_t byte);
+    void read_x10_mouse(uint8_t byte);
+    void read_string(uint8_t byte);
+    void read_string_esc(uint8_t byte);
+
+    void begin_sequence(uint8_t introducer, State next);
+    void begin_string(uint8_t introducer, State next);
+    void begin_utf8(uint8_t lead);
     void extend_sequence(uint8_t byte);
     void finish_sequence(uint8_t final_byte);
+    bool key_in_sequence();
     void restart_at(uint8_t byte);
     void esc_was_a_key();
-    void ground_byte(uint8_t byte);
     void emit(PcKey k) { keys_.push_back(k); }
     void keep_raw(uint8_t byte);
     void c1_control(uint8_t byte);
     bool string_ends_8bit(uint8_t byte);
+    void end_string_8bit();
     void reply();
-    bool mouse_report();
+    void answer();
 
     bool cp437_;
     bool after_cr_ = false;  // CP437: a LF or NUL right after CR is part of Enter

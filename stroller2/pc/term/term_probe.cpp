@@ -3,51 +3,31 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <cstdlib>
+#include <ranges>
+#include <variant>
 #include <vector>
+
+#include "console/escapes.h"
+#include "console/replies.h"
 
 namespace pc::term {
 
+namespace esc = console::esc;
+namespace reply = console::reply;
+
 namespace {
 
-// Kitty's graphics query: image 31, one pixel of RGB, asked (a=q) and never
-// kept or shown. A terminal that speaks the protocol answers i=31;OK.
-constexpr std::string_view KITTY_QUERY = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-constexpr std::string_view KITTY_REPLY_START = "\x1b_G";
+// Kitty's graphics query asks of image 31 (escapes.h); a terminal that
+// speaks the protocol answers it so.
 constexpr std::string_view KITTY_ID = "i=31";
-// The terminal's name and version, answered DCS > | name ST.
-constexpr std::string_view VERSION_QUERY = "\x1b[>0q";
-constexpr std::string_view VERSION_REPLY_START = "\x1bP>|";
-constexpr std::string_view ST = "\x1b\\";
-// One cell's size in pixels, answered CSI 6 ; h ; w t.
-constexpr std::string_view CELL_SIZE_QUERY = "\x1b[16t";
-// The sixel geometry as it stands, answered CSI ? 2 ; 0 ; w ; h S (0: no
-// error).
-constexpr std::string_view SIXEL_GEOMETRY_QUERY = "\x1b[?2;1;0S";
-// The kitty keyboard protocol's flags, answered CSI ? flags u.
-constexpr std::string_view KEY_FLAGS_QUERY = "\x1b[?u";
-constexpr std::string_view CSI = "\x1b[";
 // The device attribute of a terminal that draws sixel.
 constexpr int SIXEL_ATTRIBUTE = 4;
+// XTSMGRAPHICS' item for the sixel geometry, and its status for no error.
+constexpr int SIXEL_GEOMETRY = 2;
+constexpr int READ_WITHOUT_ERROR = 0;
 // Names, as XTVERSION gives them, of terminals that take kitty's graphics.
 constexpr std::array<std::string_view, 3> KITTY_GRAPHICS_TERMINALS = {"kitty", "wezterm",
                                                                       "ghostty"};
-
-// The numbers of "a;b;c"; nothing when one is no number.
-std::optional<std::vector<int>> numbers(std::string_view text) {
-    std::vector<int> out;
-    while (true) {
-        const std::size_t end = text.find(';');
-        const std::string_view part = text.substr(0, end);
-        int n = 0;
-        const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
-        if (ec != std::errc{} || ptr != part.data() + part.size()) return std::nullopt;
-        out.push_back(n);
-        if (end == std::string_view::npos) return out;
-        text.remove_prefix(end + 1);
-    }
-}
 
 bool starts_with_word(std::string_view text, std::string_view word) {
     if (text.size() < word.size()) return false;
@@ -76,13 +56,13 @@ std::optional<std::string> first_questions(const Environment& env, std::optional
     }
     const bool mux = env.multiplexer();
     std::string q;
-    if (!forced && !mux) q += env.kitty_by_name() ? KITTY_QUERY : VERSION_QUERY;
+    if (!forced && !mux) q += env.kitty_by_name() ? esc::KITTY_GRAPHICS_QUERY : esc::XTVERSION;
     // Pixels place kitty's and sixel's pictures, and shape the symbols' one.
-    if (!pixels_known) q += CELL_SIZE_QUERY;
+    if (!pixels_known) q += esc::XTWINOPS_CELL_SIZE;
     // kitty draws no sixel; tmux inside it may.
     const bool sixel_possible = forced ? *forced == Protocol::sixel : mux || !env.kitty_by_name();
-    if (sixel_possible) q += SIXEL_GEOMETRY_QUERY;
-    if (!mux) q += KEY_FLAGS_QUERY;
+    if (sixel_possible) q += esc::XTSMGRAPHICS_SIXEL_GEOMETRY;
+    if (!mux) q += esc::KITTY_KEYS_QUERY;
     if (forced && q.empty()) return std::nullopt;
     return q;
 }
@@ -95,7 +75,7 @@ std::string second_questions(const Environment& env, std::optional<Protocol> for
         env.kitty_by_name() || !first.answered)
         return {};
     if (!names_kitty_graphics(first.version)) return {};
-    return std::string(KITTY_QUERY);
+    return std::string(esc::KITTY_GRAPHICS_QUERY);
 }
 
 void ProbeAnswers::take(const console::Terminal::Answers& answers) {
@@ -103,62 +83,45 @@ void ProbeAnswers::take(const console::Terminal::Answers& answers) {
     if (answers.device_attributes) feed(*answers.device_attributes);
 }
 
-void ProbeAnswers::feed(std::string_view reply) {
-    if (reply.starts_with(KITTY_REPLY_START)) {
-        // ESC _ G <keys> ; <message> ESC \ .
-        std::string_view body = reply.substr(KITTY_REPLY_START.size());
-        const std::size_t semicolon = body.find(';');
-        if (semicolon == std::string_view::npos) return;
-        const std::string_view keys = body.substr(0, semicolon);
-        const std::string_view message = body.substr(semicolon + 1);
-        bool ours = false;
-        for (std::size_t at = 0; at <= keys.size();) {
-            const std::size_t comma = std::min(keys.find(',', at), keys.size());
-            if (keys.substr(at, comma - at) == KITTY_ID) ours = true;
-            at = comma + 1;
-        }
-        if (ours && message.starts_with("OK")) kitty = true;
-        return;
+namespace {
+
+// What each kind of answer tells; answers to other questions tell nothing.
+struct Reading {
+    ProbeAnswers& a;
+
+    void operator()(const reply::DeviceAttributes& da) const {
+        a.answered = true;
+        // The first number is the terminal's class, not an attribute.
+        if (std::ranges::count(da.numbers | std::views::drop(1), SIXEL_ATTRIBUTE) > 0)
+            a.sixel = true;
     }
-    if (reply.starts_with(VERSION_REPLY_START) && reply.ends_with(ST)) {
-        version = reply.substr(VERSION_REPLY_START.size(),
-                               reply.size() - VERSION_REPLY_START.size() - ST.size());
-        return;
+    void operator()(const reply::KittyGraphics& k) const {
+        if (std::ranges::count(k.keys, KITTY_ID) > 0 && k.message.starts_with("OK")) a.kitty = true;
     }
-    if (!reply.starts_with(CSI) || reply.size() < CSI.size() + 1) return;
-    const char final_byte = reply.back();
-    std::string_view params = reply.substr(CSI.size(), reply.size() - CSI.size() - 1);
-    const bool private_reply = params.starts_with('?');
-    if (private_reply) params.remove_prefix(1);
-    if (final_byte == 'c' && private_reply) {
-        answered = true;
-        if (const auto attributes = numbers(params))
-            for (std::size_t i = 1; i < attributes->size(); ++i)
-                if ((*attributes)[i] == SIXEL_ATTRIBUTE) sixel = true;
-        return;
-    }
-    if (final_byte == 'u' && private_reply) {
-        if (numbers(params)) key_reports = true;
-        return;
-    }
-    if (final_byte == 'S' && private_reply) {
-        // 2: the sixel geometry; 0: read without error.
-        const auto n = numbers(params);
+    void operator()(const reply::Version& v) const { a.version = v.text; }
+    void operator()(const reply::KeyFlags&) const { a.key_reports = true; }
+    void operator()(const reply::Graphics& g) const {
+        const std::vector<int>& wh = g.values;
+        if (g.item != SIXEL_GEOMETRY || g.status != READ_WITHOUT_ERROR || wh.size() != 2 ||
+            wh[0] <= 0 || wh[1] <= 0)
+            return;
         // A limit beyond SIXEL_MOST is taken as SIXEL_MOST.
-        if (n && n->size() == 4 && (*n)[0] == 2 && (*n)[1] == 0 && (*n)[2] > 0 && (*n)[3] > 0) {
-            sixel_max_w = std::min((*n)[2], SIXEL_MOST);
-            sixel_max_h = std::min((*n)[3], SIXEL_MOST);
-        }
-        return;
+        a.sixel_max_w = std::min(wh[0], SIXEL_MOST);
+        a.sixel_max_h = std::min(wh[1], SIXEL_MOST);
     }
-    if (final_byte == 't' && !private_reply) {
-        const auto n = numbers(params);
+    void operator()(const reply::CellSize& c) const {
         // A cell no font has is no answer.
-        if (n && n->size() == 3 && (*n)[0] == 6 && plausible_cell((*n)[2], (*n)[1])) {
-            cell_h = (*n)[1];
-            cell_w = (*n)[2];
-        }
+        if (!plausible_cell(c.width, c.height)) return;
+        a.cell_h = c.height;
+        a.cell_w = c.width;
     }
+    void operator()(const auto&) const {}
+};
+
+}  // namespace
+
+void ProbeAnswers::feed(std::string_view answer) {
+    if (const std::optional<reply::Reply> r = reply::whole(answer)) std::visit(Reading{*this}, *r);
 }
 
 Protocol ProbeAnswers::protocol() const {
