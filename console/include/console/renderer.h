@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/colours.h"
 #include "console/screen.h"
 
 namespace console {
@@ -72,10 +73,6 @@ int palette256_colour(int pc_colour);
 
 // The RGB value (0xRRGGBB) of an entry of the 256-colour palette, 16-255.
 uint32_t palette256_rgb(int entry);
-
-// How colours are sent. `automatic` is the choice left to the terminal
-// (TtyTerminal asks it); a Renderer given it sends the 16 colours.
-enum class Colours { automatic, ansi16, palette256, truecolor };
 
 // How the terminal is spoken to.
 struct Style {

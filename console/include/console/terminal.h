@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/keys.h"
-#include "console/renderer.h"
 #include "console/screen.h"
 
 namespace console {
