@@ -5,7 +5,7 @@ namespace flintapp {
 
 // Plays the title, runs the menu until Esc or "Exit to DOS", shows the
 // farewell screen; returns the exit status: 0, or the status of the call
-// limit that ended it (session_log.h).
+// limit that ended it (ending.h).
 int main();
 
 // The opening title: three lines flashed and recoloured, then a pause.
