@@ -1,7 +1,6 @@
 #include "flintapp/form_engine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "console/conio.h"
@@ -9,6 +8,7 @@
 #include "flintapp/app_file.h"
 #include "flintapp/hq_phone.h"
 #include "flintapp/session_log.h"
+#include "flintapp/write_failure.h"
 
 namespace flintapp::form {
 
@@ -169,7 +169,9 @@ std::vector<ColourRun> call_row() {
 // Replaces the closing screen's prompt row (or an empty one) with the
 // reason the file could not be written, the cursor after it.
 void show_failure(const std::string& shown_name, int error) {
-    std::string message = "Cannot write " + shown_name + ": " + std::strerror(error);
+    // The sysop's log has the same words; here they begin a sentence.
+    std::string message = cannot_write(shown_name, error);
+    message[0] = 'C';
     constexpr std::size_t ROOM = console::COLUMNS - 1;  // column 80 of the last row would scroll
     if (message.size() > ROOM) message.resize(ROOM);
     const int end = static_cast<int>(message.size()) + 1;
@@ -410,11 +412,11 @@ void run(const Questionnaire& form) {
     show_closing(form, answers, file.number(), file.error());
     // The closing screen has said why already; the file is not tried again.
     if (const int error = file.error()) {
-        session().message = "cannot write " + file.name() + ": " + std::strerror(error);
+        session().message = cannot_write(file.name(), error);
     } else {
         if (form.clear_before_writing) console::clrscr();
         if (const int write_error = file.write(application_text(form, answers))) {
-            session().message = "cannot write " + file.name() + ": " + std::strerror(write_error);
+            session().message = cannot_write(file.name(), write_error);
             show_failure(shown_file_name(form, answers, file.number()), write_error);
             wait_key();
         } else {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "flintapp/write_failure.h"
 
 namespace flintapp {
 
@@ -107,7 +108,7 @@ bool is_null_device(const struct stat& st) {
 std::optional<std::string> append_to_log(const std::string& path, std::string_view line) {
     static constexpr std::string_view NOT_A_FILE = "not a regular file";
     const auto cannot = [&](std::string_view why) {
-        return "cannot write to the log " + path + ": " + std::string(why);
+        return cannot_write("to the log " + path, why);
     };
     // A look first, which follows a link as the open does: what is not a
     // regular file is not opened at all, since opening a FIFO or a device
