@@ -7,7 +7,6 @@
 #include "console/keys.h"
 #include "flintapp/app_file.h"
 #include "flintapp/hq_phone.h"
-#include "flintapp/session_log.h"
 #include "flintapp/write_failure.h"
 
 namespace flintapp::form {
@@ -398,7 +397,7 @@ std::string application_text(const Questionnaire& form, const Answers& answers) 
     return crlf(text);
 }
 
-void run(const Questionnaire& form) {
+void run(const Questionnaire& form, Journal& journal) {
     show_intro(form);
     Answers answers;
     for (const Page& page : form.pages) {
@@ -412,15 +411,15 @@ void run(const Questionnaire& form) {
     show_closing(form, answers, file.number(), file.error());
     // The closing screen has said why already; the file is not tried again.
     if (const int error = file.error()) {
-        session().message = cannot_write(file.name(), error);
+        journal.file_not_written(file.name(), error);
     } else {
         if (form.clear_before_writing) console::clrscr();
         if (const int write_error = file.write(application_text(form, answers))) {
-            session().message = cannot_write(file.name(), write_error);
+            journal.file_not_written(file.name(), write_error);
             show_failure(shown_file_name(form, answers, file.number()), write_error);
             wait_key();
         } else {
-            note(session().file, file.name());
+            journal.file_written(file.name());
         }
     }
     console::textbackground(BLACK);

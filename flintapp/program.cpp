@@ -90,16 +90,21 @@ bool same_file(int a, int b) {
            sa.st_ino == sb.st_ino;
 }
 
-// A session's end: its line in the log, if there is one, and its status.
+// The session's record, kept by the door, and its end: its line in the
+// log, if there is one, and its status.
 class Sessions {
   public:
     explicit Sessions(const flintapp::CommandLine& line) : line_(line) {}
+
+    flintapp::Session& record() { return record_; }
+    // What the program tells of the session, noted in the record.
+    flintapp::Journal& journal() { return recorder_; }
 
     // A message for the sysop: into the log, and onto standard error unless
     // that is the caller's own stream (a BBS may give a door one descriptor
     // for all three).
     void tell_sysop(const std::string& text, int caller_socket = -1) {
-        flintapp::session().message = text;
+        record_.message = text;
         const bool to_caller =
             line_.door &&
             (same_file(STDERR_FILENO, STDIN_FILENO) || same_file(STDERR_FILENO, STDOUT_FILENO) ||
@@ -108,10 +113,9 @@ class Sessions {
     }
 
     int end(int status, std::optional<flintapp::Ending> ending = std::nullopt) {
-        flintapp::Session& s = flintapp::session();
-        s.ending = ending ? *ending : flintapp::ending_of(status);
+        record_.ending = ending ? *ending : flintapp::ending_of(status);
         if (!line_.log) return status;
-        const std::string text = flintapp::log_line(s, std::time(nullptr));
+        const std::string text = flintapp::log_line(record_, std::time(nullptr));
         if (const auto problem = flintapp::append_to_log(*line_.log, text))
             console::report("flintapp: " + *problem + "\n");
         return status;
@@ -125,6 +129,8 @@ class Sessions {
 
   private:
     const flintapp::CommandLine& line_;
+    flintapp::Session record_;
+    flintapp::SessionRecorder recorder_{record_};
 };
 
 // The sysop at the keyboard, for the log of a local session.
@@ -155,7 +161,7 @@ int main(int argc, char** argv) {
         return *status;
 
     Sessions sessions(line);
-    flintapp::Session& session = flintapp::session();
+    flintapp::Session& session = sessions.record();
     if (line.local) {
         session.node = "local";
         session.caller = sysop_name();
@@ -211,7 +217,7 @@ int main(int argc, char** argv) {
         const auto bound =
             console::bind(limited ? static_cast<console::Terminal&>(*limited) : terminal);
         try {
-            status = flintapp::main();
+            status = flintapp::main(sessions.journal());
             // The farewell is sent here, not first by the destructors: a
             // caller who no longer takes output (the time ran out on a
             // stalled link) has gone, as after a hangup.

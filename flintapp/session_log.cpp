@@ -32,15 +32,26 @@ const char* ending_name(Ending ending) {
     return "error";
 }
 
-Session& session() {
-    static Session s;
-    return s;
-}
-
 void note(std::string& field, std::string_view value) {
     if (field == "none") field.clear();
     if (!field.empty()) field += ',';
     field += value;
+}
+
+void SessionRecorder::questionnaire_chosen(std::string_view log_name) {
+    note(session_.questionnaire, log_name);
+}
+
+void SessionRecorder::file_written(std::string_view name) {
+    note(session_.file, name);
+}
+
+void SessionRecorder::file_not_written(std::string_view name, int error) {
+    session_.message = cannot_write(name, error);
+}
+
+void SessionRecorder::ended(Ending ending) {
+    session_.ending = ending;
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "flintapp/ending.h"
+#include "flintapp/journal.h"
 
 namespace flintapp {
 
@@ -30,13 +31,26 @@ struct Session {
     std::string message;  // for the sysop, if anything went wrong
 };
 
-// The one session this process runs: the menu notes the questionnaire
-// chosen, the questionnaire the file written or the failure to write it.
-Session& session();
-
 // Adds a questionnaire or a file to its field: a caller may choose more than
 // one in a session, and the field then lists them, separated by commas.
 void note(std::string& field, std::string_view value);
+
+// Keeps a run's journal in a session: the questionnaires chosen and the
+// files written are noted, a file that could not be written becomes the
+// message for the sysop, and the ending is kept. The session's node and
+// caller are left as the door set them.
+class SessionRecorder final : public Journal {
+  public:
+    explicit SessionRecorder(Session& session) : session_(session) {}
+
+    void questionnaire_chosen(std::string_view log_name) override;
+    void file_written(std::string_view name) override;
+    void file_not_written(std::string_view name, int error) override;
+    void ended(Ending ending) override;
+
+  private:
+    Session& session_;
+};
 
 // The session's line, ended by '\n'. Control characters and tabs in the
 // texts are shown as '?', so that every line stays one line of six or
