@@ -1,14 +1,13 @@
 #include "flintapp/form_engine.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "console/conio.h"
 #include "console/keys.h"
 #include "flintapp/app_file.h"
 #include "flintapp/hq_phone.h"
-#include "flintapp/session_log.h"
+#include "flintapp/write_failure.h"
 
 namespace flintapp::form {
 
@@ -169,7 +168,9 @@ std::vector<ColourRun> call_row() {
 // Replaces the closing screen's prompt row (or an empty one) with the
 // reason the file could not be written, the cursor after it.
 void show_failure(const std::string& shown_name, int error) {
-    std::string message = "Cannot write " + shown_name + ": " + std::strerror(error);
+    // The sysop's log has the same words; here they begin a sentence.
+    std::string message = cannot_write(shown_name, error);
+    message[0] = 'C';
     constexpr std::size_t ROOM = console::COLUMNS - 1;  // column 80 of the last row would scroll
     if (message.size() > ROOM) message.resize(ROOM);
     const int end = static_cast<int>(message.size()) + 1;
@@ -396,7 +397,7 @@ std::string application_text(const Questionnaire& form, const Answers& answers) 
     return crlf(text);
 }
 
-void run(const Questionnaire& form) {
+void run(const Questionnaire& form, Journal& journal) {
     show_intro(form);
     Answers answers;
     for (const Page& page : form.pages) {
@@ -410,15 +411,15 @@ void run(const Questionnaire& form) {
     show_closing(form, answers, file.number(), file.error());
     // The closing screen has said why already; the file is not tried again.
     if (const int error = file.error()) {
-        session().message = "cannot write " + file.name() + ": " + std::strerror(error);
+        journal.file_not_written(file.name(), error);
     } else {
         if (form.clear_before_writing) console::clrscr();
         if (const int write_error = file.write(application_text(form, answers))) {
-            session().message = "cannot write " + file.name() + ": " + std::strerror(write_error);
+            journal.file_not_written(file.name(), write_error);
             show_failure(shown_file_name(form, answers, file.number()), write_error);
             wait_key();
         } else {
-            note(session().file, file.name());
+            journal.file_written(file.name());
         }
     }
     console::textbackground(BLACK);

@@ -12,6 +12,7 @@
 
 #include "console/colours.h"
 #include "flintapp/effects.h"
+#include "flintapp/journal.h"
 
 namespace flintapp::form {
 
@@ -131,9 +132,10 @@ struct Answers {
     std::map<std::string_view, std::string> text;
 };
 
-// Runs the whole questionnaire: introduction, pages, closing screen, file.
+// Runs the whole questionnaire: introduction, pages, closing screen, file;
+// the file written, or why it could not be, goes to the journal.
 // Returns with the screen cleared, cursor (1, 1), light grey on black.
-void run(const Questionnaire& form);
+void run(const Questionnaire& form, Journal& journal = no_journal());
 
 // The stages, for tests.
 void show_intro(const Questionnaire& form);

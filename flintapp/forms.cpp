@@ -5,14 +5,24 @@
 
 namespace flintapp {
 
+void artist_application(Journal& journal) {
+    form::run(form::artist_form(), journal);
+}
+void site_application(Journal& journal) {
+    form::run(form::site_form(), journal);
+}
+void courier_application(Journal& journal) {
+    form::run(form::courier_form(), journal);
+}
+
 void artist_application() {
-    form::run(form::artist_form());
+    artist_application(no_journal());
 }
 void site_application() {
-    form::run(form::site_form());
+    site_application(no_journal());
 }
 void courier_application() {
-    form::run(form::courier_form());
+    courier_application(no_journal());
 }
 
 }  // namespace flintapp

@@ -1,10 +1,17 @@
 #pragma once
 // The questionnaires behind the main menu. Each returns with the screen
-// cleared, the cursor at (1, 1) and light grey on black current.
+// cleared, the cursor at (1, 1) and light grey on black current, having
+// told the journal the file it wrote or why it could not; without one, the
+// run is kept by nobody.
 #include <string_view>
+
+#include "flintapp/journal.h"
 
 namespace flintapp {
 
+void artist_application(Journal& journal);
+void site_application(Journal& journal);
+void courier_application(Journal& journal);
 void artist_application();
 void site_application();
 void courier_application();
@@ -15,7 +22,7 @@ void courier_application();
 struct MenuQuestionnaire {
     std::string_view entry;
     std::string_view log_name;
-    void (*run)();
+    void (*run)(Journal& journal);
 };
 
 inline constexpr MenuQuestionnaire QUESTIONNAIRES[] = {

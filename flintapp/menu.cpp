@@ -10,7 +10,6 @@
 #include "console/keys.h"
 #include "flintapp/effects.h"
 #include "flintapp/logo.h"
-#include "flintapp/session_log.h"
 
 namespace flintapp {
 
@@ -67,7 +66,7 @@ void draw_menu_item(int16_t n, int colour) {
     console::cputs(text);
 }
 
-void run_menu() {
+void run_menu(Journal& journal) {
     int16_t selection = 1;
     uint8_t key = 0;
     do {
@@ -90,8 +89,8 @@ void run_menu() {
 
         if (key == KEY_ENTER && selection < LAST_ENTRY) {
             const MenuQuestionnaire& q = QUESTIONNAIRES[static_cast<std::size_t>(selection - 1)];
-            note(session().questionnaire, q.log_name);
-            q.run();
+            journal.questionnaire_chosen(q.log_name);
+            q.run(journal);
         }
     } while (key != KEY_ESC && selection != LAST_ENTRY);
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "flintapp/forms.h"
+#include "flintapp/journal.h"
 
 namespace flintapp {
 
@@ -23,7 +24,8 @@ void draw_menu();
 // Redraws entry n centred on its row in the colour, which stays current.
 void draw_menu_item(int16_t n, int colour);
 // Menu passes (the logo and the menu drawn afresh, a questionnaire run)
-// until Esc or "Exit to DOS".
-void run_menu();
+// until Esc or "Exit to DOS"; each questionnaire chosen, and what it
+// wrote, goes to the journal.
+void run_menu(Journal& journal = no_journal());
 
 }  // namespace flintapp

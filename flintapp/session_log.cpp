@@ -8,44 +8,9 @@
 #include <cstring>
 
 #include "console/cp437.h"
+#include "flintapp/write_failure.h"
 
 namespace flintapp {
-
-int exit_status(Ending ending) {
-    switch (ending) {
-        case Ending::farewell:
-        case Ending::no_ansi:
-            return 0;
-        case Ending::hangup:
-            return 1;
-        case Ending::error:
-            return 2;
-        case Ending::time_limit:
-            return STATUS_TIME_LIMIT;
-        case Ending::idle:
-            return STATUS_IDLE;
-        case Ending::killed:
-            break;
-    }
-    return 128;
-}
-
-Ending ending_of(int status) {
-    switch (status) {
-        case 0:
-            return Ending::farewell;
-        case 1:
-            return Ending::hangup;
-        case 2:
-            return Ending::error;
-        case STATUS_TIME_LIMIT:
-            return Ending::time_limit;
-        case STATUS_IDLE:
-            return Ending::idle;
-        default:
-            return status > 128 ? Ending::killed : Ending::error;
-    }
-}
 
 const char* ending_name(Ending ending) {
     switch (ending) {
@@ -67,15 +32,26 @@ const char* ending_name(Ending ending) {
     return "error";
 }
 
-Session& session() {
-    static Session s;
-    return s;
-}
-
 void note(std::string& field, std::string_view value) {
     if (field == "none") field.clear();
     if (!field.empty()) field += ',';
     field += value;
+}
+
+void SessionRecorder::questionnaire_chosen(std::string_view log_name) {
+    note(session_.questionnaire, log_name);
+}
+
+void SessionRecorder::file_written(std::string_view name) {
+    note(session_.file, name);
+}
+
+void SessionRecorder::file_not_written(std::string_view name, int error) {
+    session_.message = cannot_write(name, error);
+}
+
+void SessionRecorder::ended(Ending ending) {
+    session_.ending = ending;
 }
 
 namespace {
@@ -143,7 +119,7 @@ bool is_null_device(const struct stat& st) {
 std::optional<std::string> append_to_log(const std::string& path, std::string_view line) {
     static constexpr std::string_view NOT_A_FILE = "not a regular file";
     const auto cannot = [&](std::string_view why) {
-        return "cannot write to the log " + path + ": " + std::string(why);
+        return cannot_write("to the log " + path, why);
     };
     // A look first, which follows a link as the open does: what is not a
     // regular file is not opened at all, since opening a FIFO or a device

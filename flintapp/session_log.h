@@ -15,22 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "flintapp/ending.h"
+#include "flintapp/journal.h"
+
 namespace flintapp {
-
-// How a session ended.
-enum class Ending { farewell, hangup, time_limit, idle, no_ansi, error, killed };
-
-// The exit status that tells a BBS's door menu how the session ended:
-// farewell 0 (and a caller without ANSI, who got a line saying so), hangup
-// 1 (also a caller who stopped taking output), a command line, drop file
-// or terminal that cannot be used 2, the time limit 3, the idle limit 4. A
-// session ended by a signal has the status a shell shows for it, 128 + the
-// signal.
-inline constexpr int STATUS_TIME_LIMIT = 3;
-inline constexpr int STATUS_IDLE = 4;
-int exit_status(Ending ending);
-// How a session that ended with `status` ended (the statuses above).
-Ending ending_of(int status);
 
 const char* ending_name(Ending ending);
 
@@ -43,13 +31,26 @@ struct Session {
     std::string message;  // for the sysop, if anything went wrong
 };
 
-// The one session this process runs: the menu notes the questionnaire
-// chosen, the questionnaire the file written or the failure to write it.
-Session& session();
-
 // Adds a questionnaire or a file to its field: a caller may choose more than
 // one in a session, and the field then lists them, separated by commas.
 void note(std::string& field, std::string_view value);
+
+// Keeps a run's journal in a session: the questionnaires chosen and the
+// files written are noted, a file that could not be written becomes the
+// message for the sysop, and the ending is kept. The session's node and
+// caller are left as the door set them.
+class SessionRecorder final : public Journal {
+  public:
+    explicit SessionRecorder(Session& session) : session_(session) {}
+
+    void questionnaire_chosen(std::string_view log_name) override;
+    void file_written(std::string_view name) override;
+    void file_not_written(std::string_view name, int error) override;
+    void ended(Ending ending) override;
+
+  private:
+    Session& session_;
+};
 
 // The session's line, ended by '\n'. Control characters and tabs in the
 // texts are shown as '?', so that every line stays one line of six or

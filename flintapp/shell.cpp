@@ -5,9 +5,9 @@
 #include "console/conio.h"
 #include "console/door/call_limits.h"
 #include "flintapp/effects.h"
+#include "flintapp/ending.h"
 #include "flintapp/farewell.h"
 #include "flintapp/menu.h"
-#include "flintapp/session_log.h"
 
 namespace flintapp {
 
@@ -48,27 +48,25 @@ void show_title() {
     console::delay(2000);
 }
 
-int main() {
-    // The node and the caller are the program's to note; the rest is this run's.
-    session().questionnaire = session().file = "none";
-    session().ending = Ending::farewell;
+int main(Journal& journal) {
+    Ending ending = Ending::farewell;
     try {
         console::clrscr();
         show_title();
         console::clrscr();
-        run_menu();
+        run_menu(journal);
     } catch (const console::CallLimitReached& limit) {
         // The caller's time on the board is over, or they sat too long
         // without a key: the door ends as Esc ends it, in the colours the
         // menu leaves, and a questionnaire left unfinished writes nothing.
         console::textbackground(BLACK);
         console::textcolor(YELLOW);
-        session().ending = limit.which == console::CallLimitReached::Which::time_left
-                               ? Ending::time_limit
-                               : Ending::idle;
+        ending = limit.which == console::CallLimitReached::Which::time_left ? Ending::time_limit
+                                                                            : Ending::idle;
     }
+    journal.ended(ending);
     show_farewell();
-    return exit_status(session().ending);
+    return exit_status(ending);
 }
 
 }  // namespace flintapp

@@ -94,6 +94,15 @@ int16_t keyboard_events() {
 
 }  // namespace
 
+void reset_event_state() {
+    x = y = 0;
+    xmin = ymin = 0;
+    xmax = ymax = 0;
+    xcent = ycent = 0;
+    lastkey = 0;
+    keycount = 0;
+}
+
 void init_events() {
     initmouse();
     rempointer();

@@ -48,6 +48,10 @@ extern int16_t xcent, ycent;  // stick readings stored by setcenter; read by get
 extern int16_t lastkey;       // scan code being repeated, 0 for none
 extern int16_t keycount;      // polls left in the current repeat
 
+// The module's state as at start: all of it 0, so no key is being
+// repeated and no stick reading is stored.
+void reset_event_state();
+
 // Resets the mouse driver and hides its pointer.
 void init_events();
 // Each waits for joystick button 1, stores the stick's readings and waits

@@ -43,6 +43,7 @@ struct DoorRun {
     std::set<std::string> files;
     bool warned = false;  // a warning was ever shown
     Clock::duration warned_at{};
+    flintapp::Session session;  // what the program told of the session
 };
 
 // Runs the program over the limits; the keys come from `script`.
@@ -52,7 +53,8 @@ DoorRun run(ScriptedTerminal& term, CallLimits limits, const char* warning) {
     {
         LimitedTerminal limited(term, limits);
         const auto bound = console::bind(limited);
-        r.status = flintapp::main();
+        flintapp::SessionRecorder recorder(r.session);
+        r.status = flintapp::main(recorder);
         console::present();
     }
     r.last = term.last_screen();
@@ -85,8 +87,8 @@ TEST(DoorLimits, TimeRunningOutInAFormEndsAtTheFarewellWithoutAFile) {
     term.silence(1h);  // the caller stops in the middle of the first page
     const DoorRun r = run(term, CallLimits{3min, 1h}, LimitedTerminal::TIME_WARNING);
     EXPECT_EQ(r.status, flintapp::STATUS_TIME_LIMIT);
-    EXPECT_EQ(flintapp::session().questionnaire, "Artist");
-    EXPECT_EQ(flintapp::session().file, "none");
+    EXPECT_EQ(r.session.questionnaire, "Artist");
+    EXPECT_EQ(r.session.file, "none");
     EXPECT_TRUE(r.warned);
     EXPECT_EQ(r.warned_at, 2min);
     EXPECT_EQ(r.ended, 3min);
@@ -118,7 +120,7 @@ TEST(DoorLimits, ASilentCallerIsWarnedThenLeavesThroughTheFarewell) {
     term.silence(1h);  // never a key
     const DoorRun r = run(term, CallLimits{std::nullopt, 5min}, LimitedTerminal::IDLE_WARNING);
     EXPECT_EQ(r.status, flintapp::STATUS_IDLE);
-    EXPECT_EQ(flintapp::session().ending, flintapp::Ending::idle);
+    EXPECT_EQ(r.session.ending, flintapp::Ending::idle);
     EXPECT_TRUE(r.warned);
     EXPECT_EQ(r.warned_at, 4min);
     EXPECT_EQ(r.ended, 5min);
@@ -147,14 +149,16 @@ TEST(DoorLimits, ABusyCallerFinishesTheirApplication) {
     term.push(plain(' '));
     term.push(plain(console::key::ESC));
     formtest::TempDir dir;
+    flintapp::Session session;
     {
         LimitedTerminal limited(term, CallLimits{std::nullopt, 5min});
         const auto bound = console::bind(limited);
-        EXPECT_EQ(flintapp::main(), 0);
+        flintapp::SessionRecorder recorder(session);
+        EXPECT_EQ(flintapp::main(recorder), 0);
     }
-    EXPECT_EQ(flintapp::session().questionnaire, "Artist");
-    EXPECT_EQ(flintapp::session().file, "zc-FLiNT.APP");
-    EXPECT_EQ(flintapp::session().ending, flintapp::Ending::farewell);
+    EXPECT_EQ(session.questionnaire, "Artist");
+    EXPECT_EQ(session.file, "zc-FLiNT.APP");
+    EXPECT_EQ(session.ending, flintapp::Ending::farewell);
     EXPECT_GT(term.elapsed(), 100min);
     EXPECT_EQ(formtest::read_file(dir.path() / "zc-FLiNT.APP"),
               formtest::fixture("artist_full.APP"));
@@ -260,11 +264,21 @@ TEST_P(DoorHoldFails, TheClosingScreenShowsWhyAtOnce) {
     ScriptedTerminal term;
     formtest::script(term, formtest::artist_full(), 1);  // one key after the closing screen
     const auto bound = console::bind(term);
-    const bool ran_out = formtest::ran_out(flintapp::artist_application);
+    flintapp::Session session;
+    flintapp::SessionRecorder recorder(session);
+    bool ran_out = false;
+    try {
+        flintapp::artist_application(recorder);
+    } catch (const console::Terminated&) {
+        ran_out = true;
+    }
     flintapp::set_file_policy({});
     ::chmod(dir.path().c_str(), 0700);
     EXPECT_FALSE(ran_out) << "a second key was waited for";
     EXPECT_EQ(term.keys_left(), 0u);
+    // the sysop's log has the reason in the same words, and no file
+    EXPECT_EQ(session.message, std::string("cannot write zc-FLiNT.APP: ") + std::strerror(c.error));
+    EXPECT_EQ(session.file, "none");
 
     const std::string message = std::string("Cannot write zc-FLiNT.APP: ") + std::strerror(c.error);
     const Screen* closing = nullptr;

@@ -285,19 +285,19 @@ TEST_F(FormFileOnDisk, ArrowKeysCountAsOneKeyEach) {
 
 // ... and the sysop's log is told why, with no file written.
 TEST_F(FormFileOnDisk, AFailedWriteKeepsTheEarlierFileWhole) {
-    flintapp::session() = flintapp::Session{};
+    flintapp::Session session;
+    flintapp::SessionRecorder recorder(session);
     { std::ofstream("ab-SiTE.APP") << "earlier"; }
     flintapp::ScopedWriteFunction full_disk([](int, const void*, std::size_t) -> ssize_t {
         errno = ENOSPC;
         return -1;
     });
     formtest::script(term, formtest::site_empty(), 2);
-    ASSERT_FALSE(formtest::ran_out(flintapp::site_application));
+    ASSERT_NO_THROW(flintapp::site_application(recorder));
     EXPECT_EQ(formtest::read_file("ab-SiTE.APP"), "earlier");
     EXPECT_EQ(dir.entries(), std::set<std::string>{"ab-SiTE.APP"});
-    EXPECT_EQ(flintapp::session().message,
-              std::string("cannot write ab-SiTE.APP: ") + std::strerror(ENOSPC));
-    EXPECT_EQ(flintapp::session().file, "none");
+    EXPECT_EQ(session.message, std::string("cannot write ab-SiTE.APP: ") + std::strerror(ENOSPC));
+    EXPECT_EQ(session.file, "none");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +106,27 @@ TEST(Note, ListsWhatASessionDid) {
     EXPECT_EQ(field, "Artist");
     flintapp::note(field, "SiTE");
     EXPECT_EQ(field, "Artist,SiTE");
+}
+
+// What a run tells its journal becomes the session's fields and its line;
+// the node and the caller stay as the door set them.
+TEST_F(LogLine, TheRecorderKeepsWhatTheRunTold) {
+    Session s;
+    s.node = "2";
+    s.caller = "Ann Oak";
+    flintapp::SessionRecorder recorder(s);
+    flintapp::Journal& journal = recorder;
+    journal.questionnaire_chosen("Artist");
+    journal.file_not_written("ab-FLiNT.APP", ENOSPC);
+    journal.questionnaire_chosen("SiTE");
+    journal.file_written("ab-SiTE.APP");
+    journal.ended(Ending::idle);
+    EXPECT_EQ(s.node, "2");
+    EXPECT_EQ(s.caller, "Ann Oak");
+    EXPECT_EQ(flintapp::log_line(s, WHEN),
+              "2026-12-24T22:40:05+00:00\t2\tAnn Oak\tArtist,SiTE\t"
+              "ab-SiTE.APP\tidle\tcannot write ab-FLiNT.APP: " +
+                  std::string(std::strerror(ENOSPC)) + "\n");
 }
 
 // Two doors appending at once: every line arrives whole, none is lost.

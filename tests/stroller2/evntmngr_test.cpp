@@ -253,6 +253,23 @@ TEST_F(Events, DevicesAddToTheSameWord) {
     EXPECT_EQ(getevent(JOYSTICK_EVENTS | MOUSE_EVENTS | KEYBOARD_EVENTS), DOWN | LEFT | LBUTTON);
 }
 
+// The reset ends a repeat under way, forgets the mouse's motion and every
+// stick reading stored.
+TEST_F(Events, TheResetPutsTheStateBackAsAtStart) {
+    m().push_key(0x4B00);
+    m().mouse.installed = true;
+    m().mouse.move(-3, 5);
+    ASSERT_EQ(getevent(MOUSE_EVENTS | KEYBOARD_EVENTS), LEFT | DOWN);
+    ASSERT_EQ(lastkey, LEFT_ARROW);
+    ASSERT_EQ(x, -3);
+    xmin = 1, ymin = 2, xmax = 3, ymax = 4, xcent = 5, ycent = 6;
+    reset_event_state();
+    const std::vector<int16_t> state = {x,    y,     xmin,  ymin,    xmax,
+                                        ymax, xcent, ycent, lastkey, keycount};
+    EXPECT_EQ(state, std::vector<int16_t>(10, 0));
+    EXPECT_EQ(getevent(KEYBOARD_EVENTS), NOEVENT) << "the left arrow repeated after the reset";
+}
+
 // --- calibration -----------------------------------------------------------
 
 struct CalibrationCase {
