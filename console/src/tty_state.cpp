@@ -13,10 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/door/telnet.h"
 #include "console/escapes.h"
 #include "console/process.h"
-#include "console/tty_terminal.h"
 
 namespace console {
 
@@ -311,26 +309,6 @@ Size terminal_pixels() {
 }
 
 }  // namespace tty
-
-bool is_socket(int fd) {
-    struct stat st {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-void send_line(const Link& link, std::string_view text) {
-    if (link.telnet_socket < 0) {
-        tty::write_all(tty::OUT_FD, text, true);
-        return;
-    }
-    std::string out;
-    TelnetCodec::encode(text, out);
-    while (!out.empty()) {
-        const ssize_t n = ::send(link.telnet_socket, out.data(), out.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        out.erase(0, static_cast<std::size_t>(n));
-    }
-}
 
 bool interrupted() {
     return tty::signal_pending();

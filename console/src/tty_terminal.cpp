@@ -582,6 +582,26 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (decoder.pending() && Clock::now() >= esc_deadline) decoder.timeout();
 }
 
+bool is_socket(int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void send_line(const Link& link, std::string_view text) {
+    if (link.telnet_socket < 0) {
+        tty::write_all(tty::OUT_FD, text, true);
+        return;
+    }
+    std::string out;
+    TelnetCodec::encode(text, out);
+    while (!out.empty()) {
+        const ssize_t n = ::send(link.telnet_socket, out.data(), out.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        out.erase(0, static_cast<std::size_t>(n));
+    }
+}
+
 TtyTerminal::TtyTerminal(std::string program, Style style, Link link, RowsNeeded rows)
     : impl_(std::make_unique<Impl>(style, link)) {
     impl_->rows_needed_rule = rows;

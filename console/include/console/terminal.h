@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/renderer.h"
 #include "console/screen.h"
+#include "console/style.h"
 
 namespace console {
 
