@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "console/screen.h"
 #include "console/escapes.h"
+#include "console/screen.h"
 
 namespace console {
 
