@@ -45,8 +45,8 @@ inline constexpr int CRASH_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL
 // The terminal's process-wide state, one object for the terminal and its
 // signal handlers alike. A handler reaches it as the one global `state` and
 // touches only the sig_atomic_t flags and the descriptors (and, to give the
-// terminal back, the saved modes and the quit timer); everything else is the
-// terminal's own, set while no handler runs or read by the terminal alone.
+// terminal back, the saved modes, the door flag and the quit timer, all set
+// before the handlers are installed); the rest is the terminal's alone.
 // Constant-initialised, so it is in place before any constructor runs and
 // still there when the exit handler does.
 struct State {
@@ -55,7 +55,8 @@ struct State {
     volatile std::sig_atomic_t resized = 0;
     volatile std::sig_atomic_t stop = 0;       // SIGTSTP: give the terminal back and stop
     volatile std::sig_atomic_t continued = 0;  // SIGCONT: take it again and redraw
-    // Raw mode is in force: what a handler gives back.
+    // Set by the terminal, read by the handlers. Raw mode is in force: what
+    // a handler gives back.
     volatile std::sig_atomic_t raw = 0;
     volatile std::sig_atomic_t have_timer = 0;
     // The mouse reports a host turned on, which every giving back turns off.
