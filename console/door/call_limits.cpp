@@ -33,7 +33,7 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,
 }  // namespace
 
 LimitedTerminal::LimitedTerminal(Terminal& inner, CallLimits limits)
-    : inner_(inner), idle_(limits.idle), last_key_(inner.now()) {
+    : ForwardingTerminal(inner), idle_(limits.idle), last_key_(inner.now()) {
     if (limits.time_left) time_end_ = inner.now() + *limits.time_left;
     pass_on_deadline();
 }
@@ -41,15 +41,20 @@ LimitedTerminal::LimitedTerminal(Terminal& inner, CallLimits limits)
 void LimitedTerminal::pass_on_deadline() {
     std::optional<Clock::time_point> idle_end;
     if (idle_) idle_end = last_key_ + *idle_;
-    inner_.set_output_deadline(earliest(time_end_, idle_end));
+    inner().set_output_deadline(earliest(earliest(time_end_, idle_end), output_deadline_));
+}
+
+void LimitedTerminal::set_output_deadline(std::optional<Clock::time_point> deadline) {
+    output_deadline_ = deadline;
+    pass_on_deadline();
 }
 
 void LimitedTerminal::show() {
     if (!last_) return;
-    if (!time_warned_ && !idle_warned_) return inner_.present(*last_);
+    if (!time_warned_ && !idle_warned_) return inner().present(*last_);
     Screen s = *last_;
     overlay(s, time_warned_ ? TIME_WARNING : IDLE_WARNING);
-    inner_.present(s);
+    inner().present(s);
 }
 
 void LimitedTerminal::present(const Screen& screen) {
@@ -58,7 +63,7 @@ void LimitedTerminal::present(const Screen& screen) {
 }
 
 std::optional<Clock::time_point> LimitedTerminal::check(bool waiting_for_key) {
-    const Clock::time_point t = inner_.now();
+    const Clock::time_point t = inner().now();
     std::optional<Clock::time_point> next;
     auto limit_reached = [&](CallLimitReached::Which which) {
         // the call is over: what follows is drawn without the warning
@@ -89,8 +94,8 @@ std::optional<PcKey> LimitedTerminal::read_key_until(Clock::time_point deadline)
     for (;;) {
         const std::optional<Clock::time_point> due = check(true);
         const Clock::time_point until = due ? std::min(*due, deadline) : deadline;
-        if (const std::optional<PcKey> k = inner_.read_key_until(until)) {
-            last_key_ = inner_.now();
+        if (const std::optional<PcKey> k = inner().read_key_until(until)) {
+            last_key_ = inner().now();
             pass_on_deadline();
             if (idle_warned_) {
                 idle_warned_ = false;
@@ -98,7 +103,7 @@ std::optional<PcKey> LimitedTerminal::read_key_until(Clock::time_point deadline)
             }
             return k;
         }
-        if (inner_.now() >= deadline) {
+        if (inner().now() >= deadline) {
             check(true);
             return std::nullopt;
         }
@@ -107,8 +112,8 @@ std::optional<PcKey> LimitedTerminal::read_key_until(Clock::time_point deadline)
 
 PcKey LimitedTerminal::read_key() {
     if (!time_end_ && !idle_) {
-        const PcKey k = inner_.read_key();
-        last_key_ = inner_.now();
+        const PcKey k = inner().read_key();
+        last_key_ = inner().now();
         pass_on_deadline();
         return k;
     }
@@ -120,8 +125,8 @@ PcKey LimitedTerminal::read_key() {
 void LimitedTerminal::sleep_until(Clock::time_point deadline) {
     for (;;) {
         const std::optional<Clock::time_point> due = check(false);
-        if (inner_.now() >= deadline) return;
-        inner_.sleep_until(due ? std::min(*due, deadline) : deadline);
+        if (inner().now() >= deadline) return;
+        inner().sleep_until(due ? std::min(*due, deadline) : deadline);
     }
 }
 

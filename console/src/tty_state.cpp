@@ -13,40 +13,14 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "console/door/telnet.h"
 #include "console/escapes.h"
 #include "console/process.h"
-#include "console/tty_terminal.h"
 
 namespace console {
 
 namespace tty {
 
-// What the signal handlers may touch: plain flags, the self-pipe that wakes
-// the blocking calls, the descriptor the screen is written to, the saved
-// terminal modes and the quit timer.
-volatile std::sig_atomic_t g_quit_signal = 0;
-volatile std::sig_atomic_t g_resized = 0;
-volatile std::sig_atomic_t g_stop = 0;       // SIGTSTP: give the terminal back and stop
-volatile std::sig_atomic_t g_continued = 0;  // SIGCONT: take it again and redraw
-volatile std::sig_atomic_t g_raw = 0;
-volatile std::sig_atomic_t g_have_timer = 0;
-int g_wake_fd = -1;
-int g_wake_read = -1;
-int g_in = IN_FD;    // where keys come from: standard input, or a door's socket
-int g_out = OUT_FD;  // where the screen goes (see open_output)
-bool g_out_is_socket = false;
-bool g_door = false;  // a BBS caller: the restore keeps to the BBS subset
-// The bounds of the output to the user (Link::stall, set_output_deadline),
-// and whether one of them was reached: the user has gone, and nothing more
-// is sent.
-std::optional<Clock::duration> g_stall;
-std::optional<Clock::time_point> g_output_deadline;
-bool g_output_gone = false;
-struct termios g_saved_modes {};
-struct termios g_raw_modes {};
-bool g_have_modes = false;
-timer_t g_quit_timer{};
+constinit State state;
 
 // Leaves a terminal that a crash or an overdue quit interrupted usable: ends
 // a picture's string and a synchronized update that may be open, resets
@@ -56,46 +30,48 @@ constexpr auto EMERGENCY_RESET = esc::join(esc::ST, esc::ESU, esc::SGR0, esc::CN
 constexpr auto DOOR_EMERGENCY_RESET = esc::join(esc::SGR0, esc::CNORM, "\r\n");
 
 std::string_view emergency_reset() {
-    return g_door ? std::string_view(DOOR_EMERGENCY_RESET) : std::string_view(EMERGENCY_RESET);
+    return state.door ? std::string_view(DOOR_EMERGENCY_RESET) : std::string_view(EMERGENCY_RESET);
 }
 
 bool signal_pending() {
-    return g_quit_signal || g_stop || g_continued;
+    return state.quit_signal || state.stop || state.continued;
 }
 
 void wake() {
     const int saved = errno;
     const char b = 0;
-    [[maybe_unused]] ssize_t n = ::write(g_wake_fd, &b, 1);
+    [[maybe_unused]] ssize_t n = ::write(state.wake_fd, &b, 1);
     errno = saved;
 }
 
 void drain_wake_pipe() {
     char drain[64];
-    while (::read(g_wake_read, drain, sizeof drain) > 0) {
+    while (::read(state.wake_read, drain, sizeof drain) > 0) {
     }
 }
 
 ssize_t put(int fd, const char* bytes, std::size_t n) {
-    if (fd == g_out && g_out_is_socket) return ::send(fd, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (fd == state.out && state.out_is_socket)
+        return ::send(fd, bytes, n, MSG_DONTWAIT | MSG_NOSIGNAL);
     return ::write(fd, bytes, n);
 }
 
 // Gives the terminal back with async-signal-safe calls and without waiting:
 // the modes, and the reset if the terminal has room for it now.
 void give_back_now() {
-    if (!g_raw) return;
-    ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
+    if (!state.raw) return;
+    ::tcsetattr(state.in, TCSANOW, &state.saved_modes);
     struct pollfd p {
-        g_out, POLLOUT, 0
+        state.out, POLLOUT, 0
     };
     if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT)) {
         const std::string_view reset = emergency_reset();
-        [[maybe_unused]] ssize_t n = put(g_out, reset.data(), reset.size());
-        if (g_mouse) n = put(g_out, esc::MOUSE_OFF, sizeof esc::MOUSE_OFF - 1);
-        if (g_keys_pushed) n = put(g_out, esc::KITTY_KEYS_POP, sizeof esc::KITTY_KEYS_POP - 1);
+        [[maybe_unused]] ssize_t n = put(state.out, reset.data(), reset.size());
+        if (state.mouse) n = put(state.out, esc::MOUSE_OFF, sizeof esc::MOUSE_OFF - 1);
+        if (state.keys_pushed)
+            n = put(state.out, esc::KITTY_KEYS_POP, sizeof esc::KITTY_KEYS_POP - 1);
     }
-    g_raw = 0;
+    state.raw = 0;
 }
 
 // A hangup means the terminal is gone, as with closed input; the other
@@ -105,12 +81,12 @@ int status_for(int signo) {
 }
 
 extern "C" void on_quit(int signo) {
-    if (!g_quit_signal) {
-        g_quit_signal = signo;
-        if (g_have_timer) {
+    if (!state.quit_signal) {
+        state.quit_signal = signo;
+        if (state.have_timer) {
             struct itimerspec t {};
             t.it_value.tv_nsec = QUIT_BOUND_MS * 1'000'000;
-            ::timer_settime(g_quit_timer, 0, &t, nullptr);
+            ::timer_settime(state.quit_timer, 0, &t, nullptr);
         }
     }
     wake();
@@ -118,23 +94,23 @@ extern "C" void on_quit(int signo) {
 
 // The quit timer ran out: the program is held up where no flag is looked at.
 extern "C" void on_quit_overdue(int) {
-    if (!g_quit_signal) return;  // not our timer
+    if (!state.quit_signal) return;  // not our timer
     give_back_now();
-    ::_exit(status_for(g_quit_signal));
+    ::_exit(status_for(state.quit_signal));
 }
 
 extern "C" void on_stop(int) {
-    g_stop = 1;
+    state.stop = 1;
     wake();
 }
 
 extern "C" void on_continue(int) {
-    g_continued = 1;
+    state.continued = 1;
     wake();
 }
 
 extern "C" void on_resize(int) {
-    g_resized = 1;
+    state.resized = 1;
     wake();
 }
 
@@ -145,6 +121,61 @@ extern "C" void on_crash(int signo) {
     ::raise(signo);
 }
 
+namespace {
+
+std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a,
+                                          std::optional<Clock::time_point> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
+// When the user counts as gone while output to them waits for room: no byte
+// taken for the stall bound since `took_last`, or the output deadline passed.
+std::optional<Clock::time_point> user_gone_at(Clock::time_point took_last) {
+    std::optional<Clock::time_point> stalled;
+    if (state.stall) stalled = took_last + *state.stall;
+    return earliest(stalled, state.output_deadline);
+}
+
+enum class Wait {
+    again,     // room, a wake-up or nothing yet: write again
+    closed,    // the descriptor is gone: drop the rest
+    given_up,  // `until` passed; when `gone` did, the user is marked gone
+};
+
+// Waits for room on fd or for the wake pipe, until `until` at most.
+Wait wait_for_room(int fd, std::optional<Clock::time_point> until,
+                   std::optional<Clock::time_point> gone) {
+    int timeout = -1;
+    if (until) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
+        if (left <= 0) {
+            if (gone && Clock::now() >= *gone) state.output_gone = true;
+            return Wait::given_up;
+        }
+        timeout = static_cast<int>(std::min<long long>(left, 1'000'000'000));
+    }
+    struct pollfd p[2] = {{fd, POLLOUT, 0}, {state.wake_read, POLLIN, 0}};
+    const int ready = ::poll(p, state.wake_read >= 0 ? 2 : 1, timeout);
+    if (ready > 0 && state.wake_read >= 0 && p[1].revents) drain_wake_pipe();
+    if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return Wait::closed;
+    // Past the bound without room, the user has gone even if the kernel
+    // would take a few more bytes: a socket reports room only once a third
+    // of its buffer is free, but takes bytes into any corner of it (and its
+    // buffer grows), so a caller who reads nothing would let a trickle
+    // through now and then, and with it the screens that follow.
+    const bool room = ready > 0 && (p[0].revents & POLLOUT);
+    if (!room && gone && Clock::now() >= *gone) {
+        state.output_gone = true;
+        return Wait::given_up;
+    }
+    return Wait::again;
+}
+
+}  // namespace
+
 // Writes everything to fd. When the descriptor has no room, it waits for room
 // or the wake pipe. Ordinary output gives up (false) as soon as a quit, stop
 // or continue signal is pending: the caller then takes the signal, which
@@ -153,11 +184,12 @@ extern "C" void on_crash(int signo) {
 // LAST_BYTES_GRACE more. Errors drop the rest: a terminal that is gone shows
 // up as closed input. Output to the user that waits for room past the
 // output deadline, or takes no byte for the stall bound, gives up too (false)
-// and marks the user gone (g_output_gone): nothing is sent to them after it.
+// and marks the user gone (state.output_gone): nothing is sent to them after
+// it.
 bool write_all(int fd, std::string_view bytes, bool last) {
-    const bool to_user = fd == g_out;
-    if (to_user && g_output_gone) return false;
-    std::optional<Clock::time_point> give_up;
+    const bool to_user = fd == state.out;
+    if (to_user && state.output_gone) return false;
+    std::optional<Clock::time_point> give_up;    // the last bytes' grace after a quit
     Clock::time_point took_last = Clock::now();  // the last time the user took a byte
     while (!bytes.empty()) {
         if (!last && signal_pending()) return false;
@@ -169,39 +201,17 @@ bool write_all(int fd, std::string_view bytes, bool last) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return true;
-        std::optional<Clock::time_point> until;
-        if (last && g_quit_signal) {
-            if (!give_up) give_up = Clock::now() + LAST_BYTES_GRACE;
-            until = give_up;
-        }
-        std::optional<Clock::time_point> gone;  // when the user counts as gone
-        if (to_user && g_stall) gone = took_last + *g_stall;
-        if (to_user && g_output_deadline)
-            gone = gone ? std::min(*gone, *g_output_deadline) : *g_output_deadline;
-        if (gone) until = until ? std::min(*until, *gone) : *gone;
-        int timeout = -1;
-        if (until) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now()).count();
-            if (left <= 0) {
-                if (gone && Clock::now() >= *gone) g_output_gone = true;
-                return !g_output_gone;
-            }
-            timeout = static_cast<int>(std::min<long long>(left, 1'000'000'000));
-        }
-        struct pollfd p[2] = {{fd, POLLOUT, 0}, {g_wake_read, POLLIN, 0}};
-        const int ready = ::poll(p, g_wake_read >= 0 ? 2 : 1, timeout);
-        if (ready > 0 && g_wake_read >= 0 && p[1].revents) drain_wake_pipe();
-        if (ready > 0 && (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return true;
-        // Past the bound without room, the user has gone even if the kernel
-        // would take a few more bytes: a socket reports room only once a
-        // third of its buffer is free, but takes bytes into any corner of it
-        // (and its buffer grows), so a caller who reads nothing would let a
-        // trickle through now and then, and with it the screens that follow.
-        const bool room = ready > 0 && (p[0].revents & POLLOUT);
-        if (!room && gone && Clock::now() >= *gone) {
-            g_output_gone = true;
-            return false;
+        const bool grace = last && state.quit_signal;
+        if (grace && !give_up) give_up = Clock::now() + LAST_BYTES_GRACE;
+        const std::optional<Clock::time_point> gone =
+            to_user ? user_gone_at(took_last) : std::nullopt;
+        switch (wait_for_room(fd, earliest(grace ? give_up : std::nullopt, gone), gone)) {
+            case Wait::again:
+                break;
+            case Wait::closed:
+                return true;
+            case Wait::given_up:
+                return !state.output_gone;
         }
     }
     return true;
@@ -223,12 +233,12 @@ void write_reports() {
 // goes away) passes by every destructor: the terminal is given back here,
 // and then the messages kept for after it.
 extern "C" void on_exit_while_raw() {
-    if (g_raw) {
-        write_all(g_out, emergency_reset(), true);
-        if (g_mouse) write_all(g_out, esc::MOUSE_OFF, true);
-        if (g_keys_pushed) write_all(g_out, esc::KITTY_KEYS_POP, true);
-        ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
-        g_raw = 0;
+    if (state.raw) {
+        write_all(state.out, emergency_reset(), true);
+        if (state.mouse) write_all(state.out, esc::MOUSE_OFF, true);
+        if (state.keys_pushed) write_all(state.out, esc::KITTY_KEYS_POP, true);
+        ::tcsetattr(state.in, TCSANOW, &state.saved_modes);
+        state.raw = 0;
     }
     write_reports();
 }
@@ -261,23 +271,23 @@ bool make_sure_of_standard_descriptors() {
 // every other program sharing it); a socket is sent to without waiting. A
 // file never holds a write up and is written as it is.
 void open_output(int telnet_socket) {
-    g_in = IN_FD;
-    g_out = OUT_FD;
-    g_out_is_socket = false;
+    state.in = IN_FD;
+    state.out = OUT_FD;
+    state.out_is_socket = false;
     if (telnet_socket >= 0) {
-        g_in = g_out = telnet_socket;
-        g_out_is_socket = true;
+        state.in = state.out = telnet_socket;
+        state.out_is_socket = true;
         return;
     }
     struct stat st {};
     if (::fstat(OUT_FD, &st) != 0) return;
     if (S_ISSOCK(st.st_mode)) {
-        g_out_is_socket = true;
+        state.out_is_socket = true;
         return;
     }
     if (!::isatty(OUT_FD) && !S_ISFIFO(st.st_mode)) return;
     const int fd = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) g_out = fd;
+    if (fd >= 0) state.out = fd;
 }
 
 Size terminal_size_if_known() {
@@ -292,10 +302,6 @@ Size terminal_size() {
     return s;
 }
 
-bool g_active = false;
-volatile std::sig_atomic_t g_mouse = 0;
-volatile std::sig_atomic_t g_keys_pushed = 0;
-
 Size terminal_pixels() {
     struct winsize ws {};
     if (!::isatty(OUT_FD) || ::ioctl(OUT_FD, TIOCGWINSZ, &ws) != 0) return {0, 0};
@@ -304,33 +310,13 @@ Size terminal_pixels() {
 
 }  // namespace tty
 
-bool is_socket(int fd) {
-    struct stat st {};
-    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-void send_line(const Link& link, std::string_view text) {
-    if (link.telnet_socket < 0) {
-        tty::write_all(tty::OUT_FD, text, true);
-        return;
-    }
-    std::string out;
-    TelnetCodec::encode(text, out);
-    while (!out.empty()) {
-        const ssize_t n = ::send(link.telnet_socket, out.data(), out.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        out.erase(0, static_cast<std::size_t>(n));
-    }
-}
-
 bool interrupted() {
     return tty::signal_pending();
 }
 
 void report(std::string_view text) {
     if (text.empty()) return;
-    if (tty::g_active) {
+    if (tty::state.active) {
         tty::kept_reports().emplace_back(text);
         return;
     }

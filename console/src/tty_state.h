@@ -1,9 +1,9 @@
 #pragma once
-// The POSIX terminal's process-wide state, which its signal handlers share:
-// flags, descriptors, the saved modes, the wake pipe, the quit timer, and the
-// messages kept for after the restore. Only async-signal-safe calls touch it
-// from a handler. Internal to the terminal: nothing outside console/src/
-// includes this.
+// The POSIX terminal's process-wide state, which its signal handlers share
+// (flags, descriptors, the saved modes, the wake pipe, the quit timer), the
+// handlers themselves, and the messages kept for after the restore. Only
+// async-signal-safe calls touch it from a handler. Internal to the terminal:
+// nothing outside console/src/ includes this.
 #include <signal.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -42,38 +42,49 @@ inline constexpr std::size_t READ_CHUNK = 4096;
 inline constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 inline constexpr int CRASH_SIGNALS[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
-// What the signal handlers may touch: plain flags, the self-pipe that wakes
-// the blocking calls, the descriptor the screen is written to, the saved
-// terminal modes and the quit timer.
-extern volatile std::sig_atomic_t g_quit_signal;
-extern volatile std::sig_atomic_t g_resized;
-extern volatile std::sig_atomic_t g_stop;       // SIGTSTP: give the terminal back and stop
-extern volatile std::sig_atomic_t g_continued;  // SIGCONT: take it again and redraw
-extern volatile std::sig_atomic_t g_raw;
-extern volatile std::sig_atomic_t g_have_timer;
-extern int g_wake_fd;
-extern int g_wake_read;
-extern int g_in;   // where keys come from: standard input, or a door's socket
-extern int g_out;  // where the screen goes (see open_output)
-extern bool g_out_is_socket;
-extern bool g_door;  // a BBS caller: the restore keeps to the BBS subset
-// The bounds of the output to the user (Link::stall, set_output_deadline),
-// and whether one of them was reached: the user has gone, and nothing more
-// is sent.
-extern std::optional<Clock::duration> g_stall;
-extern std::optional<Clock::time_point> g_output_deadline;
-extern bool g_output_gone;
-extern struct termios g_saved_modes;
-extern struct termios g_raw_modes;
-extern bool g_have_modes;
-extern timer_t g_quit_timer;
+// The terminal's process-wide state, one object for the terminal and its
+// signal handlers alike. A handler reaches it as the one global `state` and
+// touches only the sig_atomic_t flags and the descriptors (and, to give the
+// terminal back, the saved modes, the door flag and the quit timer, all set
+// before the handlers are installed); the rest is the terminal's alone.
+// Constant-initialised, so it is in place before any constructor runs and
+// still there when the exit handler does.
+struct State {
+    // Set by the handlers, taken by the terminal's next call.
+    volatile std::sig_atomic_t quit_signal = 0;
+    volatile std::sig_atomic_t resized = 0;
+    volatile std::sig_atomic_t stop = 0;       // SIGTSTP: give the terminal back and stop
+    volatile std::sig_atomic_t continued = 0;  // SIGCONT: take it again and redraw
+    // Set by the terminal, read by the handlers. Raw mode is in force: what
+    // a handler gives back.
+    volatile std::sig_atomic_t raw = 0;
+    volatile std::sig_atomic_t have_timer = 0;
+    // The mouse reports a host turned on, which every giving back turns off.
+    volatile std::sig_atomic_t mouse = 0;
+    // The kitty keyboard flags a host pushed, which every giving back pops.
+    volatile std::sig_atomic_t keys_pushed = 0;
+    // The self-pipe that wakes the blocking calls.
+    int wake_fd = -1;
+    int wake_read = -1;
+    int in = IN_FD;    // where keys come from: standard input, or a door's socket
+    int out = OUT_FD;  // where the screen goes (see open_output)
+    bool out_is_socket = false;
+    bool door = false;  // a BBS caller: the restore keeps to the BBS subset
+    struct termios saved_modes {};
+    struct termios raw_modes {};
+    bool have_modes = false;
+    timer_t quit_timer{};
+    // The bounds of the output to the user (Link::stall, set_output_deadline),
+    // and whether one of them was reached: the user has gone, and nothing
+    // more is sent.
+    std::optional<Clock::duration> stall;
+    std::optional<Clock::time_point> output_deadline;
+    bool output_gone = false;
+    // A TtyTerminal exists (one at a time).
+    bool active = false;
+};
 
-// The mouse reports a host turned on, which every giving back turns off.
-extern volatile std::sig_atomic_t g_mouse;
-// The kitty keyboard flags a host pushed, which every giving back pops.
-extern volatile std::sig_atomic_t g_keys_pushed;
-// A TtyTerminal exists (one at a time).
-extern bool g_active;
+extern constinit State state;
 
 // The reset a crash or an overdue quit leaves behind, for this terminal.
 std::string_view emergency_reset();

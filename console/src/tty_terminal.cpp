@@ -70,7 +70,18 @@ struct TtyTerminal::Impl {
     struct sigaction old_continue {};
     struct sigaction old_alarm {};
 
+    // Taking the terminal over, and giving it back.
     void start();
+    void refuse_unaddressable_terminal() const;
+    void open_descriptors();
+    void enter_raw_mode();
+    void install_quit_timer();
+    void install_handlers();
+    void greet_and_probe();
+    void stop();
+    std::string last_bytes();
+    void restore_handlers();
+    void close_descriptors();
     // Asks the terminal to grow where it is smaller than the program needs,
     // and the colours it takes where they are left to it.
     void ask_at_start();
@@ -88,7 +99,6 @@ struct TtyTerminal::Impl {
     bool still_as_asked() const;
     int rows_shown() const;
     bool too_small_for(Size s) const;
-    void stop();
     void check_signals();
     void suspend();
     void take_raw();
@@ -124,11 +134,11 @@ struct TtyTerminal::Impl {
 bool TtyTerminal::Impl::send(std::string_view bytes, bool last) {
     bool whole = false;
     if (link.telnet_socket < 0) {
-        whole = write_all(g_out, bytes, last);
+        whole = write_all(state.out, bytes, last);
     } else {
         std::string out;
         TelnetCodec::encode(bytes, out);
-        whole = write_all(g_out, out, last);
+        whole = write_all(state.out, out, last);
     }
     // The user takes nothing any more: as if they had hung up.
     if (!last) user_still_there();
@@ -136,7 +146,7 @@ bool TtyTerminal::Impl::send(std::string_view bytes, bool last) {
 }
 
 void TtyTerminal::Impl::user_still_there() {
-    if (g_output_gone) end(1);
+    if (state.output_gone) end(1);
 }
 
 void TtyTerminal::Impl::end(int status) {
@@ -185,50 +195,77 @@ bool TtyTerminal::Impl::redraw_all() {
 }
 
 void TtyTerminal::Impl::take_raw() {
-    if (g_have_modes && ::tcsetattr(g_in, TCSANOW, &g_raw_modes) == 0) g_raw = 1;
+    if (state.have_modes && ::tcsetattr(state.in, TCSANOW, &state.raw_modes) == 0) state.raw = 1;
 }
 
+// Takes the terminal over, step by step; the steps undone by stop() are
+// undone even when the first screen cannot be sent.
 void TtyTerminal::Impl::start() {
     // Before anything else is opened. A door on a socket reads no standard
     // input: only its socket's end ends it.
     if (!make_sure_of_standard_descriptors() && link.telnet_socket < 0) throw Terminated(1);
-    // A terminal that cannot move its cursor would show the screens as a
-    // stream of escape sequences: it gets one line instead, as curses
-    // programs give it. A caller's or a CP437 terminal is named by the
-    // options, not by TERM.
-    const char* term = std::getenv("TERM");
-    if (!link.door && !style.cp437 && !cursor_addressable(term)) {
-        const std::string need =
-            " a terminal that can address the cursor; TERM=" + std::string(term) + " cannot.\n";
-        write_all(ERR_FD, program.empty() ? "This program needs" + need : program + " needs" + need,
-                  true);
-        throw TerminalUnusable("TERM=" + std::string(term) + " cannot address the cursor");
+    refuse_unaddressable_terminal();
+    open_descriptors();
+    enter_raw_mode();
+    install_quit_timer();
+    install_handlers();
+    try {
+        greet_and_probe();
+    } catch (...) {
+        stop();  // the terminal is given back even if the user has gone
+        throw;
     }
+}
+
+// A terminal that cannot move its cursor would show the screens as a stream
+// of escape sequences: it gets one line instead, as curses programs give it.
+// A caller's or a CP437 terminal is named by the options, not by TERM.
+void TtyTerminal::Impl::refuse_unaddressable_terminal() const {
+    const char* term = std::getenv("TERM");
+    if (link.door || style.cp437 || cursor_addressable(term)) return;
+    const std::string need =
+        " a terminal that can address the cursor; TERM=" + std::string(term) + " cannot.\n";
+    write_all(ERR_FD, program.empty() ? "This program needs" + need : program + " needs" + need,
+              true);
+    throw TerminalUnusable("TERM=" + std::string(term) + " cannot address the cursor");
+}
+
+// The wake pipe, the output's descriptor and the link's bounds, with no
+// signal left over from an earlier terminal.
+void TtyTerminal::Impl::open_descriptors() {
     int fds[2];
     if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("console: no pipe");
-    g_wake_read = fds[0];
-    g_wake_fd = fds[1];
-    g_quit_signal = 0;
-    g_resized = 0;
-    g_stop = 0;
-    g_continued = 0;
-    g_door = link.door;
-    g_stall = link.stall;
-    g_output_deadline.reset();
-    g_output_gone = false;
+    state.wake_read = fds[0];
+    state.wake_fd = fds[1];
+    state.quit_signal = 0;
+    state.resized = 0;
+    state.stop = 0;
+    state.continued = 0;
+    state.door = link.door;
+    state.stall = link.stall;
+    state.output_deadline.reset();
+    state.output_gone = false;
     open_output(link.telnet_socket);
+}
 
-    g_have_modes = ::tcgetattr(g_in, &g_saved_modes) == 0;
-    if (g_have_modes) {
-        g_raw_modes = g_saved_modes;
-        ::cfmakeraw(&g_raw_modes);  // no echo, no line editing, no signals from keys
-        g_raw_modes.c_cc[VMIN] = 1;
-        g_raw_modes.c_cc[VTIME] = 0;
+// Raw mode where input is a terminal, and the exit handler that gives it
+// back when a library ends the process past every destructor.
+void TtyTerminal::Impl::enter_raw_mode() {
+    state.have_modes = ::tcgetattr(state.in, &state.saved_modes) == 0;
+    if (state.have_modes) {
+        state.raw_modes = state.saved_modes;
+        ::cfmakeraw(&state.raw_modes);  // no echo, no line editing, no signals from keys
+        state.raw_modes.c_cc[VMIN] = 1;
+        state.raw_modes.c_cc[VTIME] = 0;
         take_raw();
     }
     static const bool restores_at_exit = std::atexit(on_exit_while_raw) == 0;
     (void)restores_at_exit;
+}
 
+// The timer a quit signal starts, whose SIGALRM ends a program held up
+// where no flag is looked at.
+void TtyTerminal::Impl::install_quit_timer() {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;
@@ -237,9 +274,17 @@ void TtyTerminal::Impl::start() {
     struct sigevent when_overdue {};
     when_overdue.sigev_notify = SIGEV_SIGNAL;
     when_overdue.sigev_signo = SIGALRM;
-    g_have_timer = ::timer_create(CLOCK_MONOTONIC, &when_overdue, &g_quit_timer) == 0;
+    state.have_timer = ::timer_create(CLOCK_MONOTONIC, &when_overdue, &state.quit_timer) == 0;
+}
+
+// The handlers for quitting, resizing, stopping, continuing and crashing;
+// the earlier ones are kept for restore_handlers().
+void TtyTerminal::Impl::install_handlers() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
     // Without SA_RESTART: a call blocked when a quit signal comes returns
     // (EINTR) instead of going back to wait.
+    sa.sa_flags = 0;
     sa.sa_handler = on_quit;
     for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
         ::sigaction(QUIT_SIGNALS[i], &sa, &old_quit[i]);
@@ -259,22 +304,20 @@ void TtyTerminal::Impl::start() {
     sa.sa_handler = on_crash;
     for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
         ::sigaction(CRASH_SIGNALS[i], &sa, &old_crash[i]);
+}
 
-    try {
-        if (link.telnet_socket >= 0) write_all(g_out, TelnetCodec::greeting());
-        user_still_there();
-        ask_at_start();
-        redraw_all();
-    } catch (...) {
-        stop();  // the terminal is given back even if the user has gone
-        throw;
-    }
+// The telnet greeting, the questions asked once, and the first drawing.
+void TtyTerminal::Impl::greet_and_probe() {
+    if (link.telnet_socket >= 0) write_all(state.out, TelnetCodec::greeting());
+    user_still_there();
+    ask_at_start();
+    redraw_all();
 }
 
 // A terminal this program talks to directly can be asked: not a caller far
 // away, nor a pipe.
 bool TtyTerminal::Impl::can_ask() const {
-    return !link.door && !style.cp437 && ::isatty(g_in) && ::isatty(OUT_FD);
+    return !link.door && !style.cp437 && ::isatty(state.in) && ::isatty(OUT_FD);
 }
 
 // A multiplexer sizes its panes itself, and a door's caller is asked nothing.
@@ -370,17 +413,31 @@ Terminal::Answers TtyTerminal::Impl::ask(std::string_view questions) {
     return answers;
 }
 
+// Gives the terminal back: the last bytes, the modes, the kept messages,
+// then the handlers and descriptors start() took.
 void TtyTerminal::Impl::stop() {
+    send(last_bytes(), true);
+    if (state.raw) ::tcsetattr(state.in, TCSANOW, &state.saved_modes);
+    state.raw = 0;
+    write_reports();
+    restore_handlers();
+    close_descriptors();
+}
+
+// What the terminal is left with: the end of whatever a frame or the host
+// left open, the colours and cursor reset, the mouse and keys as they were,
+// and its own size when the program made it grow.
+std::string TtyTerminal::Impl::last_bytes() {
     // A frame cut short may have left the terminal inside a picture's
     // string or a synchronized update.
     std::string tail = frame_cut && !link.door ? std::string(esc::CUT_FRAME_END) : "";
     if (host_leaving) tail += *host_leaving;
     if (too_small) tail += "\r\n";
     tail += esc::join(esc::SGR0, esc::CNORM);
-    if (g_mouse) tail += esc::MOUSE_OFF;
-    g_mouse = 0;
-    if (g_keys_pushed) tail += esc::KITTY_KEYS_POP;
-    g_keys_pushed = 0;
+    if (state.mouse) tail += esc::MOUSE_OFF;
+    state.mouse = 0;
+    if (state.keys_pushed) tail += esc::KITTY_KEYS_POP;
+    state.keys_pushed = 0;
     // An ending the program did not draw leaves the cursor wherever the
     // last frame had it (after the title's text, say): it goes below the
     // screen, as for a suspension, so that the shell's prompt comes under
@@ -388,10 +445,10 @@ void TtyTerminal::Impl::stop() {
     if (ended && !link.door && !too_small)
         tail += esc::CSI + std::to_string(rows_shown()) + ";1" + esc::CUP + "\r\n";
     tail += size_given_back();
-    send(tail, true);
-    if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
-    g_raw = 0;
-    write_reports();
+    return tail;
+}
+
+void TtyTerminal::Impl::restore_handlers() {
     for (std::size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
         ::sigaction(CRASH_SIGNALS[i], &old_crash[i], nullptr);
     ::sigaction(SIGPIPE, &old_pipe, nullptr);
@@ -400,20 +457,23 @@ void TtyTerminal::Impl::stop() {
     ::sigaction(SIGWINCH, &old_resize, nullptr);
     for (std::size_t i = 0; i < std::size(QUIT_SIGNALS); ++i)
         ::sigaction(QUIT_SIGNALS[i], &old_quit[i], nullptr);
-    if (g_have_timer) ::timer_delete(g_quit_timer);
-    g_have_timer = 0;
+    if (state.have_timer) ::timer_delete(state.quit_timer);
+    state.have_timer = 0;
     ::sigaction(SIGALRM, &old_alarm, nullptr);
-    if (g_out != OUT_FD && g_out != link.telnet_socket) ::close(g_out);
-    g_out = OUT_FD;
-    g_in = IN_FD;
-    g_door = false;
-    g_stall.reset();
-    g_output_deadline.reset();
-    g_output_gone = false;
-    ::close(g_wake_read);
-    ::close(g_wake_fd);
-    g_wake_read = -1;
-    g_wake_fd = -1;
+}
+
+void TtyTerminal::Impl::close_descriptors() {
+    if (state.out != OUT_FD && state.out != link.telnet_socket) ::close(state.out);
+    state.out = OUT_FD;
+    state.in = IN_FD;
+    state.door = false;
+    state.stall.reset();
+    state.output_deadline.reset();
+    state.output_gone = false;
+    ::close(state.wake_read);
+    ::close(state.wake_fd);
+    state.wake_read = -1;
+    state.wake_fd = -1;
 }
 
 // Gives the terminal back as at exit, with the cursor below the screen so
@@ -423,15 +483,15 @@ void TtyTerminal::Impl::suspend() {
     std::string out = link.door ? "" : frame_cut ? std::string(esc::CUT_FRAME_END) : esc::ESU;
     if (host_leaving) out += *host_leaving;
     out += esc::join(esc::SGR0, esc::CNORM);
-    if (g_mouse) out += esc::MOUSE_OFF;
-    if (g_keys_pushed) out += esc::KITTY_KEYS_POP;
-    g_keys_pushed = 0;
+    if (state.mouse) out += esc::MOUSE_OFF;
+    if (state.keys_pushed) out += esc::KITTY_KEYS_POP;
+    state.keys_pushed = 0;
     if (!too_small) out += esc::CSI + std::to_string(rows_shown()) + ";1" + esc::CUP;
     out += "\r\n";
     send(out, true);
-    if (g_quit_signal) return;  // ending comes before stopping
-    if (g_raw) ::tcsetattr(g_in, TCSANOW, &g_saved_modes);
-    g_raw = 0;
+    if (state.quit_signal) return;  // ending comes before stopping
+    if (state.raw) ::tcsetattr(state.in, TCSANOW, &state.saved_modes);
+    state.raw = 0;
     struct sigaction dfl {
     }, ours{};
     sigemptyset(&dfl.sa_mask);
@@ -443,27 +503,27 @@ void TtyTerminal::Impl::suspend() {
     // meanwhile. A SIGSTOP the program never saw is a late wake-up like any
     // other, and the pauses keep their schedule across it.
     ++continues;
-    g_continued = 1;
+    state.continued = 1;
 }
 
 void TtyTerminal::Impl::check_signals() {
     for (;;) {
-        if (g_quit_signal) end(status_for(g_quit_signal));
-        if (g_stop) {
-            g_stop = 0;
+        if (state.quit_signal) end(status_for(state.quit_signal));
+        if (state.stop) {
+            state.stop = 0;
             suspend();
-        } else if (g_continued) {
+        } else if (state.continued) {
             // Whoever had the terminal meanwhile left it in modes of its
             // own, and lines over the screen.
-            g_continued = 0;
-            g_resized = 0;
+            state.continued = 0;
+            state.resized = 0;
             ++drawn_over;
             take_raw();
             redraw_all();
             if (mouse != MouseReports::off) send_mouse_mode();
             if (keys != KeyReports::legacy) send_key_mode();
-        } else if (g_resized) {
-            g_resized = 0;
+        } else if (state.resized) {
+            state.resized = 0;
             redraw_all();
         } else {
             return;
@@ -493,7 +553,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     // program takes keys: the kernel's buffers hold the rest, and a sender
     // that goes on is held back by them.
     const std::size_t room = std::min(READ_CHUNK, decoder.room());
-    struct pollfd fds[2] = {{room > 0 ? g_in : -1, POLLIN, 0}, {g_wake_read, POLLIN, 0}};
+    struct pollfd fds[2] = {{room > 0 ? state.in : -1, POLLIN, 0}, {state.wake_read, POLLIN, 0}};
     const int ready = ::ppoll(fds, 2, timeout, nullptr);
     if (ready < 0 && errno != EINTR) end(1);
 
@@ -501,7 +561,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (ready > 0 && fds[0].revents) {
         if (fds[0].revents & POLLNVAL) end(1);
         char buf[READ_CHUNK];
-        const ssize_t n = ::read(g_in, buf, room);
+        const ssize_t n = ::read(state.in, buf, room);
         if (n == 0) end(1);  // end of input: the caller hung up
         if (n < 0 && errno != EINTR && errno != EAGAIN) end(1);
         if (n > 0) {
@@ -510,7 +570,7 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
                 std::string data, reply;
                 telnet.decode(got, data, reply);
                 if (!reply.empty()) {
-                    write_all(g_out, reply);
+                    write_all(state.out, reply);
                     user_still_there();
                 }
                 decoder.feed(data);
@@ -523,20 +583,40 @@ void TtyTerminal::Impl::wait_for_input(std::optional<Clock::time_point> until) {
     if (decoder.pending() && Clock::now() >= esc_deadline) decoder.timeout();
 }
 
+bool is_socket(int fd) {
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+void send_line(const Link& link, std::string_view text) {
+    if (link.telnet_socket < 0) {
+        tty::write_all(tty::OUT_FD, text, true);
+        return;
+    }
+    std::string out;
+    TelnetCodec::encode(text, out);
+    while (!out.empty()) {
+        const ssize_t n = ::send(link.telnet_socket, out.data(), out.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        out.erase(0, static_cast<std::size_t>(n));
+    }
+}
+
 TtyTerminal::TtyTerminal(std::string program, Style style, Link link, RowsNeeded rows)
     : impl_(std::make_unique<Impl>(style, link)) {
     impl_->rows_needed_rule = rows;
-    if (tty::g_active) throw std::logic_error("console: only one TtyTerminal at a time");
+    if (tty::state.active) throw std::logic_error("console: only one TtyTerminal at a time");
     impl_->program = std::move(program);
     impl_->start();
     the_terminal = impl_.get();
-    tty::g_active = true;
+    tty::state.active = true;
 }
 
 TtyTerminal::~TtyTerminal() {
     impl_->stop();
     the_terminal = nullptr;
-    tty::g_active = false;
+    tty::state.active = false;
 }
 
 void TtyTerminal::present(const Screen& screen) {
@@ -587,7 +667,7 @@ Clock::time_point TtyTerminal::now() {
 }
 
 void TtyTerminal::set_output_deadline(std::optional<Clock::time_point> deadline) {
-    g_output_deadline = deadline;
+    state.output_deadline = deadline;
 }
 
 unsigned long TtyTerminal::continues() const {
@@ -669,7 +749,7 @@ void TtyTerminal::Impl::send_mouse_mode() {
         out += motion == MouseMotion::any ? esc::MOUSE_ANY_MOTION_ON : esc::MOUSE_BUTTONS_ON;
     if (mouse == MouseReports::cells) out += esc::MOUSE_SGR_CELLS;
     if (mouse == MouseReports::pixels) out += esc::MOUSE_SGR_PIXELS;
-    g_mouse = mouse != MouseReports::off;
+    state.mouse = mouse != MouseReports::off;
     send(out);
 }
 
@@ -681,8 +761,8 @@ void TtyTerminal::set_key_reports(KeyReports reports) {
 
 void TtyTerminal::Impl::send_key_mode() {
     const bool push = keys != KeyReports::legacy;
-    if (push == static_cast<bool>(g_keys_pushed)) return;
-    g_keys_pushed = push;
+    if (push == static_cast<bool>(state.keys_pushed)) return;
+    state.keys_pushed = push;
     send(push ? esc::KITTY_KEYS_PUSH : esc::KITTY_KEYS_POP);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The PC's sixteen text colours, as textcolor and textbackground take them
-// (backgrounds use the first eight), and how a terminal is sent them.
+// (backgrounds use the first eight).
 
 namespace console::colour {
 
@@ -22,11 +22,3 @@ inline constexpr int YELLOW = 14;
 inline constexpr int WHITE = 15;
 
 }  // namespace console::colour
-
-namespace console {
-
-// How colours are sent to a terminal. `automatic` is the choice left to the
-// terminal (TtyTerminal asks it); a Renderer given it sends the 16 colours.
-enum class Colours { automatic, ansi16, palette256, truecolor };
-
-}  // namespace console

@@ -46,8 +46,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/colours.h"
 #include "console/screen.h"
+#include "console/style.h"
 
 namespace console {
 
@@ -73,14 +73,6 @@ int palette256_colour(int pc_colour);
 
 // The RGB value (0xRRGGBB) of an entry of the 256-colour palette, 16-255.
 uint32_t palette256_rgb(int entry);
-
-// How the terminal is spoken to.
-struct Style {
-    // UTF-8 only: a CP437 terminal always gets the 16 ANSI colours.
-    Colours colours = Colours::ansi16;
-    bool cp437 = false;  // CP437 bytes instead of UTF-8, for BBS terminals
-    friend bool operator==(const Style&, const Style&) = default;
-};
 
 class Renderer {
   public:

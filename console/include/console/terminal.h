@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/colours.h"
 #include "console/keys.h"
 #include "console/screen.h"
+#include "console/style.h"
 
 namespace console {
 

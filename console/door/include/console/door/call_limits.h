@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "console/forwarding_terminal.h"
 #include "console/terminal.h"
 
 namespace console {
@@ -43,7 +44,8 @@ struct CallLimitReached : std::exception {
     Which which;
 };
 
-class LimitedTerminal : public Terminal {
+// Every call it does not limit reaches the inner terminal unchanged.
+class LimitedTerminal : public ForwardingTerminal {
   public:
     // The warnings' texts, each shown centred on row 25.
     static constexpr const char* TIME_WARNING =
@@ -57,11 +59,12 @@ class LimitedTerminal : public Terminal {
 
     void present(const Screen& screen) override;
     // The program's last screen, without a warning over it.
-    void present_last(const Screen& screen) override { inner_.present(screen); }
+    void present_last(const Screen& screen) override { inner().present(screen); }
     PcKey read_key() override;
     std::optional<PcKey> read_key_until(Clock::time_point deadline) override;
-    Clock::time_point now() override { return inner_.now(); }
     void sleep_until(Clock::time_point deadline) override;
+    // The output's bound is the earliest of this one and the limits'.
+    void set_output_deadline(std::optional<Clock::time_point> deadline) override;
 
   private:
     // Shows a warning whose time has come, throws at a limit; the next time
@@ -71,13 +74,14 @@ class LimitedTerminal : public Terminal {
     // Tells the inner terminal when the earlier limit passes.
     void pass_on_deadline();
 
-    Terminal& inner_;
     std::optional<Clock::time_point> time_end_;
     std::optional<Clock::duration> idle_;
     Clock::time_point last_key_;
     bool time_warned_ = false;
     bool idle_warned_ = false;
     std::optional<Screen> last_;
+    // The output's bound set from outside, over the limits' own.
+    std::optional<Clock::time_point> output_deadline_;
 };
 
 }  // namespace console

@@ -1,8 +1,9 @@
 #pragma once
-// What the terminal keeps for the whole process, for code beside it that
-// must not depend on it (a window's host): messages for standard error, and
-// the signals it acts on. Without a terminal, messages are written at once
-// and no signal waits.
+// What the POSIX terminal keeps for the whole process, for code beside it
+// that draws elsewhere (a window's host): messages for standard error, and
+// the signals it acts on. Part of the terminal's library, which such code
+// links for these calls alone. Without a terminal, messages are written at
+// once and no signal waits.
 #include <string_view>
 
 namespace console {
