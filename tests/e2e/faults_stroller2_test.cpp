@@ -99,18 +99,9 @@ Scene scene_from(const fs::path& dir, const std::string& background, bool cannot
 // and walks level): the picture is scaled into the largest 4:3 area centred
 // in the window. The first sample that differs, or "".
 std::string difference(const Image& img, const Scene& want) {
-    double w = img.width, h = img.height;
-    if (w * 3 > h * 4) {
-        w = h * 4 / 3;
-    } else {
-        h = w * 3 / 4;
-    }
-    const double left = (img.width - w) / 2, top = (img.height - h) / 2;
     for (int y = 40; y < 200; y += 7)
         for (int x = 2; x < 320; x += 9) {
-            const int wx = static_cast<int>(left + (x + 0.5) * w / 320);
-            const int wy = static_cast<int>(top + (y + 0.5) * h / 200);
-            const Rgb got = img.at(wx, wy), wanted = want.at(x, y);
+            const Rgb got = e2e::picture_pixel(img, x, y), wanted = want.at(x, y);
             if (!(got == wanted)) {
                 char what[96];
                 std::snprintf(what, sizeof what, "(%d,%d) is %02x%02x%02x, not %02x%02x%02x", x, y,
