@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/conio.h"
@@ -82,19 +83,18 @@ class IntroBox : public Shown, public testing::WithParamInterface<Form> {};
 
 TEST_P(IntroBox, BordersSidesAndTheWaitingCursor) {
     const Screen& s = wait_screen(GetParam(), {}, false);
-    struct Range {
-        int from, to, colour;
+    // Both borders as they look from column 22 to 59, a letter a cell:
+    // d dark grey, g light grey, W white.
+    //                               22   27   32   37   42   47   52   57
+    const std::string_view border = "dddgdggggWggWgWWWWWWWWWgWggWggggdgdddd";
+    ASSERT_EQ(border.size(), 38u);
+    auto colour = [](char letter) {
+        return letter == 'd' ? DARK_GREY : letter == 'g' ? LIGHT_GREY : letter == 'W' ? WHITE : -1;
     };
-    const Range border[] = {{22, 24, DARK_GREY},  {25, 25, LIGHT_GREY}, {26, 26, DARK_GREY},
-                            {27, 30, LIGHT_GREY}, {31, 31, WHITE},      {32, 33, LIGHT_GREY},
-                            {34, 34, WHITE},      {35, 35, LIGHT_GREY}, {36, 44, WHITE},
-                            {45, 45, LIGHT_GREY}, {46, 46, WHITE},      {47, 48, LIGHT_GREY},
-                            {49, 49, WHITE},      {50, 53, LIGHT_GREY}, {54, 54, DARK_GREY},
-                            {55, 55, LIGHT_GREY}, {56, 59, DARK_GREY}};
     for (int row : {7, 18}) {
-        for (const Range& r : border)
-            for (int x = r.from; x <= r.to; ++x)
-                EXPECT_EQ(fg(s, x, row), r.colour) << x << "," << row;
+        for (int x = 22; x <= 59; ++x)
+            EXPECT_EQ(fg(s, x, row), colour(border[static_cast<std::size_t>(x - 22)]))
+                << x << "," << row;
         for (int x = 23; x <= 58; ++x) EXPECT_EQ(s.at(x, row).ch, LINE) << x << "," << row;
         EXPECT_EQ(s.at(21, row).ch, ' ');
         EXPECT_EQ(s.at(60, row).ch, ' ');
