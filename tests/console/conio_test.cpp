@@ -4,9 +4,9 @@
 
 #include <chrono>
 #include <cstring>
-#include <optional>
 
 #include "console/scripted_terminal.h"
+#include "support/scripted_console.h"
 
 using namespace std::chrono_literals;
 using console::extended;
@@ -15,12 +15,7 @@ using console::ScriptedTerminal;
 
 namespace {
 
-class Conio : public testing::Test {
-  protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
-    std::optional<console::Binding> bound_;
-};
+class Conio : public testing::Test, public support::ScriptedConsole<> {};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "flintapp/app_file.h"
 #include "flintapp/forms.h"
 #include "flintapp/session_log.h"
+#include "support/scripted_console.h"
 
 using console::ScriptedTerminal;
 using formtest::Answers;
@@ -35,12 +36,9 @@ struct FormRun {
     const char* fixture;
 };
 
-class FormFile : public testing::TestWithParam<FormRun> {
+class FormFile : public testing::TestWithParam<FormRun>, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormFile, WritesExactlyTheExpectedBytes) {
@@ -87,12 +85,10 @@ const console::Screen* last_page(const ScriptedTerminal& term) {
     return page;
 }
 
-class FormAbbreviation : public testing::TestWithParam<Abbreviation> {
+class FormAbbreviation : public testing::TestWithParam<Abbreviation>,
+                         public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormAbbreviation, NamesTheFileAndShowsOnTheClosingScreen) {
@@ -141,12 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "GH"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class FormFileOnDisk : public testing::Test {
+class FormFileOnDisk : public testing::Test, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_F(FormFileOnDisk, ReplacesAnEarlierFileOfTheSameName) {
@@ -183,12 +176,9 @@ struct Failure {
     bool clears_first;  // the artist clears the closing screen before writing
 };
 
-class FormFileFailure : public testing::TestWithParam<Failure> {
+class FormFileFailure : public testing::TestWithParam<Failure>, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormFileFailure, ReportsOnRow25AndReturnsToTheMenu) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
 #include "flintapp/forms.h"
+#include "support/scripted_console.h"
 
 using namespace std::chrono_literals;
 using console::Screen;
@@ -58,9 +58,8 @@ const Form COURIER{"courier", flintapp::courier_application, 11, 3, formtest::co
 
 // Runs the form on the keys given until they run out, and returns the
 // screen it was waiting on.
-class Shown : public testing::Test {
+class Shown : public testing::Test, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
     const Screen& wait_screen(const Form& f, const Answers& a, bool intro_key = true) {
         if (intro_key) term.push(console::plain(' '));
         for (const auto& k : a)
@@ -68,9 +67,7 @@ class Shown : public testing::Test {
         EXPECT_TRUE(formtest::ran_out(f.run)) << "the form waits for a further key";
         return term.last_screen();
     }
-    ScriptedTerminal term;
     formtest::TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 Answers first(const Answers& a, std::size_t n) {

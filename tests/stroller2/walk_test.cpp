@@ -21,6 +21,7 @@
 #include "stroller2/stroller2.h"
 #include "support/demo_state.h"
 #include "support/pcx_writer.h"
+#include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -87,7 +88,7 @@ std::vector<uint8_t> sheet_picture() {
     return ::testing::AssertionSuccess();
 }
 
-class Walk : public ::testing::Test {
+class Walk : public ::testing::Test, public support::ScriptedConsole<> {
   protected:
     void SetUp() override {
         write_pcx(dir / "ship.res", sheet_picture());
@@ -96,7 +97,6 @@ class Walk : public ::testing::Test {
 
         support::reset_demo();
         attached_.emplace(host);
-        bound_.emplace(terminal);
         DELAY = 10000;
     }
 
@@ -123,13 +123,11 @@ class Walk : public ::testing::Test {
     support::TempDir temp{"stroller2-walk", support::TempDir::Enter};
     const fs::path& dir = temp.path();
     pc::HeadlessHost host;
-    console::ScriptedTerminal terminal;
     std::ostringstream errors;
     uint16_t oldmode = 0;
     int16_t flag = 0;
     int16_t mask = KEYBOARD_EVENTS;
     std::optional<pc::Attachment> attached_;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_F(Walk, StartShowsTheFirstSceneThroughTheSheetsPalette) {
@@ -416,7 +414,7 @@ TEST_F(Walk, KeysSteerTheFigure) {
 class Program : public Walk {
   protected:
     void type_dialogue() {
-        terminal.push({plain('1'), plain('1'), plain(' ')});  // keyboard, super speed, a key
+        term.push({plain('1'), plain('1'), plain(' ')});  // keyboard, super speed, a key
     }
 };
 
@@ -429,7 +427,7 @@ TEST_F(Program, RunsToTheClosingMessage) {
     EXPECT_EQ(stroller2::main(errors), 0);
     EXPECT_EQ(host.modes(), (std::vector<uint8_t>{0x13, 0x03}));
     EXPECT_GT(xpos, 0);
-    const console::Screen& s = terminal.last_screen();
+    const console::Screen& s = term.last_screen();
     EXPECT_EQ(s.row_text(10).substr(9, 57),
               "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!");
     EXPECT_EQ(s.at(10, 10).attr, console::make_attr(12, 0));
@@ -451,7 +449,7 @@ TEST_F(Program, WithoutTheSheetTheTextModeStays) {
     EXPECT_EQ(stroller2::main(errors), 1);
     EXPECT_TRUE(host.modes().empty());
     EXPECT_TRUE(host.frames().empty());
-    const console::Screen& s = terminal.last_screen();
+    const console::Screen& s = term.last_screen();
     // At the cursor the controls screen left, wrapping at the edge, then
     // the message's line break and puts's own.
     EXPECT_EQ(s.row_text(19).substr(71), "Cannot lo");
