@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ostream>
 
 #include "console/scripted_terminal.h"
 #include "support/scripted_console.h"
@@ -97,6 +98,10 @@ struct EditCase {
     const char* want;
     const char* want_screen;  // the 6 cells from the start of the field
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CgetsEditing : public testing::TestWithParam<EditCase> {};
 

@@ -268,6 +268,10 @@ const char* name_of(Damage d) {
     return "?";
 }
 
+void PrintTo(Damage d, std::ostream* os) {
+    *os << name_of(d);
+}
+
 void damage(const fs::path& file, Damage d, unsigned seed) {
     std::string bytes = read_file(file);
     switch (d) {

@@ -79,6 +79,10 @@ struct TwoToneCase {
     std::string marks;
 };
 
+void PrintTo(const TwoToneCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
 class TwoTone : public Effects, public testing::WithParamInterface<TwoToneCase> {};
 
 TEST_P(TwoTone, WordStartsAndCapitalsBrightTheRestBase) {
@@ -120,6 +124,10 @@ struct CentreCase {
     int x;  // expected cursor; the start is (7, 3)
     int y;
 };
+
+void PrintTo(const CentreCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CenterCursor : public Effects, public testing::WithParamInterface<CentreCase> {};
 

@@ -28,6 +28,9 @@ using console::ScriptedTerminal;
 
 namespace {
 
+// Parameters print as their names in test output.
+using formtest::PrintTo;
+
 constexpr int BLACK = 0, LIGHT_GREY = 7, DARK_GREY = 8, YELLOW = 14, WHITE = 15;
 constexpr auto TITLE = 3 * 1350ms + 2000ms;
 constexpr auto MENU_FADES = 5 * 600ms;

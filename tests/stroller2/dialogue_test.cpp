@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ struct DialogueCase {
     int16_t event_mask;
     int32_t delay;
 };
+
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Dialogue : public ::testing::TestWithParam<DialogueCase>,
                  public support::ScriptedConsole<ProbeTerminal> {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -224,6 +225,10 @@ struct Transition {
     int16_t to, enter_at;
 };
 
+void PrintTo(const Transition& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SceneEdges : public Walk, public ::testing::WithParamInterface<Transition> {};
 
 TEST_P(SceneEdges, TheNextSceneShowsAndTheFigureEntersAtItsEdge) {
@@ -287,6 +292,10 @@ struct Vertical {
     int16_t y, sequence, y_after_three;
 };
 
+void PrintTo(const Vertical& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VerticalLimits : public Walk, public ::testing::WithParamInterface<Vertical> {};
 
 TEST_P(VerticalLimits, YposStaysWithinZeroToHundred) {
@@ -324,6 +333,10 @@ struct Resolution {
     uint16_t buttons;
     int16_t before, after;
 };
+
+void PrintTo(const Resolution& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EventResolution : public Walk, public ::testing::WithParamInterface<Resolution> {};
 
@@ -471,6 +484,10 @@ struct LostBackground {
     const char* unreadable;
     const char* error_line;  // {} stands for the current directory
 };
+
+void PrintTo(const LostBackground& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LostBackgroundCase : public Program, public ::testing::WithParamInterface<LostBackground> {};
 
