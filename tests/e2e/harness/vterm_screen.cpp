@@ -35,13 +35,24 @@ int on_termprop(VTermProp prop, VTermValue* value, void* user) {
     return 1;
 }
 
+// One converter from UTF-32 to UTF-8 a thread: iconv's state is not to be
+// shared between threads.
+struct ToUtf8 {
+    iconv_t cd = iconv_open("UTF-8", "UTF-32LE");
+    ToUtf8() {
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-32 to UTF-8");
+    }
+    ~ToUtf8() { iconv_close(cd); }
+    ToUtf8(const ToUtf8&) = delete;
+    ToUtf8& operator=(const ToUtf8&) = delete;
+};
+
 }  // namespace
 
 std::string utf8(char32_t c) {
     // The C library's converter, not the program's encoder: a fault in the
     // program's UTF-8 would otherwise be repeated by the reader and missed.
-    static const iconv_t to_utf8 = iconv_open("UTF-8", "UTF-32LE");
-    if (to_utf8 == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-32 to UTF-8");
+    thread_local const ToUtf8 to_utf8;
     char in[4];
     for (int i = 0; i < 4; ++i)
         in[i] = static_cast<char>((static_cast<uint32_t>(c) >> (8 * i)) & 0xFF);
@@ -49,8 +60,8 @@ std::string utf8(char32_t c) {
     char* in_at = in;
     char* out_at = out;
     std::size_t in_left = sizeof in, out_left = sizeof out;
-    iconv(to_utf8, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(to_utf8, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1))
+    iconv(to_utf8.cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(to_utf8.cd, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1))
         throw std::runtime_error("not a character: U+" + std::to_string(static_cast<uint32_t>(c)));
     return std::string(out, static_cast<std::size_t>(out_at - out));
 }
