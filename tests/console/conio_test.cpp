@@ -4,9 +4,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <optional>
+#include <ostream>
 
 #include "console/scripted_terminal.h"
+#include "support/scripted_console.h"
 
 using namespace std::chrono_literals;
 using console::extended;
@@ -15,12 +16,7 @@ using console::ScriptedTerminal;
 
 namespace {
 
-class Conio : public testing::Test {
-  protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
-    std::optional<console::Binding> bound_;
-};
+class Conio : public testing::Test, public support::ScriptedConsole<> {};
 
 }  // namespace
 
@@ -102,6 +98,10 @@ struct EditCase {
     const char* want;
     const char* want_screen;  // the 6 cells from the start of the field
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CgetsEditing : public testing::TestWithParam<EditCase> {};
 

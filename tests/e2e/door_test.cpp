@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +152,10 @@ std::vector<std::string> through_a_socket(const fs::path& drop, const fs::path& 
 }
 
 enum class Path { telnetd, socket };
+
+void PrintTo(Path p, std::ostream* os) {
+    *os << (p == Path::telnetd ? "telnetd" : "socket");
+}
 
 class DoorOverTelnet : public testing::TestWithParam<Path> {
   protected:

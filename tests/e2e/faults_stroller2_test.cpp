@@ -99,18 +99,9 @@ Scene scene_from(const fs::path& dir, const std::string& background, bool cannot
 // and walks level): the picture is scaled into the largest 4:3 area centred
 // in the window. The first sample that differs, or "".
 std::string difference(const Image& img, const Scene& want) {
-    double w = img.width, h = img.height;
-    if (w * 3 > h * 4) {
-        w = h * 4 / 3;
-    } else {
-        h = w * 3 / 4;
-    }
-    const double left = (img.width - w) / 2, top = (img.height - h) / 2;
     for (int y = 40; y < 200; y += 7)
         for (int x = 2; x < 320; x += 9) {
-            const int wx = static_cast<int>(left + (x + 0.5) * w / 320);
-            const int wy = static_cast<int>(top + (y + 0.5) * h / 200);
-            const Rgb got = img.at(wx, wy), wanted = want.at(x, y);
+            const Rgb got = e2e::picture_pixel(img, x, y), wanted = want.at(x, y);
             if (!(got == wanted)) {
                 char what[96];
                 std::snprintf(what, sizeof what, "(%d,%d) is %02x%02x%02x, not %02x%02x%02x", x, y,
@@ -277,6 +268,10 @@ const char* name_of(Damage d) {
     return "?";
 }
 
+void PrintTo(Damage d, std::ostream* os) {
+    *os << name_of(d);
+}
+
 void damage(const fs::path& file, Damage d, unsigned seed) {
     std::string bytes = read_file(file);
     switch (d) {
@@ -320,62 +315,45 @@ using PictureCase = std::tuple<int, Damage>;  // the picture, what happened to i
 
 class DamagedPicture : public testing::TestWithParam<PictureCase> {};
 
-TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
-    if (!have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
-    const auto [picture, harm] = GetParam();
-    const std::string file = kPictures[picture];
-    if (harm == Damage::missing && fs::exists(fs::path(STROLLER2_DATA_DIR) / file))
-        GTEST_SKIP() << "an installed " << STROLLER2_DATA_DIR << "/" << file
-                     << " would stand in for the missing one";
-    TempDir dir("stroller2-faults");
-    for (const char* p : kPictures) fs::copy_file(fs::path(STROLLER2_RES) / p, dir.path() / p);
-    ASSERT_NO_FATAL_FAILURE(damage(dir.path() / file, harm,
+// The pictures in `dir`, one of them damaged, and a copy of the program with
+// nothing beside it in dir/bin: the build's own pictures, which it would
+// find next, are not to stand in.
+void lay_out_with_damage(const fs::path& dir, int picture, Damage harm) {
+    for (const char* p : kPictures) fs::copy_file(fs::path(STROLLER2_RES) / p, dir / p);
+    ASSERT_NO_FATAL_FAILURE(damage(dir / kPictures[picture], harm,
                                    static_cast<unsigned>(picture * 10 + static_cast<int>(harm))));
-    // A copy of the program with nothing beside it: the build's own
-    // pictures, which it would find next, are not to stand in.
-    fs::create_directory(dir.path() / "bin");
-    fs::copy_file(STROLLER2_BIN, dir.path() / "bin/stroller2");
+    fs::create_directory(dir / "bin");
+    fs::copy_file(STROLLER2_BIN, dir / "bin/stroller2");
+}
 
-    Xvfb x;
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
-    Stroller2 demo(dir.path(), {"DISPLAY=" + x.display()}, {},
-                   (dir.path() / "bin/stroller2").string());
-    ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
+// A sheet that cannot be read ends the demo still in text mode: no window is
+// ever opened.
+void expect_ends_in_text_mode(Stroller2& demo, const std::string& file, Damage harm,
+                              const fs::path& dir) {
+    EXPECT_TRUE(demo.app->wait_until(
+        [&] {
+            return all_text(demo.app->screen()).find("Cannot load PCX file.") != std::string::npos;
+        },
+        STEP))
+        << demo.app->screen().dump();
+    EXPECT_EQ(demo.app->wait_exit(EXIT), 1);
+    EXPECT_TRUE(demo.restored());
+    // Only a sheet that is nowhere gets a line of its own: the folders tried.
+    EXPECT_EQ(all_text(demo.app->screen()).find(named_after_the_end(file, harm, dir)) !=
+                  std::string::npos,
+              harm == Damage::missing)
+        << demo.app->screen().dump();
+}
 
-    if (file == "ship.res" && unreadable(harm)) {
-        // Still in text mode: no window is ever opened.
-        EXPECT_TRUE(demo.app->wait_until(
-            [&] {
-                return all_text(demo.app->screen()).find("Cannot load PCX file.") !=
-                       std::string::npos;
-            },
-            STEP))
-            << demo.app->screen().dump();
-        EXPECT_EQ(demo.app->wait_exit(EXIT), 1);
-        EXPECT_TRUE(demo.restored());
-        // Only a sheet that is nowhere gets a line of its own: the folders tried.
-        EXPECT_EQ(all_text(demo.app->screen()).find(named_after_the_end(file, harm, dir.path())) !=
-                      std::string::npos,
-                  harm == Damage::missing)
-            << demo.app->screen().dump();
-        return;
-    }
-
-    Window window(x.display());
-    ASSERT_TRUE(window.find()) << "no window named STROLLER2\n" << demo.app->screen().dump();
-    // A background is checked where the walk has taken the figure; the
-    // sheet's damage shows in every scene's colours and in the figure.
-    const int scene = file == "ship.res" ? 0 : file[1] - '0';
-    std::vector<Scene> scenes;
-    for (int k = 0; k < 4; ++k)
-        scenes.push_back(scene_from(dir.path(), "b" + std::to_string(k) + ".res",
-                                    k == scene && file != "ship.res" && unreadable(harm)));
-    // The figure is taken to the scene and kept there, so that however long
-    // a screenshot takes, the last one shows a scene that stays: the first
-    // scene is where it starts, and the last one ends the walk on the right.
-    // In the middle scenes it walks at half the pace (the window's Ctrl+F11)
-    // and the keypad's centre key stops it once a screenshot shows the scene
-    // wanted; one that shows it past the scene sends it back the other way.
+// The figure is taken to the scene and kept there, so that however long a
+// screenshot takes, the last one shows a scene that stays: the first scene
+// is where it starts, and the last one ends the walk on the right. In the
+// middle scenes it walks at half the pace (the window's Ctrl+F11) and the
+// keypad's centre key stops it once a screenshot shows the scene wanted;
+// one that shows it past the scene sends it back the other way. The scene
+// is then to show as `scenes` has it.
+void expect_walked_to(int scene, const std::vector<Scene>& scenes, Stroller2& demo,
+                      Window& window) {
     const bool must_stop = scene == 1 || scene == 2;
     if (must_stop) {
         ASSERT_TRUE(window.xdotool("key ctrl+F11"));
@@ -414,6 +392,39 @@ TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
                            << "screenshot showed " << (seen < 0 ? "no scene" : "scene ")
                            << (seen < 0 ? "" : std::to_string(seen)) << "\n"
                            << demo.app->screen().dump();
+}
+
+TEST_P(DamagedPicture, IsShownAsReadAndTheDemoEndsCleanly) {
+    if (!have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    const auto [picture, harm] = GetParam();
+    const std::string file = kPictures[picture];
+    if (harm == Damage::missing && fs::exists(fs::path(STROLLER2_DATA_DIR) / file))
+        GTEST_SKIP() << "an installed " << STROLLER2_DATA_DIR << "/" << file
+                     << " would stand in for the missing one";
+    TempDir dir("stroller2-faults");
+    ASSERT_NO_FATAL_FAILURE(lay_out_with_damage(dir.path(), picture, harm));
+
+    Xvfb x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start";
+    Stroller2 demo(dir.path(), {"DISPLAY=" + x.display()}, {},
+                   (dir.path() / "bin/stroller2").string());
+    ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
+
+    if (file == "ship.res" && unreadable(harm)) {
+        expect_ends_in_text_mode(demo, file, harm, dir.path());
+        return;
+    }
+
+    Window window(x.display());
+    ASSERT_TRUE(window.find()) << "no window named STROLLER2\n" << demo.app->screen().dump();
+    // A background is checked where the walk has taken the figure; the
+    // sheet's damage shows in every scene's colours and in the figure.
+    const int scene = file == "ship.res" ? 0 : file[1] - '0';
+    std::vector<Scene> scenes;
+    for (int k = 0; k < 4; ++k)
+        scenes.push_back(scene_from(dir.path(), "b" + std::to_string(k) + ".res",
+                                    k == scene && file != "ship.res" && unreadable(harm)));
+    ASSERT_NO_FATAL_FAILURE(expect_walked_to(scene, scenes, demo, window));
 
     ASSERT_TRUE(window.xdotool("key Return"));
     EXPECT_TRUE(
@@ -577,48 +588,24 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 
 class StoppedAndContinued : public testing::TestWithParam<StopCase> {};
 
-TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndCarriesOn) {
-    const StopCase& c = GetParam();
-    if (c.window && !have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
-    std::optional<Xvfb> x;
-    std::vector<std::string> env;
-    if (c.window) {
-        x.emplace();
-        ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
-        env.push_back("DISPLAY=" + x->display());
-    } else {
-        env.push_back("XDG_RUNTIME_DIR=/nonexistent");  // no window system: the demo ends at it
-    }
-    Start how;
-    how.from_shell = true;
-    how.args = {"--graphics=window"};
-    Stroller2 demo(STROLLER2_RES, env, how);
-    std::optional<Window> window;
-    if (c.window) {
+// Where the demo is stopped: walking, with the window open (`window` is to
+// be found), or else in the dialogue's first screen.
+void go_to_where_it_is_stopped(Stroller2& demo, std::optional<Window>& window) {
+    if (window) {
         ASSERT_TRUE(demo.dialogue('1')) << demo.app->screen().dump();
-        window.emplace(x->display());
         ASSERT_TRUE(window->find()) << "no window named STROLLER2";
         ASSERT_TRUE(window->xdotool("key Right"));
     } else {
         ASSERT_TRUE(demo.app->wait_for_text("Type number for input device:", STEP))
             << demo.app->screen().dump();
     }
-    demo.app->settle(500ms);
-    const std::string before = demo.app->screen().dump();
+}
 
-    demo.job->signal(c.signo);
-    ASSERT_TRUE(demo.app->wait_until(
-        [&] { return demo.job->stopped() && demo.app->screen().shows("Stopped"); }, STEP))
-        << demo.app->screen().dump();
-    demo.app->send("fg\r");
-    EXPECT_TRUE(demo.app->wait_until([&] { return demo.app->screen().dump() == before; }, STEP))
-        << demo.app->screen().dump() << "\nwanted\n"
-        << before;
-    EXPECT_TRUE(demo.app->wait_until([&] { return !demo.app->terminal_is_sane(); }, STEP))
-        << "the terminal was left in the shell's modes";
-
+// Once continued, the demo goes on to its end as it would have, and the
+// shell gets its status.
+void expect_carries_on_to_its_end(Stroller2& demo, std::optional<Window>& window) {
     int status = 1;
-    if (c.window) {
+    if (window) {
         ASSERT_TRUE(window->xdotool("key Return"));
         EXPECT_TRUE(demo.app->wait_for_text(
             "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", STEP))
@@ -639,6 +626,42 @@ TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndCarriesOn) {
     demo.app->send("echo status=$?\r");
     EXPECT_TRUE(demo.app->wait_for_text("status=" + std::to_string(status), STEP))
         << demo.app->screen().dump();
+}
+
+TEST_P(StoppedAndContinued, TakesTheTerminalBackWholeAndCarriesOn) {
+    const StopCase& c = GetParam();
+    if (c.window && !have_x_tools()) GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
+    std::optional<Xvfb> x;
+    std::vector<std::string> env;
+    if (c.window) {
+        x.emplace();
+        ASSERT_FALSE(x->display().empty()) << "Xvfb did not start";
+        env.push_back("DISPLAY=" + x->display());
+    } else {
+        env.push_back("XDG_RUNTIME_DIR=/nonexistent");  // no window system: the demo ends at it
+    }
+    Start how;
+    how.from_shell = true;
+    how.args = {"--graphics=window"};
+    Stroller2 demo(STROLLER2_RES, env, how);
+    std::optional<Window> window;
+    if (c.window) window.emplace(x->display());
+    ASSERT_NO_FATAL_FAILURE(go_to_where_it_is_stopped(demo, window));
+    demo.app->settle(500ms);
+    const std::string before = demo.app->screen().dump();
+
+    demo.job->signal(c.signo);
+    ASSERT_TRUE(demo.app->wait_until(
+        [&] { return demo.job->stopped() && demo.app->screen().shows("Stopped"); }, STEP))
+        << demo.app->screen().dump();
+    demo.app->send("fg\r");
+    EXPECT_TRUE(demo.app->wait_until([&] { return demo.app->screen().dump() == before; }, STEP))
+        << demo.app->screen().dump() << "\nwanted\n"
+        << before;
+    EXPECT_TRUE(demo.app->wait_until([&] { return !demo.app->terminal_is_sane(); }, STEP))
+        << "the terminal was left in the shell's modes";
+
+    ASSERT_NO_FATAL_FAILURE(expect_carries_on_to_its_end(demo, window));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, StoppedAndContinued,

@@ -61,6 +61,34 @@ TEST_F(Installed, FlintappShowsItsMenuFromAnyDirectory) {
     EXPECT_TRUE(app.terminal_is_sane());
 }
 
+// Through the dialogue: the keyboard, a speed, the key after the controls.
+void through_the_dialogue(e2e::PtySession& demo) {
+    ASSERT_TRUE(demo.wait_for_text("Type number for input device:", STEP)) << demo.screen().dump();
+    demo.send("1");
+    ASSERT_TRUE(demo.wait_for_text("Type in the speed you wish to use:", STEP))
+        << demo.screen().dump();
+    demo.send("3");
+    ASSERT_TRUE(demo.wait_for_text("Here are the movement keys :", STEP)) << demo.screen().dump();
+    demo.send(" ");
+}
+
+// The first sample, away from the walker's rows, where the window does not
+// show the scene through the sheet's palette; "" where there is none.
+std::string difference(const e2e::Image& shot, const stroller2::pcx_struct& sheet,
+                       const stroller2::pcx_struct& scene) {
+    auto colour = [&](int x, int y) {
+        const std::size_t i = scene.image[static_cast<std::size_t>(y) * 320 + x];
+        auto up = [](uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); };
+        return e2e::Rgb{up(sheet.palette[3 * i]), up(sheet.palette[3 * i + 1]),
+                        up(sheet.palette[3 * i + 2])};
+    };
+    for (int y = 40; y < 200; y += 7)
+        for (int px = 2; px < 320; px += 9)
+            if (!(e2e::picture_pixel(shot, px, y) == colour(px, y)))
+                return "(" + std::to_string(px) + "," + std::to_string(y) + ") differs";
+    return "";
+}
+
 TEST_F(Installed, Stroller2ReachesItsFirstSceneFromADirectoryWithoutPictures) {
     if (!e2e::on_path("Xvfb") || !e2e::on_path("xdotool") || !e2e::on_path("xwd"))
         GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed";
@@ -73,13 +101,7 @@ TEST_F(Installed, Stroller2ReachesItsFirstSceneFromADirectoryWithoutPictures) {
     o.cwd = empty().string();
     o.env = {"DISPLAY=" + x.display()};
     e2e::PtySession demo(o);
-    ASSERT_TRUE(demo.wait_for_text("Type number for input device:", STEP)) << demo.screen().dump();
-    demo.send("1");
-    ASSERT_TRUE(demo.wait_for_text("Type in the speed you wish to use:", STEP))
-        << demo.screen().dump();
-    demo.send("3");
-    ASSERT_TRUE(demo.wait_for_text("Here are the movement keys :", STEP)) << demo.screen().dump();
-    demo.send(" ");
+    ASSERT_NO_FATAL_FAILURE(through_the_dialogue(demo));
 
     // The window shows scene 0 as the installed pictures say, through the
     // sheet's palette, away from the walker's rows.
@@ -87,12 +109,6 @@ TEST_F(Installed, Stroller2ReachesItsFirstSceneFromADirectoryWithoutPictures) {
     stroller2::pcx_struct sheet, scene;
     ASSERT_EQ(loader.load((pictures / "ship.res").c_str(), &sheet), 0);
     ASSERT_EQ(loader.load((pictures / "b0.res").c_str(), &scene), 0);
-    auto colour = [&](int x, int y) {
-        const std::size_t i = scene.image[static_cast<std::size_t>(y) * 320 + x];
-        auto up = [](uint8_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); };
-        return e2e::Rgb{up(sheet.palette[3 * i]), up(sheet.palette[3 * i + 1]),
-                        up(sheet.palette[3 * i + 2])};
-    };
     const std::string xdo = "DISPLAY=" + x.display() + " timeout 5 xdotool ";
     std::string id, differs = "no window named STROLLER2";
     for (const auto until = Clock::now() + STEP; !differs.empty() && Clock::now() < until;) {
@@ -107,21 +123,7 @@ TEST_F(Installed, Stroller2ReachesItsFirstSceneFromADirectoryWithoutPictures) {
                                    " 2>/dev/null");
         const std::optional<e2e::Image> shot = data ? e2e::parse_xwd(*data) : std::nullopt;
         if (!shot) continue;
-        double w = shot->width, h = shot->height;
-        if (w * 3 > h * 4) {
-            w = h * 4 / 3;
-        } else {
-            h = w * 3 / 4;
-        }
-        const double left = (shot->width - w) / 2, top = (shot->height - h) / 2;
-        differs.clear();
-        for (int y = 40; y < 200 && differs.empty(); y += 7)
-            for (int px = 2; px < 320 && differs.empty(); px += 9) {
-                const e2e::Rgb got = shot->at(static_cast<int>(left + (px + 0.5) * w / 320),
-                                              static_cast<int>(top + (y + 0.5) * h / 200));
-                if (!(got == colour(px, y)))
-                    differs = "(" + std::to_string(px) + "," + std::to_string(y) + ") differs";
-            }
+        differs = difference(*shot, sheet, scene);
     }
     EXPECT_EQ(differs, "") << "the first scene never showed";
     ASSERT_TRUE(e2e::run(xdo + "windowfocus --sync " + id + " key Return 2>/dev/null"));

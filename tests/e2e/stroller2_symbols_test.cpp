@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,10 @@ struct Start {
     std::vector<std::string> args;
     bool silent = false;  // the terminal answers nothing, DA1 included
 };
+
+void PrintTo(const Start& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Symbols : public ::testing::TestWithParam<Start> {
   protected:

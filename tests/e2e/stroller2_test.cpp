@@ -66,28 +66,13 @@ class Stroller2Window : public ::testing::Test {
         return run("DISPLAY=" + display + " xdotool " + args + " 2>/dev/null").has_value();
     }
 
-    // The window pixel at the centre of picture pixel (x, y): the picture is
-    // scaled into the largest 4:3 area centred in the window.
-    static Rgb sample(const Image& img, int x, int y) {
-        double w = img.width, h = img.height;
-        if (w * 3 > h * 4) {
-            w = h * 4 / 3;
-        } else {
-            h = w * 3 / 4;
-        }
-        const double left = (img.width - w) / 2, top = (img.height - h) / 2;
-        const int wx = static_cast<int>(left + (x + 0.5) * w / 320);
-        const int wy = static_cast<int>(top + (y + 0.5) * h / 200);
-        return img.at(wx, wy);
-    }
-
     // Picture pixels the window does not show as wanted, each sampled at
     // its centre.
     static int mismatches(const Image& img, const Expected& want, std::string* first = nullptr) {
         int bad = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 320; ++x) {
-                if (sample(img, x, y) == want.at(x, y)) continue;
+                if (e2e::picture_pixel(img, x, y) == want.at(x, y)) continue;
                 if (bad++ == 0 && first)
                     *first = "(" + std::to_string(x) + "," + std::to_string(y) + ")";
             }

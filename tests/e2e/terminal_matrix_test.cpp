@@ -618,6 +618,88 @@ CellReader cells_of(Session& r, const std::optional<Image>& shot,
     };
 }
 
+// What the walk's shots are compared with: the case, its pictures and where
+// they should be, and in tmux the pane's capture taken with the last shot.
+struct WalkView {
+    Session& r;
+    const MatrixCase& c;
+    Pictures& pictures;
+    const Expectation& expect;
+    std::shared_ptr<e2e::VtermScreen> captured;
+
+    // A shot and the half cells read with it, one capture of the pane a shot.
+    struct Look {
+        const Image& shot;
+        CellReader cells;
+    };
+    Look look(const Image& shot) { return Look{shot, cells_of(r, shot, captured)}; }
+    // "" when the shot (or, in tmux, the pane's capture taken with it)
+    // shows `frame` in rows first..last of the picture.
+    std::string shows(const Look& l, const std::vector<uint8_t>& frame, int first, int last) const {
+        if (c.picture != Protocol::symbols)
+            return difference(l.shot, expect, frame, pictures.colour, first, last);
+        return half_cell_difference(l.cells, expect.layout, frame, pictures.colour, c.colours,
+                                    c.tolerance, first, last);
+    }
+};
+
+// The first scene was sent the way the case takes pictures, and nothing a
+// multiplexer would not pass on.
+void expect_sent_as_the_case_takes_it(Session& r, const MatrixCase& c) {
+    const std::string drawn = r.t().output();
+    EXPECT_EQ(sent_kitty_images(drawn), c.picture == Protocol::kitty);
+    EXPECT_EQ(sent_sixel(drawn), c.picture == Protocol::sixel);
+    if (c.picture == Protocol::symbols) {
+        EXPECT_EQ(colour_mismatch(drawn, c.colours), "");
+        if (c.multiplexer == Multiplexer::screen) {
+            const auto copy = r.pane_text();
+            ASSERT_TRUE(copy) << "no hardcopy";
+            // screen's hardcopy keeps one byte of each cell's character:
+            // the half block's low byte, 0x80, rather than its UTF-8.
+            const bool blocks = copy->find("\u2580\u2580\u2580\u2580") != std::string::npos ||
+                                copy->find("\x80\x80\x80\x80") != std::string::npos;
+            EXPECT_TRUE(blocks) << *copy;
+        }
+    }
+    if (c.multiplexer == Multiplexer::tmux) {
+        EXPECT_EQ(drawn.find("\x1b_"), std::string::npos) << "an APC string went to tmux";
+    }
+}
+
+// "" when the shot shows the first scene with the figure walking right of
+// its start, in any of its walking frames.
+std::string walking_right_of_the_start(WalkView& v, const Image& shot) {
+    const WalkView::Look l = v.look(shot);
+    const auto& scene = v.pictures.scene[0];
+    std::string d = v.shows(l, scene, 0, BAND_FIRST - 1);
+    if (d.empty()) d = v.shows(l, scene, BAND_LAST + 1, pc::VGA_HEIGHT - 1);
+    if (!d.empty()) return "not the first scene: " + d;
+    for (int x = START_X + 1; x <= 100; ++x)
+        for (int f : WALKING_RIGHT)
+            if (v.shows(l, v.pictures.with_figure(0, f, x, START_Y), BAND_FIRST, BAND_LAST).empty())
+                return "";
+    return "no figure walking right of its start";
+}
+
+// "" when every tenth row of the scene that is drawn and not all black is
+// gone from the shot.
+std::string scene_gone(WalkView& v, const std::vector<uint8_t>& standing, const Image& shot) {
+    const WalkView::Look l = v.look(shot);
+    std::string still;
+    for (int y = 0; y < pc::VGA_HEIGHT; y += 10) {
+        bool black = true;
+        for (int x = 0; x < pc::VGA_WIDTH; ++x)
+            black &= v.pictures.colour[standing[static_cast<std::size_t>(y * pc::VGA_WIDTH + x)]] ==
+                     Rgb{0, 0, 0};
+        const auto& rows = v.expect.layout.map.first_row;
+        const bool drawn_row =
+            rows[static_cast<std::size_t>(y + 1)] > rows[static_cast<std::size_t>(y)];
+        if (drawn_row && !black && v.shows(l, standing, y, y).empty())
+            still += " " + std::to_string(y);
+    }
+    return still.empty() ? "" : "rows of the scene still shown:" + still;
+}
+
 // STROLLER2 at the terminal's default size (no window system in its
 // reach): the dialogue from the keyboard at super speed, the first scene in
 // what the terminal takes, one press of Right that walks the figure, Enter.
@@ -643,63 +725,19 @@ TEST_P(Matrix, Stroller2FromDialogueToAStepToEnter) {
     const Expectation expect = expectation_for(c, area);
     ASSERT_FALSE(expect.layout.too_small())
         << "no room for a picture in " << area.cols << "x" << area.rows;
-
-    // "" when the shot (or, in tmux, the pane's capture taken with it)
-    // shows `frame` in rows first..last of the picture.
-    struct Look {
-        const Image& shot;
-        CellReader cells;
-    };
-    std::shared_ptr<e2e::VtermScreen> captured;
-    auto look = [&](const Image& shot) { return Look{shot, cells_of(r, shot, captured)}; };
-    auto shows = [&](const Look& l, const std::vector<uint8_t>& frame, int first, int last) {
-        if (c.picture != Protocol::symbols)
-            return difference(l.shot, expect, frame, pictures.colour, first, last);
-        return half_cell_difference(l.cells, expect.layout, frame, pictures.colour, c.colours,
-                                    c.tolerance, first, last);
-    };
+    WalkView v{r, c, pictures, expect, nullptr};
     const auto standing = pictures.with_figure(0, STANDING, START_X, START_Y);
     ASSERT_TRUE(r.wait_for_shot(
         "the first scene with the figure at (0, 10)",
-        [&](const Image& shot) { return shows(look(shot), standing, 0, pc::VGA_HEIGHT - 1); },
+        [&](const Image& shot) { return v.shows(v.look(shot), standing, 0, pc::VGA_HEIGHT - 1); },
         SHOWN));
-    const std::string drawn = r.t().output();
-    EXPECT_EQ(sent_kitty_images(drawn), c.picture == Protocol::kitty);
-    EXPECT_EQ(sent_sixel(drawn), c.picture == Protocol::sixel);
-    if (c.picture == Protocol::symbols) {
-        EXPECT_EQ(colour_mismatch(drawn, c.colours), "");
-        if (c.multiplexer == Multiplexer::screen) {
-            const auto copy = r.pane_text();
-            ASSERT_TRUE(copy) << "no hardcopy";
-            // screen's hardcopy keeps one byte of each cell's character:
-            // the half block's low byte, 0x80, rather than its UTF-8.
-            const bool blocks = copy->find("\u2580\u2580\u2580\u2580") != std::string::npos ||
-                                copy->find("\x80\x80\x80\x80") != std::string::npos;
-            EXPECT_TRUE(blocks) << *copy;
-        }
-    }
-    if (c.multiplexer == Multiplexer::tmux) {
-        EXPECT_EQ(drawn.find("\x1b_"), std::string::npos) << "an APC string went to tmux";
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_sent_as_the_case_takes_it(r, c));
 
     // One press of Right: the figure walks away from its start.
     ASSERT_TRUE(r.t().key("Right"));
     ASSERT_TRUE(r.wait_for_shot(
         "the figure walking right of its start",
-        [&](const Image& shot) -> std::string {
-            const Look l = look(shot);
-            const auto& scene = pictures.scene[0];
-            std::string d = shows(l, scene, 0, BAND_FIRST - 1);
-            if (d.empty()) d = shows(l, scene, BAND_LAST + 1, pc::VGA_HEIGHT - 1);
-            if (!d.empty()) return "not the first scene: " + d;
-            for (int x = START_X + 1; x <= 100; ++x)
-                for (int f : WALKING_RIGHT)
-                    if (shows(l, pictures.with_figure(0, f, x, START_Y), BAND_FIRST, BAND_LAST)
-                            .empty())
-                        return "";
-            return "no figure walking right of its start";
-        },
-        WALK));
+        [&](const Image& shot) { return walking_right_of_the_start(v, shot); }, WALK));
 
     ASSERT_TRUE(r.t().key("Return"));
     ASSERT_TRUE(r.wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", ENDED))
@@ -709,27 +747,7 @@ TEST_P(Matrix, Stroller2FromDialogueToAStepToEnter) {
     // No picture left on the window.
     ASSERT_TRUE(r.wait_for_shot(
         "the window without the picture",
-        [&](const Image& shot) -> std::string {
-            // Every tenth row of the scene that is drawn and not all black
-            // must be gone.
-            const Look l = look(shot);
-            std::string still;
-            for (int y = 0; y < pc::VGA_HEIGHT; y += 10) {
-                bool black = true;
-                for (int x = 0; x < pc::VGA_WIDTH; ++x)
-                    black &=
-                        pictures
-                            .colour[standing[static_cast<std::size_t>(y * pc::VGA_WIDTH + x)]] ==
-                        Rgb{0, 0, 0};
-                const auto& rows = expect.layout.map.first_row;
-                const bool drawn_row =
-                    rows[static_cast<std::size_t>(y + 1)] > rows[static_cast<std::size_t>(y)];
-                if (drawn_row && !black && shows(l, standing, y, y).empty())
-                    still += " " + std::to_string(y);
-            }
-            return still.empty() ? "" : "rows of the scene still shown:" + still;
-        },
-        ENDED));
+        [&](const Image& shot) { return scene_gone(v, standing, shot); }, ENDED));
     if (c.picture == Protocol::kitty) {
         EXPECT_NE(r.t().output().find("\x1b_Ga=d"), std::string::npos)
             << "the image was not deleted";
@@ -754,6 +772,31 @@ void PrintTo(const KeypadCase& c, std::ostream* os) {
 }
 
 class Keypad : public testing::TestWithParam<KeypadCase> {};
+
+// Stopped: on one row above the top edge in every shot for longer than a
+// walk up from there would take (a pixel a pass, a pass 10 ms at super
+// speed, 70 rows at most). `row_of` gives the row the standing figure is
+// seen on in a shot.
+void expect_stopped_short_of_the_top(
+    Session& r, const std::function<std::optional<int>(const Image&)>& row_of) {
+    int still = -1;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(r.wait_for_shot(
+        "the figure standing still above the top edge",
+        [&](const Image& shot) -> std::string {
+            const auto y = row_of(shot);
+            if (!y) return "no figure at the start's column";
+            const auto now = std::chrono::steady_clock::now();
+            if (*y != still) {
+                still = *y;
+                since = now;
+            }
+            if (still == 0) return "the figure walked up to the top edge";
+            return now - since >= 2s ? "" : "the figure on row " + std::to_string(still);
+        },
+        WALK));
+    EXPECT_GT(still, 0);
+}
 
 TEST_P(Keypad, NumLockOnEightWalksUpAndFiveStops) {
     const MatrixCase& c = GetParam().terminal;
@@ -795,26 +838,7 @@ TEST_P(Keypad, NumLockOnEightWalksUpAndFiveStops) {
     ASSERT_TRUE(r.t().key("KP_8"));
     ASSERT_TRUE(at_row("the figure walking up, above row 70", [](int y) { return y < 70; }));
     ASSERT_TRUE(r.t().key("KP_5"));
-    // Stopped: on one row above the top edge in every shot for longer than
-    // a walk up from there would take (a pixel a pass, a pass 10 ms at
-    // super speed, 70 rows at most).
-    int still = -1;
-    auto since = std::chrono::steady_clock::now();
-    ASSERT_TRUE(r.wait_for_shot(
-        "the figure standing still above the top edge",
-        [&](const Image& shot) -> std::string {
-            const auto y = row_of(shot);
-            if (!y) return "no figure at the start's column";
-            const auto now = std::chrono::steady_clock::now();
-            if (*y != still) {
-                still = *y;
-                since = now;
-            }
-            if (still == 0) return "the figure walked up to the top edge";
-            return now - since >= 2s ? "" : "the figure on row " + std::to_string(still);
-        },
-        WALK));
-    EXPECT_GT(still, 0);
+    ASSERT_NO_FATAL_FAILURE(expect_stopped_short_of_the_top(r, row_of));
 
     ASSERT_TRUE(r.t().key("Return"));
     ASSERT_TRUE(r.wait_for_text("THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!", ENDED))

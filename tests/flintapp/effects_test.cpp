@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,24 +12,20 @@
 #include "flintapp/logo.h"
 #include "flintapp/menu.h"
 #include "flintapp/shell.h"
+#include "support/scripted_console.h"
 
 using namespace std::chrono_literals;
 using console::ScriptedTerminal;
 
 namespace {
 
-class Effects : public testing::Test {
+class Effects : public testing::Test, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-
     // The frames presented since the log held `from` of them.
     std::vector<ScriptedTerminal::Frame> frames_since(std::size_t from) const {
         const auto& all = term.frames();
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
-
-    ScriptedTerminal term;
-    std::optional<console::Binding> bound_;
 };
 
 int fg_at(const console::Screen& s, int x, int y) {
@@ -84,6 +79,10 @@ struct TwoToneCase {
     std::string marks;
 };
 
+void PrintTo(const TwoToneCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
+
 class TwoTone : public Effects, public testing::WithParamInterface<TwoToneCase> {};
 
 TEST_P(TwoTone, WordStartsAndCapitalsBrightTheRestBase) {
@@ -125,6 +124,10 @@ struct CentreCase {
     int x;  // expected cursor; the start is (7, 3)
     int y;
 };
+
+void PrintTo(const CentreCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CenterCursor : public Effects, public testing::WithParamInterface<CentreCase> {};
 

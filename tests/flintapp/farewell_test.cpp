@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/conio.h"
 #include "console/scripted_terminal.h"
+#include "support/scripted_console.h"
 
 namespace {
 
@@ -34,10 +34,9 @@ std::string rstrip(std::string s) {
     return s;
 }
 
-class Farewell : public testing::Test {
+class Farewell : public testing::Test, public support::ScriptedConsole<> {
   protected:
     void SetUp() override {
-        bound_.emplace(term);
         // The menu hands over with the selected entry's yellow current.
         console::textcolor(YELLOW);
         console::gotoxy(52, 15);
@@ -54,9 +53,6 @@ class Farewell : public testing::Test {
         return out;
     }
     const console::Screen& s() const { return console::screen(); }
-
-    console::ScriptedTerminal term;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_F(Farewell, NameLineInWhiteAndYellowWithTheCreditAsARamp) {

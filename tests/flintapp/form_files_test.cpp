@@ -16,6 +16,7 @@
 #include "flintapp/app_file.h"
 #include "flintapp/forms.h"
 #include "flintapp/session_log.h"
+#include "support/scripted_console.h"
 
 using console::ScriptedTerminal;
 using formtest::Answers;
@@ -35,12 +36,9 @@ struct FormRun {
     const char* fixture;
 };
 
-class FormFile : public testing::TestWithParam<FormRun> {
+class FormFile : public testing::TestWithParam<FormRun>, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormFile, WritesExactlyTheExpectedBytes) {
@@ -87,12 +85,10 @@ const console::Screen* last_page(const ScriptedTerminal& term) {
     return page;
 }
 
-class FormAbbreviation : public testing::TestWithParam<Abbreviation> {
+class FormAbbreviation : public testing::TestWithParam<Abbreviation>,
+                         public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(FormAbbreviation, NamesTheFileAndShowsOnTheClosingScreen) {
@@ -141,12 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "GH"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class FormFileOnDisk : public testing::Test {
+class FormFileOnDisk : public testing::Test, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_F(FormFileOnDisk, ReplacesAnEarlierFileOfTheSameName) {
@@ -183,13 +176,40 @@ struct Failure {
     bool clears_first;  // the artist clears the closing screen before writing
 };
 
-class FormFileFailure : public testing::TestWithParam<Failure> {
+class FormFileFailure : public testing::TestWithParam<Failure>, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     TempDir dir;
-    std::optional<console::Binding> bound_;
 };
+
+// Sets the fault up in the current directory: the error the message is to
+// name, and what the directory is to hold once the form is done.
+void arrange(Fault fault, const fs::path& dir, const char* file, int& expected_error,
+             std::set<std::string>& before) {
+    switch (fault) {
+        case Fault::unwritable_directory:
+            ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+            expected_error = EACCES;
+            break;
+        case Fault::directory_of_that_name:
+            fs::create_directory(file);
+            fs::create_directory(fs::path(file) / "inside");
+            before = {file};
+            expected_error = EISDIR;
+            break;
+        case Fault::full_disk:
+            expected_error = ENOSPC;
+            break;
+    }
+}
+
+// The message in light red on row 25, the cursor after it.
+void expect_on_row_25(const console::Screen& s, const std::string& message) {
+    EXPECT_EQ(s.row_text(25), message + std::string(80 - message.size(), ' '));
+    for (int x = 1; x <= static_cast<int>(message.size()); ++x)
+        EXPECT_EQ(console::attr_fg(s.at(x, 25).attr), 12) << "column " << x;
+    EXPECT_EQ(s.cursor_x(), static_cast<int>(message.size()) + 1);
+    EXPECT_EQ(s.cursor_y(), 25);
+}
 
 TEST_P(FormFileFailure, ReportsOnRow25AndReturnsToTheMenu) {
     const Failure& f = GetParam();
@@ -200,21 +220,7 @@ TEST_P(FormFileFailure, ReportsOnRow25AndReturnsToTheMenu) {
 
     int expected_error = 0;
     std::set<std::string> before;
-    switch (fault) {
-        case Fault::unwritable_directory:
-            ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-            expected_error = EACCES;
-            break;
-        case Fault::directory_of_that_name:
-            fs::create_directory(f.file);
-            fs::create_directory(fs::path(f.file) / "inside");
-            before = {f.file};
-            expected_error = EISDIR;
-            break;
-        case Fault::full_disk:
-            expected_error = ENOSPC;
-            break;
-    }
+    ASSERT_NO_FATAL_FAILURE(arrange(fault, dir.path(), f.file, expected_error, before));
     std::optional<flintapp::ScopedWriteFunction> disk;
     if (fault == Fault::full_disk)
         disk.emplace([first = true](int fd, const void* data, std::size_t size) mutable -> ssize_t {
@@ -233,13 +239,8 @@ TEST_P(FormFileFailure, ReportsOnRow25AndReturnsToTheMenu) {
 
     // the screen that waited for the key after the message
     const console::Screen& s = term.last_screen();
-    const std::string message =
-        std::string("Cannot write ") + f.file + ": " + std::strerror(expected_error);
-    EXPECT_EQ(s.row_text(25), message + std::string(80 - message.size(), ' '));
-    for (int x = 1; x <= static_cast<int>(message.size()); ++x)
-        EXPECT_EQ(console::attr_fg(s.at(x, 25).attr), 12) << "column " << x;
-    EXPECT_EQ(s.cursor_x(), static_cast<int>(message.size()) + 1);
-    EXPECT_EQ(s.cursor_y(), 25);
+    expect_on_row_25(s,
+                     std::string("Cannot write ") + f.file + ": " + std::strerror(expected_error));
     // the closing screen is still up behind the message unless it was cleared first
     EXPECT_EQ(s.row_text(11).substr(18, 6) == "Follow", !f.clears_first);
 

@@ -2,7 +2,6 @@
 // kept is what the file gets.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
 #include "flintapp/forms.h"
+#include "support/scripted_console.h"
 
 using console::extended;
 using console::plain;
@@ -54,12 +54,9 @@ struct Typed {
     std::string expected;
 };
 
-class ArtistInput : public testing::TestWithParam<Typed> {
+class ArtistInput : public testing::TestWithParam<Typed>, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     formtest::TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(ArtistInput, KeepsWhatTheBoxHolds) {
@@ -107,12 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A one-key answer takes printable keys only: a control key or an extended
 // key is refused, and the next printable key is the answer.
-class SysOpRefuses : public testing::TestWithParam<formtest::RefusedKey> {
+class SysOpRefuses : public testing::TestWithParam<formtest::RefusedKey>,
+                     public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     formtest::TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(SysOpRefuses, TheNextPrintableKeyIsTheAnswer) {
@@ -154,12 +149,10 @@ const OneKeyRead kOneKeyReads[] = {
      formtest::answers({"\r", "\r", "a"}), 22, 5, SITE_BASE},
 };
 
-class OneKeyRefusal : public testing::TestWithParam<std::tuple<OneKeyRead, formtest::RefusedKey>> {
+class OneKeyRefusal : public testing::TestWithParam<std::tuple<OneKeyRead, formtest::RefusedKey>>,
+                      public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     formtest::TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 // The refused key leaves the box as it was and the cursor where it waits.
@@ -200,12 +193,9 @@ TEST(SiteInput, LeftArrowIsNotBackspaceInGetsBoxes) {
     EXPECT_EQ(lines[2], "Real Name: Annx");
 }
 
-class Overflow : public testing::Test {
+class Overflow : public testing::Test, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-    ScriptedTerminal term;
     formtest::TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 // Keys beyond the width are not echoed: the closing brackets stay.

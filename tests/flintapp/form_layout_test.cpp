@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
 #include "flintapp/forms.h"
+#include "support/scripted_console.h"
 
 using console::Screen;
 using console::ScriptedTerminal;
@@ -217,9 +217,8 @@ Answers answers_before(const Form& f, std::size_t n) {
     return Answers(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-class Layout : public testing::TestWithParam<Form> {
+class Layout : public testing::TestWithParam<Form>, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
     // The screen the form waits on after the intro key and the answers.
     Screen waiting_on(const Answers& a, bool intro_key) {
         ScriptedTerminal own;
@@ -230,9 +229,7 @@ class Layout : public testing::TestWithParam<Form> {
         EXPECT_TRUE(formtest::ran_out(GetParam().run));
         return own.last_screen();
     }
-    ScriptedTerminal term;
     formtest::TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 // Each line at its column in two tones (the artist's "uRN" in its own

@@ -4,14 +4,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/conio.h"
 #include "console/scripted_terminal.h"
 #include "fixtures/form_harness.h"
 #include "flintapp/forms.h"
+#include "support/scripted_console.h"
 
 using namespace std::chrono_literals;
 using console::Screen;
@@ -57,9 +58,8 @@ const Form COURIER{"courier", flintapp::courier_application, 11, 3, formtest::co
 
 // Runs the form on the keys given until they run out, and returns the
 // screen it was waiting on.
-class Shown : public testing::Test {
+class Shown : public testing::Test, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
     const Screen& wait_screen(const Form& f, const Answers& a, bool intro_key = true) {
         if (intro_key) term.push(console::plain(' '));
         for (const auto& k : a)
@@ -67,9 +67,7 @@ class Shown : public testing::Test {
         EXPECT_TRUE(formtest::ran_out(f.run)) << "the form waits for a further key";
         return term.last_screen();
     }
-    ScriptedTerminal term;
     formtest::TempDir dir;
-    std::optional<console::Binding> bound_;
 };
 
 Answers first(const Answers& a, std::size_t n) {
@@ -82,19 +80,18 @@ class IntroBox : public Shown, public testing::WithParamInterface<Form> {};
 
 TEST_P(IntroBox, BordersSidesAndTheWaitingCursor) {
     const Screen& s = wait_screen(GetParam(), {}, false);
-    struct Range {
-        int from, to, colour;
+    // Both borders as they look from column 22 to 59, a letter a cell:
+    // d dark grey, g light grey, W white.
+    //                               22   27   32   37   42   47   52   57
+    const std::string_view border = "dddgdggggWggWgWWWWWWWWWgWggWggggdgdddd";
+    ASSERT_EQ(border.size(), 38u);
+    auto colour = [](char letter) {
+        return letter == 'd' ? DARK_GREY : letter == 'g' ? LIGHT_GREY : letter == 'W' ? WHITE : -1;
     };
-    const Range border[] = {{22, 24, DARK_GREY},  {25, 25, LIGHT_GREY}, {26, 26, DARK_GREY},
-                            {27, 30, LIGHT_GREY}, {31, 31, WHITE},      {32, 33, LIGHT_GREY},
-                            {34, 34, WHITE},      {35, 35, LIGHT_GREY}, {36, 44, WHITE},
-                            {45, 45, LIGHT_GREY}, {46, 46, WHITE},      {47, 48, LIGHT_GREY},
-                            {49, 49, WHITE},      {50, 53, LIGHT_GREY}, {54, 54, DARK_GREY},
-                            {55, 55, LIGHT_GREY}, {56, 59, DARK_GREY}};
     for (int row : {7, 18}) {
-        for (const Range& r : border)
-            for (int x = r.from; x <= r.to; ++x)
-                EXPECT_EQ(fg(s, x, row), r.colour) << x << "," << row;
+        for (int x = 22; x <= 59; ++x)
+            EXPECT_EQ(fg(s, x, row), colour(border[static_cast<std::size_t>(x - 22)]))
+                << x << "," << row;
         for (int x = 23; x <= 58; ++x) EXPECT_EQ(s.at(x, row).ch, LINE) << x << "," << row;
         EXPECT_EQ(s.at(21, row).ch, ' ');
         EXPECT_EQ(s.at(60, row).ch, ' ');

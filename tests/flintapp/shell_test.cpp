@@ -17,6 +17,7 @@
 #include "flintapp/farewell.h"
 #include "flintapp/logo.h"
 #include "flintapp/menu.h"
+#include "support/scripted_console.h"
 
 using namespace std::chrono_literals;
 using console::extended;
@@ -26,6 +27,9 @@ using console::Screen;
 using console::ScriptedTerminal;
 
 namespace {
+
+// Parameters print as their names in test output.
+using formtest::PrintTo;
 
 constexpr int BLACK = 0, LIGHT_GREY = 7, DARK_GREY = 8, YELLOW = 14, WHITE = 15;
 constexpr auto TITLE = 3 * 1350ms + 2000ms;
@@ -90,10 +94,8 @@ bool shows_logo(const Screen& s) {
     return s.at(40, 1).ch == 0xDB && s.at(40, 1).attr == console::make_attr(WHITE, LIGHT_GREY);
 }
 
-class Shell : public testing::Test {
+class Shell : public testing::Test, public support::ScriptedConsole<> {
   protected:
-    void SetUp() override { bound_.emplace(term); }
-
     // Runs the program; no value when the keys ran out first.
     std::optional<int> run() {
         try {
@@ -102,9 +104,6 @@ class Shell : public testing::Test {
             return std::nullopt;
         }
     }
-
-    ScriptedTerminal term;
-    std::optional<console::Binding> bound_;
 };
 
 // ---- menu_items ------------------------------------------------------------

@@ -172,53 +172,13 @@ void answer(const form::Questionnaire& q, const std::vector<console::PcKey>& key
 // How the second write misbehaves.
 enum class Fault { short_writes, interrupted, full_after, nothing_written, io_error, count };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 3) return 0;
-    const Kind& kind = KINDS[data[0] % 3];
-    const auto fault = static_cast<Fault>(data[1] % static_cast<int>(Fault::count));
-    const std::size_t param = data[2];
-
-    console::KeyDecoder decoder;
-    decoder.feed(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
-    decoder.timeout();
-    std::vector<console::PcKey> keys;
-    while (decoder.has_key()) keys.push_back(decoder.pop());
-
-    const fs::path previous = fs::current_path();
-    fs::current_path(work_dir());
-    const form::Questionnaire& q = kind.questionnaire();
-    static const Template templates[] = {template_of(form::artist_form()),
-                                         template_of(form::site_form()),
-                                         template_of(form::courier_form())};
-    const Template& t = templates[data[0] % 3];
-
-    answer(q, keys);
-    const fs::path file = only_file();
-    const std::string name = file.filename().string();
-    check(name.size() > q.file_suffix.size() && name.ends_with(q.file_suffix));
-    for (unsigned char c : name) check(c >= 0x20 && c != 0x7F);
-    const std::string text = read_file(file);
-    // plain text: printable bytes, and CR only before LF and LF only after CR
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b == '\n') check(i > 0 && text[i - 1] == '\r');
-        if (b == '\r') check(i + 1 < text.size() && text[i + 1] == '\n');
-        if (b != '\r' && b != '\n') check(b >= 0x20 && b != 0x7F);
-    }
-    const std::vector<std::string> lines = lines_of(text);
-    check(lines.size() == kind.lines);
-    check(t.fixed.size() == kind.lines && t.longest.size() == kind.lines);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        check(fits(lines[i], t.fixed[i]));
-        check(lines[i].size() <= t.longest[i].size());
-    }
-
-    // The same answers again, through a write that misbehaves.
-    const ino_t first_inode = inode(file);
+// A write that misbehaves as `fault` says, `param` choosing by how much.
+struct Misbehaving {
+    Fault fault;
+    std::size_t param;
     std::size_t calls = 0, written = 0;
-    flintapp::ScopedWriteFunction seam([&](int fd, const void* bytes, std::size_t n) -> ssize_t {
+
+    ssize_t operator()(int fd, const void* bytes, std::size_t n) {
         ++calls;
         switch (fault) {
             case Fault::short_writes:
@@ -248,12 +208,79 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
         }
         return -1;
-    });
+    }
+    // Whether no whole file can come of it for `size` bytes.
+    bool fails(std::size_t size) const {
+        return fault == Fault::nothing_written || fault == Fault::io_error ||
+               (fault == Fault::full_after && param * 8 < size);
+    }
+};
+
+// The keys a terminal's bytes make, the last escape's wait run out.
+std::vector<console::PcKey> keys_of(std::string_view bytes) {
+    console::KeyDecoder decoder;
+    decoder.feed(bytes);
+    decoder.timeout();
+    std::vector<console::PcKey> keys;
+    while (decoder.has_key()) keys.push_back(decoder.pop());
+    return keys;
+}
+
+// The file is named with the questionnaire's suffix in printable bytes, is
+// plain text and has the questionnaire's lines, none longer than its boxes
+// allow.
+void check_written(const std::string& name, const std::string& text, const Kind& kind,
+                   const form::Questionnaire& q, const Template& t) {
+    check(name.size() > q.file_suffix.size() && name.ends_with(q.file_suffix));
+    for (unsigned char c : name) check(c >= 0x20 && c != 0x7F);
+    // plain text: printable bytes, and CR only before LF and LF only after CR
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\n') check(i > 0 && text[i - 1] == '\r');
+        if (b == '\r') check(i + 1 < text.size() && text[i + 1] == '\n');
+        if (b != '\r' && b != '\n') check(b >= 0x20 && b != 0x7F);
+    }
+    const std::vector<std::string> lines = lines_of(text);
+    check(lines.size() == kind.lines);
+    check(t.fixed.size() == kind.lines && t.longest.size() == kind.lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        check(fits(lines[i], t.fixed[i]));
+        check(lines[i].size() <= t.longest[i].size());
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const Kind& kind = KINDS[data[0] % 3];
+    const auto fault = static_cast<Fault>(data[1] % static_cast<int>(Fault::count));
+    const std::size_t param = data[2];
+    const std::vector<console::PcKey> keys =
+        keys_of(std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(work_dir());
+    const form::Questionnaire& q = kind.questionnaire();
+    static const Template templates[] = {template_of(form::artist_form()),
+                                         template_of(form::site_form()),
+                                         template_of(form::courier_form())};
+    const Template& t = templates[data[0] % 3];
+
+    answer(q, keys);
+    const fs::path file = only_file();
+    const std::string text = read_file(file);
+    check_written(file.filename().string(), text, kind, q, t);
+
+    // The same answers again, through a write that misbehaves.
+    const ino_t first_inode = inode(file);
+    Misbehaving misbehaving{fault, param};
+    flintapp::ScopedWriteFunction seam(
+        [&](int fd, const void* bytes, std::size_t n) { return misbehaving(fd, bytes, n); });
     answer(q, keys);
     // Either a new whole file of the same bytes, or, when the write failed,
     // the earlier one untouched; nothing else either way.
-    const bool fails = fault == Fault::nothing_written || fault == Fault::io_error ||
-                       (fault == Fault::full_after && param * 8 < text.size());
+    const bool fails = misbehaving.fails(text.size());
     check(only_file() == file);
     check(read_file(file) == text);
     check((inode(file) == first_inode) == fails);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "stroller2/pc/machine.h"
 #include "stroller2/stroller2.h"
 #include "support/demo_state.h"
+#include "support/scripted_console.h"
 
 namespace {
 
@@ -93,34 +95,36 @@ struct DialogueCase {
     int32_t delay;
 };
 
-class Dialogue : public ::testing::TestWithParam<DialogueCase> {
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Dialogue : public ::testing::TestWithParam<DialogueCase>,
+                 public support::ScriptedConsole<ProbeTerminal> {
   protected:
     void SetUp() override {
         support::reset_demo();
         pc::machine().mouse.installed = true;
         pc::machine().mouse.move(5, 5);
         attached_.emplace(host);
-        bound_.emplace(terminal);
     }
     StillHost host;
-    ProbeTerminal terminal;
     std::optional<pc::Attachment> attached_;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_P(Dialogue, ScreensKeysAndResults) {
     const DialogueCase& c = GetParam();
-    for (PcKey k : c.device_keys) terminal.push(k);
-    for (PcKey k : c.speed_keys) terminal.push(k);
-    terminal.push(extended(75));  // any key leaves the instruction screen, an arrow too
-    terminal.push(plain('z'));    // not read: the dialogue is over
+    for (PcKey k : c.device_keys) term.push(k);
+    for (PcKey k : c.speed_keys) term.push(k);
+    term.push(extended(75));  // any key leaves the instruction screen, an arrow too
+    term.push(plain('z'));    // not read: the dialogue is over
 
     EXPECT_EQ(stroller2::setup_dialogue(), c.event_mask);
     EXPECT_EQ(stroller2::DELAY, c.delay);
-    EXPECT_EQ(terminal.keys_left(), 1u);
+    EXPECT_EQ(term.keys_left(), 1u);
 
     // One screen is shown per key read: the key's own getch presents it.
-    const auto& frames = terminal.frames();
+    const auto& frames = term.frames();
     const std::size_t device_reads = c.device_keys.size();
     const std::size_t speed_reads = c.speed_keys.size();
     ASSERT_EQ(frames.size(), device_reads + speed_reads + 1);
@@ -133,9 +137,9 @@ TEST_P(Dialogue, ScreensKeysAndResults) {
 
     // The mouse was reset and its pointer hidden before the first screen,
     // whichever device is then chosen.
-    ASSERT_FALSE(terminal.mouse_seen.empty());
-    EXPECT_FALSE(terminal.mouse_seen.front().pointer_shown);
-    EXPECT_EQ(terminal.mouse_seen.front().motion_x, 0);
+    ASSERT_FALSE(term.mouse_seen.empty());
+    EXPECT_FALSE(term.mouse_seen.front().pointer_shown);
+    EXPECT_EQ(term.mouse_seen.front().motion_x, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -151,6 +151,73 @@ int source_of(int out, int size, int source_size, bool& near_edge) {
     return static_cast<int>(s);
 }
 
+// Where the 4:3 picture stands, centred in a w x h window.
+struct Area {
+    int x, y, w, h;
+};
+Area picture_area(int w, int h) {
+    int rw = w, rh = w * 3 / 4;
+    if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) {
+        rh = h;
+        rw = h * 4 / 3;
+    }
+    return {(w - rw) / 2, (h - rh) / 2, rw, rh};
+}
+
+// The expected picture: the scene, with the walker's frame (argv[7], at
+// argv[8], argv[9]) laid over it where its pixels are not 0. Both surfaces
+// are locked.
+std::vector<uint8_t> expected_picture(const SDL_Surface* bg, const SDL_Surface* sheet, int argc,
+                                      char** argv) {
+    std::vector<uint8_t> expected(320 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            expected[static_cast<std::size_t>(y * 320 + x)] =
+                static_cast<const uint8_t*>(bg->pixels)[y * bg->pitch + x];
+    if (argc >= 10) {
+        const int slot = std::atoi(argv[7]), wx = std::atoi(argv[8]), wy = std::atoi(argv[9]);
+        const auto* frames = static_cast<const uint8_t*>(sheet->pixels);
+        for (int i = 0; i < 24; ++i)
+            for (int j = 0; j < 24; ++j) {
+                const uint8_t f = frames[i * sheet->pitch + slot * 24 + j];
+                if (f != 0) expected[static_cast<std::size_t>((wy + i) * 320 + wx + j)] = f;
+            }
+    }
+    return expected;
+}
+
+bool same(Rgb8 a, Rgb8 b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+// Whether window pixel (x, y) shows what it should: black around the
+// picture, inside it the source pixel its centre falls on, through the
+// sheet's palette.
+bool pixel_as_expected(Rgb8 got, int x, int y, const Area& a, const std::vector<uint8_t>& expected,
+                       const SDL_Color* colours) {
+    if (!(x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h)) return same(got, Rgb8{0, 0, 0});
+    auto colour_at = [&](int sx, int sy) {
+        const SDL_Color c = colours[expected[static_cast<std::size_t>(sy * 320 + sx)]];
+        // The shown value of a 6-bit DAC entry, as the VGA widens it.
+        auto widen = [](uint8_t v8) {
+            const int v = v8 >> 2;
+            return static_cast<uint8_t>(v << 2 | v >> 4);
+        };
+        return Rgb8{widen(c.r), widen(c.g), widen(c.b)};
+    };
+    bool edge_x = false, edge_y = false;
+    const int sx = source_of(x - a.x, a.w, 320, edge_x);
+    const int sy = source_of(y - a.y, a.h, 200, edge_y);
+    bool ok = same(got, colour_at(sx, sy));
+    // Right on a border between source pixels, rounding may pick either
+    // neighbour.
+    for (int dy = -1; !ok && edge_y && dy <= 1; dy += 2)
+        if (sy + dy >= 0 && sy + dy < 200) ok = same(got, colour_at(sx, sy + dy));
+    for (int dx = -1; !ok && edge_x && dx <= 1; dx += 2)
+        if (sx + dx >= 0 && sx + dx < 320) ok = same(got, colour_at(sx + dx, sy));
+    return ok;
+}
+
 int compare(const std::string& dir, const char* scene, const char* shot, int argc, char** argv) {
     int w = 0, h = 0;
     std::vector<Rgb8> pixels;
@@ -170,62 +237,15 @@ int compare(const std::string& dir, const char* scene, const char* shot, int arg
         return 1;
     }
     const SDL_Color* colours = sheet->format->palette->colors;
-    // The 4:3 picture centred in the window.
-    int rw = w, rh = w * 3 / 4;
-    if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) {
-        rh = h;
-        rw = h * 4 / 3;
-    }
-    const int rx = (w - rw) / 2, ry = (h - rh) / 2;
+    const Area area = picture_area(w, h);
     SDL_LockSurface(bg);
     SDL_LockSurface(sheet);
-    // The expected picture: the scene, with the walker's frame laid over it
-    // where its pixels are not 0.
-    std::vector<uint8_t> expected(320 * 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            expected[static_cast<std::size_t>(y * 320 + x)] =
-                static_cast<const uint8_t*>(bg->pixels)[y * bg->pitch + x];
-    if (argc >= 10) {
-        const int slot = std::atoi(argv[7]), wx = std::atoi(argv[8]), wy = std::atoi(argv[9]);
-        const auto* frames = static_cast<const uint8_t*>(sheet->pixels);
-        for (int i = 0; i < 24; ++i)
-            for (int j = 0; j < 24; ++j) {
-                const uint8_t f = frames[i * sheet->pitch + slot * 24 + j];
-                if (f != 0) expected[static_cast<std::size_t>((wy + i) * 320 + wx + j)] = f;
-            }
-    }
-    auto colour_at = [&](int sx, int sy) {
-        const SDL_Color c = colours[expected[static_cast<std::size_t>(sy * 320 + sx)]];
-        // The shown value of a 6-bit DAC entry, as the VGA widens it.
-        auto widen = [](uint8_t v8) {
-            const int v = v8 >> 2;
-            return static_cast<uint8_t>(v << 2 | v >> 4);
-        };
-        return Rgb8{widen(c.r), widen(c.g), widen(c.b)};
-    };
-    auto same = [](Rgb8 a, Rgb8 b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    const std::vector<uint8_t> expected = expected_picture(bg, sheet, argc, argv);
     long mismatches = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Rgb8 got = pixels[static_cast<std::size_t>(y) * w + x];
-            const bool inside = x >= rx && x < rx + rw && y >= ry && y < ry + rh;
-            bool ok;
-            if (!inside) {
-                ok = same(got, Rgb8{0, 0, 0});
-            } else {
-                bool edge_x = false, edge_y = false;
-                const int sx = source_of(x - rx, rw, 320, edge_x);
-                const int sy = source_of(y - ry, rh, 200, edge_y);
-                ok = same(got, colour_at(sx, sy));
-                // Right on a border between source pixels, rounding may pick
-                // either neighbour.
-                for (int dy = -1; !ok && edge_y && dy <= 1; dy += 2)
-                    if (sy + dy >= 0 && sy + dy < 200) ok = same(got, colour_at(sx, sy + dy));
-                for (int dx = -1; !ok && edge_x && dx <= 1; dx += 2)
-                    if (sx + dx >= 0 && sx + dx < 320) ok = same(got, colour_at(sx + dx, sy));
-            }
-            if (!ok && mismatches++ < 5)
+            if (!pixel_as_expected(got, x, y, area, expected, colours) && mismatches++ < 5)
                 std::fprintf(stderr, "compare: pixel %d,%d is %d,%d,%d\n", x, y, got.r, got.g,
                              got.b);
         }
@@ -233,8 +253,8 @@ int compare(const std::string& dir, const char* scene, const char* shot, int arg
     SDL_UnlockSurface(bg);
     SDL_FreeSurface(bg);
     SDL_FreeSurface(sheet);
-    std::printf("compare: %dx%d window, picture %dx%d at %d,%d, %ld pixels differ\n", w, h, rw, rh,
-                rx, ry, mismatches);
+    std::printf("compare: %dx%d window, picture %dx%d at %d,%d, %ld pixels differ\n", w, h, area.w,
+                area.h, area.x, area.y, mismatches);
     return mismatches == 0 ? 0 : 1;
 }
 

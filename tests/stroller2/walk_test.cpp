@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "stroller2/stroller2.h"
 #include "support/demo_state.h"
 #include "support/pcx_writer.h"
+#include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -87,7 +89,7 @@ std::vector<uint8_t> sheet_picture() {
     return ::testing::AssertionSuccess();
 }
 
-class Walk : public ::testing::Test {
+class Walk : public ::testing::Test, public support::ScriptedConsole<> {
   protected:
     void SetUp() override {
         write_pcx(dir / "ship.res", sheet_picture());
@@ -96,7 +98,6 @@ class Walk : public ::testing::Test {
 
         support::reset_demo();
         attached_.emplace(host);
-        bound_.emplace(terminal);
         DELAY = 10000;
     }
 
@@ -123,13 +124,11 @@ class Walk : public ::testing::Test {
     support::TempDir temp{"stroller2-walk", support::TempDir::Enter};
     const fs::path& dir = temp.path();
     pc::HeadlessHost host;
-    console::ScriptedTerminal terminal;
     std::ostringstream errors;
     uint16_t oldmode = 0;
     int16_t flag = 0;
     int16_t mask = KEYBOARD_EVENTS;
     std::optional<pc::Attachment> attached_;
-    std::optional<console::Binding> bound_;
 };
 
 TEST_F(Walk, StartShowsTheFirstSceneThroughTheSheetsPalette) {
@@ -226,6 +225,10 @@ struct Transition {
     int16_t to, enter_at;
 };
 
+void PrintTo(const Transition& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SceneEdges : public Walk, public ::testing::WithParamInterface<Transition> {};
 
 TEST_P(SceneEdges, TheNextSceneShowsAndTheFigureEntersAtItsEdge) {
@@ -289,6 +292,10 @@ struct Vertical {
     int16_t y, sequence, y_after_three;
 };
 
+void PrintTo(const Vertical& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VerticalLimits : public Walk, public ::testing::WithParamInterface<Vertical> {};
 
 TEST_P(VerticalLimits, YposStaysWithinZeroToHundred) {
@@ -326,6 +333,10 @@ struct Resolution {
     uint16_t buttons;
     int16_t before, after;
 };
+
+void PrintTo(const Resolution& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EventResolution : public Walk, public ::testing::WithParamInterface<Resolution> {};
 
@@ -416,7 +427,7 @@ TEST_F(Walk, KeysSteerTheFigure) {
 class Program : public Walk {
   protected:
     void type_dialogue() {
-        terminal.push({plain('1'), plain('1'), plain(' ')});  // keyboard, super speed, a key
+        term.push({plain('1'), plain('1'), plain(' ')});  // keyboard, super speed, a key
     }
 };
 
@@ -429,7 +440,7 @@ TEST_F(Program, RunsToTheClosingMessage) {
     EXPECT_EQ(stroller2::main(errors), 0);
     EXPECT_EQ(host.modes(), (std::vector<uint8_t>{0x13, 0x03}));
     EXPECT_GT(xpos, 0);
-    const console::Screen& s = terminal.last_screen();
+    const console::Screen& s = term.last_screen();
     EXPECT_EQ(s.row_text(10).substr(9, 57),
               "THANK YOU FOR TRYING OUT A MOONGRAIN SOFTWARE PRODUCTION!");
     EXPECT_EQ(s.at(10, 10).attr, console::make_attr(12, 0));
@@ -451,7 +462,7 @@ TEST_F(Program, WithoutTheSheetTheTextModeStays) {
     EXPECT_EQ(stroller2::main(errors), 1);
     EXPECT_TRUE(host.modes().empty());
     EXPECT_TRUE(host.frames().empty());
-    const console::Screen& s = terminal.last_screen();
+    const console::Screen& s = term.last_screen();
     // At the cursor the controls screen left, wrapping at the edge, then
     // the message's line break and puts's own.
     EXPECT_EQ(s.row_text(19).substr(71), "Cannot lo");
@@ -473,6 +484,10 @@ struct LostBackground {
     const char* unreadable;
     const char* error_line;  // {} stands for the current directory
 };
+
+void PrintTo(const LostBackground& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LostBackgroundCase : public Program, public ::testing::WithParamInterface<LostBackground> {};
 

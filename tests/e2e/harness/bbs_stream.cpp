@@ -32,99 +32,134 @@ struct Checker {
         return fail(where, std::string(what) + " while the cursor's place depends on the terminal");
     }
 
-    // ESC [ ... final, starting at the ESC.
-    bool sequence() {
-        const std::size_t start = at;
-        if (at + 1 >= in.size() || in[at + 1] != '[')
-            return fail(start, "an escape that is not a CSI sequence");
-        at += 2;
+    // A CSI sequence as read: ESC [ ? params final.
+    struct Csi {
+        std::size_t start = 0;  // where its ESC is
         bool priv = false;
+        std::vector<std::optional<int>> params;
+        char final_byte = 0;
+        std::string text;  // all after the ESC, for the messages
+        int param(std::size_t i, int fallback) const {
+            return i < params.size() && params[i] ? *params[i] : fallback;
+        }
+    };
+
+    // Reads ESC [ ... final, starting at the ESC; nothing where it is not
+    // one, with the fault said.
+    std::optional<Csi> read_csi() {
+        Csi c;
+        c.start = at;
+        if (at + 1 >= in.size() || in[at + 1] != '[') {
+            fail(c.start, "an escape that is not a CSI sequence");
+            return std::nullopt;
+        }
+        at += 2;
         if (at < in.size() && in[at] == '?') {
-            priv = true;
+            c.priv = true;
             ++at;
         }
-        std::vector<std::optional<int>> params;
         std::optional<int> current;
         bool any = false;
         for (; at < in.size(); ++at) {
-            const char c = in[at];
-            if (c >= '0' && c <= '9') {
-                current = current.value_or(0) * 10 + (c - '0');
-                if (*current > 9999) return fail(start, "a parameter out of range");
+            const char ch = in[at];
+            if (ch >= '0' && ch <= '9') {
+                current = current.value_or(0) * 10 + (ch - '0');
+                if (*current > 9999) {
+                    fail(c.start, "a parameter out of range");
+                    return std::nullopt;
+                }
                 any = true;
-            } else if (c == ';') {
-                params.push_back(current);
+            } else if (ch == ';') {
+                c.params.push_back(current);
                 current.reset();
                 any = true;
             } else {
                 break;
             }
         }
-        if (at >= in.size()) return fail(start, "a sequence cut short");
-        if (any) params.push_back(current);
-        const char final_byte = in[at++];
-        const std::string text(in.substr(start + 1, at - start - 1));
-        auto param = [&](std::size_t i, int fallback) {
-            return i < params.size() && params[i] ? *params[i] : fallback;
-        };
-
-        if (priv) {
-            if ((final_byte == 'h' || final_byte == 'l') && params.size() == 1 && param(0, 0) == 25)
-                return true;
-            return fail(start, "the private mode ESC " + text);
+        if (at >= in.size()) {
+            fail(c.start, "a sequence cut short");
+            return std::nullopt;
         }
-        switch (final_byte) {
-            case 'H': {
-                if (params.size() > 2)
-                    return fail(start, "ESC " + text + " with too many parameters");
-                const int row = param(0, 1), col = param(1, 1);
-                if (row < 1 || row > ROWS || col < 1 || col > COLUMNS)
-                    return fail(start, "ESC " + text + " off the 80x25 screen");
-                x = col;
-                y = row;
-                known = true;
+        if (any) c.params.push_back(current);
+        c.final_byte = in[at++];
+        c.text = std::string(in.substr(c.start + 1, at - c.start - 1));
+        return c;
+    }
+
+    // ESC [ row ; col H: the cursor's place known from here on.
+    bool cursor_to(const Csi& c) {
+        if (c.params.size() > 2)
+            return fail(c.start, "ESC " + c.text + " with too many parameters");
+        const int row = c.param(0, 1), col = c.param(1, 1);
+        if (row < 1 || row > ROWS || col < 1 || col > COLUMNS)
+            return fail(c.start, "ESC " + c.text + " off the 80x25 screen");
+        x = col;
+        y = row;
+        known = true;
+        return true;
+    }
+
+    // ESC [ n A, B, C or D: from a known place, and not off the screen.
+    bool cursor_by(const Csi& c) {
+        if (c.params.size() > 1)
+            return fail(c.start, "ESC " + c.text + " with too many parameters");
+        if (!need_known(c.start, ("ESC " + c.text).c_str())) return false;
+        const int n = c.param(0, 1);
+        if (n < 1) return fail(c.start, "ESC " + c.text + " moving by nothing");
+        int nx = x, ny = y;
+        if (c.final_byte == 'A') ny -= n;
+        if (c.final_byte == 'B') ny += n;
+        if (c.final_byte == 'C') nx += n;
+        if (c.final_byte == 'D') nx -= n;
+        if (nx < 1 || nx > COLUMNS || ny < 1 || ny > ROWS)
+            return fail(c.start, "ESC " + c.text + " past the screen's edge");
+        x = nx;
+        y = ny;
+        return true;
+    }
+
+    bool sgr(const Csi& c) {
+        for (std::size_t i = 0; i < c.params.size(); ++i)
+            if (!allowed_sgr(c.param(i, 0)))
+                return fail(c.start, "SGR " + std::to_string(c.param(i, 0)) + " in ESC " + c.text);
+        return true;
+    }
+
+    // ESC [ ... final, starting at the ESC.
+    bool sequence() {
+        const std::optional<Csi> read = read_csi();
+        if (!read) return false;
+        const Csi& c = *read;
+        if (c.priv) {
+            if ((c.final_byte == 'h' || c.final_byte == 'l') && c.params.size() == 1 &&
+                c.param(0, 0) == 25)
                 return true;
-            }
+            return fail(c.start, "the private mode ESC " + c.text);
+        }
+        switch (c.final_byte) {
+            case 'H':
+                return cursor_to(c);
             case 'A':
             case 'B':
             case 'C':
-            case 'D': {
-                if (params.size() > 1)
-                    return fail(start, "ESC " + text + " with too many parameters");
-                if (!need_known(start, ("ESC " + text).c_str())) return false;
-                const int n = param(0, 1);
-                if (n < 1) return fail(start, "ESC " + text + " moving by nothing");
-                int nx = x, ny = y;
-                if (final_byte == 'A') ny -= n;
-                if (final_byte == 'B') ny += n;
-                if (final_byte == 'C') nx += n;
-                if (final_byte == 'D') nx -= n;
-                if (nx < 1 || nx > COLUMNS || ny < 1 || ny > ROWS)
-                    return fail(start, "ESC " + text + " past the screen's edge");
-                x = nx;
-                y = ny;
-                return true;
-            }
+            case 'D':
+                return cursor_by(c);
             case 'J':
-                if (params.size() != 1 || param(0, 0) != 2)
-                    return fail(start,
-                                "ESC " + text + ": only ESC [ 2 J erases the display everywhere");
+                if (c.params.size() != 1 || c.param(0, 0) != 2)
+                    return fail(c.start,
+                                "ESC " + c.text + ": only ESC [ 2 J erases the display everywhere");
                 known = false;
                 return true;
             case 'K':
-                if (params.size() > 1 || param(0, 0) != 0)
-                    return fail(start,
-                                "ESC " + text + ": only erase to the end of the line is common");
-                return need_known(start, "ESC [ K");
+                if (c.params.size() > 1 || c.param(0, 0) != 0)
+                    return fail(c.start,
+                                "ESC " + c.text + ": only erase to the end of the line is common");
+                return need_known(c.start, "ESC [ K");
             case 'm':
-                if (params.empty()) return true;
-                for (std::size_t i = 0; i < params.size(); ++i)
-                    if (!allowed_sgr(param(i, 0)))
-                        return fail(start,
-                                    "SGR " + std::to_string(param(i, 0)) + " in ESC " + text);
-                return true;
+                return sgr(c);
             default:
-                return fail(start, "the sequence ESC " + text);
+                return fail(c.start, "the sequence ESC " + c.text);
         }
     }
 

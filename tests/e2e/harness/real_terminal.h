@@ -121,125 +121,11 @@ class RealTerminal {
             why_ = "Xvfb did not start";
             return;
         }
-        namespace fs = std::filesystem;
-        const fs::path w = work_.path();
+        const std::filesystem::path w = work_.path();
         for (const auto& [name, bytes] : options_.files)
             std::ofstream(w / name, std::ios::binary) << bytes;
-        // What runs inside the terminal's pseudo-terminal, under script: the
-        // size, the modes before and after, and the status in between.
-        std::ostringstream run;
-        const std::string at = shell_quoted(w.string()) + "/";
-        const std::string probe = shell_quoted(options_.winsize_probe);
-        run << "cd " << shell_quoted(options_.directory.empty() ? w.string() : options_.directory)
-            << " || exit 1\n"
-            << "tty >" << at << "tty\n"
-            << probe << " >" << at << "size.part && mv " << at << "size.part " << at << "size\n"
-            << "stty -g >" << at << "before\n"
-            << "stty -a >" << at << "before.a\n";
-        for (const std::string& v : options_.env) run << "export " << shell_quoted(v) << "\n";
-        for (const std::string& a : options_.command) run << shell_quoted(a) << ' ';
-        run << "\necho $? >" << at << "status.part\nstty -g >" << at << "after\nstty -a >" << at
-            << "after.a\n"
-            << probe << " >" << at << "size.after\nmv " << at << "status.part " << at << "status\n";
-        std::ofstream(w / "run") << run.str();
-        // Two cells painted red, the cursor hidden, until the test has found
-        // them; then a clear screen for the command.
-        std::ofstream(w / "calibrate")
-            << "printf '\\033[?25l\\033[H\\033[2J\\033[41m \\033[m\\033[2;2H\\033[41m "
-               "\\033[m'\n"
-            << "while [ ! -e " << at << "go ]; do sleep 0.05; done\n"
-            << "printf '\\033[m\\033[H\\033[2J\\033[?25h'\n";
-        // In a multiplexer the pane keeps its last screen after the command.
-        std::ofstream(w / "pane") << "script -qfc 'sh ./run' typescript; exec sleep 600\n";
-        // The terminal's child: no window system beyond this point, and the
-        // terminal kept open after the command so that its last screen stays.
-        std::string command = "script -qfc 'sh ./run' typescript";
-        if (options_.multiplexer == Multiplexer::tmux)
-            command = "tmux -S " + shell_quoted((w / "tmux.socket").string()) +
-                      " -f /dev/null new-session 'sh ./pane'";
-        else if (options_.multiplexer == Multiplexer::screen)
-            command =
-                "mkdir -m 700 screens && SCREENDIR=" + shell_quoted((w / "screens").string()) +
-                " screen -S flint -c /dev/null sh ./pane";
-        const std::string inside = "cd " + shell_quoted(w.string()) + " && tty >terminal.tty && " +
-                                   (options_.find_cells ? "sh ./calibrate && " : "") + command +
-                                   "; echo >ended; exec sleep 600";
-        const bool default_size = options_.width == 0 && options_.height == 0;
-        const std::string cells =
-            std::to_string(options_.width) + "x" + std::to_string(options_.height) + "+0+0";
-        std::vector<std::string> argv = {name_of(options_.emulator)};
-        switch (options_.emulator) {
-            case Emulator::xterm:
-                if (!options_.xterm_id.empty()) argv.insert(argv.end(), {"-ti", options_.xterm_id});
-                argv.insert(argv.end(), {"-b", std::to_string(XTERM_BORDER), "-bw", "0"});
-                if (!default_size) argv.insert(argv.end(), {"-geometry", cells});
-                break;
-            case Emulator::kitty:
-                argv.insert(argv.end(),
-                            {"--config", "NONE", "-o", "remember_window_size=no", "-o",
-                             "window_padding_width=0", "-o", "placement_strategy=top-left", "-o",
-                             "cursor_blink_interval=0", "-o", "enable_audio_bell=no"});
-                if (!default_size)
-                    argv.insert(argv.end(),
-                                {"-o", "font_size=10", "-o",
-                                 "initial_window_width=" + std::to_string(options_.width), "-o",
-                                 "initial_window_height=" + std::to_string(options_.height)});
-                break;
-            case Emulator::mlterm:
-                // No scroll bar beside the cells.
-                argv.push_back("--sbmod=none");
-                if (!default_size) argv.insert(argv.end(), {"-g", cells});
-                break;
-            case Emulator::urxvt:
-                argv.push_back("+sb");
-                if (!default_size) argv.insert(argv.end(), {"-geometry", cells});
-                break;
-            case Emulator::st:
-                if (!default_size) argv.insert(argv.end(), {"-g", cells});
-                break;
-            case Emulator::xfce4_terminal:
-                // Its own process, never a server on a session bus (there
-                // is none), and nothing around the cells but the padding.
-                argv.insert(argv.end(), {"--disable-server", "--hide-menubar", "--hide-toolbar",
-                                         "--hide-scrollbar"});
-                if (!default_size) argv.push_back("--geometry=" + cells);
-                break;
-        }
-        argv.insert(argv.end(), options_.terminal_args.begin(), options_.terminal_args.end());
-        if (options_.emulator == Emulator::xfce4_terminal)
-            argv.push_back("-x");
-        else if (options_.emulator != Emulator::kitty)
-            argv.push_back("-e");
-        for (const std::string& a :
-             {std::string("env"), std::string("-u"), std::string("DISPLAY"), std::string("-u"),
-              std::string("WAYLAND_DISPLAY"), std::string("sh"), std::string("-c"), inside})
-            argv.push_back(a);
-        std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C.UTF-8",
-                                        "DISPLAY=" + x_.display(), "HOME=" + w.string(),
-                                        "XDG_RUNTIME_DIR=" + w.string(),
-                                        "XDG_CONFIG_HOME=" + (w / "config").string(),
-                                        "XDG_CACHE_HOME=" + (w / "cache").string(),
-                                        // GTK's accessibility bridge wants a session bus.
-                                        "NO_AT_BRIDGE=1"};
-        // kitty draws with OpenGL, which Xvfb offers through Mesa's software
-        // renderer only.
-        if (options_.emulator == Emulator::kitty) env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-        std::vector<char*> a, e;
-        for (std::string& s : argv) a.push_back(s.data());
-        a.push_back(nullptr);
-        for (std::string& s : env) e.push_back(s.data());
-        e.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        const std::string log = (w / "terminal.log").string();
-        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        if (::posix_spawnp(&pid_, a[0], &files, nullptr, a.data(), e.data()) != 0) {
-            pid_ = -1;
-            why_ = std::string("cannot start ") + name_of(options_.emulator);
-        }
-        posix_spawn_file_actions_destroy(&files);
+        write_scripts(w);
+        spawn(emulator_argv(inside_command(w)), environment(w), w);
     }
 
     ~RealTerminal() {
@@ -507,6 +393,148 @@ class RealTerminal {
     std::string log() const { return file("terminal.log").value_or(""); }
 
   private:
+    // The scripts the terminal runs in the work folder: `run`, the command
+    // under script with the size, the modes and the status around it;
+    // `calibrate`, the cells the test finds; `pane`, run in a multiplexer.
+    void write_scripts(const std::filesystem::path& w) const {
+        // What runs inside the terminal's pseudo-terminal, under script: the
+        // size, the modes before and after, and the status in between.
+        std::ostringstream run;
+        const std::string at = shell_quoted(w.string()) + "/";
+        const std::string probe = shell_quoted(options_.winsize_probe);
+        run << "cd " << shell_quoted(options_.directory.empty() ? w.string() : options_.directory)
+            << " || exit 1\n"
+            << "tty >" << at << "tty\n"
+            << probe << " >" << at << "size.part && mv " << at << "size.part " << at << "size\n"
+            << "stty -g >" << at << "before\n"
+            << "stty -a >" << at << "before.a\n";
+        for (const std::string& v : options_.env) run << "export " << shell_quoted(v) << "\n";
+        for (const std::string& a : options_.command) run << shell_quoted(a) << ' ';
+        run << "\necho $? >" << at << "status.part\nstty -g >" << at << "after\nstty -a >" << at
+            << "after.a\n"
+            << probe << " >" << at << "size.after\nmv " << at << "status.part " << at << "status\n";
+        std::ofstream(w / "run") << run.str();
+        // Two cells painted red, the cursor hidden, until the test has found
+        // them; then a clear screen for the command.
+        std::ofstream(w / "calibrate")
+            << "printf '\\033[?25l\\033[H\\033[2J\\033[41m \\033[m\\033[2;2H\\033[41m "
+               "\\033[m'\n"
+            << "while [ ! -e " << at << "go ]; do sleep 0.05; done\n"
+            << "printf '\\033[m\\033[H\\033[2J\\033[?25h'\n";
+        // In a multiplexer the pane keeps its last screen after the command.
+        std::ofstream(w / "pane") << "script -qfc 'sh ./run' typescript; exec sleep 600\n";
+    }
+
+    // The shell command the terminal is to run, in the work folder.
+    std::string inside_command(const std::filesystem::path& w) const {
+        // The terminal's child: no window system beyond this point, and the
+        // terminal kept open after the command so that its last screen stays.
+        std::string command = "script -qfc 'sh ./run' typescript";
+        if (options_.multiplexer == Multiplexer::tmux)
+            command = "tmux -S " + shell_quoted((w / "tmux.socket").string()) +
+                      " -f /dev/null new-session 'sh ./pane'";
+        else if (options_.multiplexer == Multiplexer::screen)
+            command =
+                "mkdir -m 700 screens && SCREENDIR=" + shell_quoted((w / "screens").string()) +
+                " screen -S flint -c /dev/null sh ./pane";
+        return "cd " + shell_quoted(w.string()) + " && tty >terminal.tty && " +
+               (options_.find_cells ? "sh ./calibrate && " : "") + command +
+               "; echo >ended; exec sleep 600";
+    }
+
+    // The emulator's command line: its own options for the size asked for
+    // and a plain look, then `inside` under a shell without a window system.
+    std::vector<std::string> emulator_argv(const std::string& inside) const {
+        const bool default_size = options_.width == 0 && options_.height == 0;
+        const std::string cells =
+            std::to_string(options_.width) + "x" + std::to_string(options_.height) + "+0+0";
+        std::vector<std::string> argv = {name_of(options_.emulator)};
+        switch (options_.emulator) {
+            case Emulator::xterm:
+                if (!options_.xterm_id.empty()) argv.insert(argv.end(), {"-ti", options_.xterm_id});
+                argv.insert(argv.end(), {"-b", std::to_string(XTERM_BORDER), "-bw", "0"});
+                if (!default_size) argv.insert(argv.end(), {"-geometry", cells});
+                break;
+            case Emulator::kitty:
+                argv.insert(argv.end(),
+                            {"--config", "NONE", "-o", "remember_window_size=no", "-o",
+                             "window_padding_width=0", "-o", "placement_strategy=top-left", "-o",
+                             "cursor_blink_interval=0", "-o", "enable_audio_bell=no"});
+                if (!default_size)
+                    argv.insert(argv.end(),
+                                {"-o", "font_size=10", "-o",
+                                 "initial_window_width=" + std::to_string(options_.width), "-o",
+                                 "initial_window_height=" + std::to_string(options_.height)});
+                break;
+            case Emulator::mlterm:
+                // No scroll bar beside the cells.
+                argv.push_back("--sbmod=none");
+                if (!default_size) argv.insert(argv.end(), {"-g", cells});
+                break;
+            case Emulator::urxvt:
+                argv.push_back("+sb");
+                if (!default_size) argv.insert(argv.end(), {"-geometry", cells});
+                break;
+            case Emulator::st:
+                if (!default_size) argv.insert(argv.end(), {"-g", cells});
+                break;
+            case Emulator::xfce4_terminal:
+                // Its own process, never a server on a session bus (there
+                // is none), and nothing around the cells but the padding.
+                argv.insert(argv.end(), {"--disable-server", "--hide-menubar", "--hide-toolbar",
+                                         "--hide-scrollbar"});
+                if (!default_size) argv.push_back("--geometry=" + cells);
+                break;
+        }
+        argv.insert(argv.end(), options_.terminal_args.begin(), options_.terminal_args.end());
+        if (options_.emulator == Emulator::xfce4_terminal)
+            argv.push_back("-x");
+        else if (options_.emulator != Emulator::kitty)
+            argv.push_back("-e");
+        for (const std::string& a :
+             {std::string("env"), std::string("-u"), std::string("DISPLAY"), std::string("-u"),
+              std::string("WAYLAND_DISPLAY"), std::string("sh"), std::string("-c"), inside})
+            argv.push_back(a);
+        return argv;
+    }
+
+    // The emulator's environment: a home of its own in the work folder.
+    std::vector<std::string> environment(const std::filesystem::path& w) const {
+        std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                        "DISPLAY=" + x_.display(), "HOME=" + w.string(),
+                                        "XDG_RUNTIME_DIR=" + w.string(),
+                                        "XDG_CONFIG_HOME=" + (w / "config").string(),
+                                        "XDG_CACHE_HOME=" + (w / "cache").string(),
+                                        // GTK's accessibility bridge wants a session bus.
+                                        "NO_AT_BRIDGE=1"};
+        // kitty draws with OpenGL, which Xvfb offers through Mesa's software
+        // renderer only.
+        if (options_.emulator == Emulator::kitty) env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+        return env;
+    }
+
+    // Starts the emulator, its output to terminal.log; why_ says so if it
+    // cannot start.
+    void spawn(std::vector<std::string> argv, std::vector<std::string> env,
+               const std::filesystem::path& w) {
+        std::vector<char*> a, e;
+        for (std::string& s : argv) a.push_back(s.data());
+        a.push_back(nullptr);
+        for (std::string& s : env) e.push_back(s.data());
+        e.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        const std::string log = (w / "terminal.log").string();
+        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        if (::posix_spawnp(&pid_, a[0], &files, nullptr, a.data(), e.data()) != 0) {
+            pid_ = -1;
+            why_ = std::string("cannot start ") + name_of(options_.emulator);
+        }
+        posix_spawn_file_actions_destroy(&files);
+    }
+
     // "" when the shot shows the two red cells, taking their place and
     // size; else what it shows instead.
     std::string locate_cells(const Image& shot) {

@@ -1,6 +1,10 @@
 #include "vterm_screen.h"
 
+#include <iconv.h>
 #include <vterm.h>
+
+#include <cstddef>
+#include <stdexcept>
 
 #include "console/cp437.h"
 
@@ -31,26 +35,35 @@ int on_termprop(VTermProp prop, VTermValue* value, void* user) {
     return 1;
 }
 
+// One converter from UTF-32 to UTF-8 a thread: iconv's state is not to be
+// shared between threads.
+struct ToUtf8 {
+    iconv_t cd = iconv_open("UTF-8", "UTF-32LE");
+    ToUtf8() {
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no UTF-32 to UTF-8");
+    }
+    ~ToUtf8() { iconv_close(cd); }
+    ToUtf8(const ToUtf8&) = delete;
+    ToUtf8& operator=(const ToUtf8&) = delete;
+};
+
 }  // namespace
 
 std::string utf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
+    // The C library's converter, not the program's encoder: a fault in the
+    // program's UTF-8 would otherwise be repeated by the reader and missed.
+    thread_local const ToUtf8 to_utf8;
+    char in[4];
+    for (int i = 0; i < 4; ++i)
+        in[i] = static_cast<char>((static_cast<uint32_t>(c) >> (8 * i)) & 0xFF);
+    char out[8];
+    char* in_at = in;
+    char* out_at = out;
+    std::size_t in_left = sizeof in, out_left = sizeof out;
+    iconv(to_utf8.cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(to_utf8.cd, &in_at, &in_left, &out_at, &out_left) == static_cast<std::size_t>(-1))
+        throw std::runtime_error("not a character: U+" + std::to_string(static_cast<uint32_t>(c)));
+    return std::string(out, static_cast<std::size_t>(out_at - out));
 }
 
 VtermScreen::VtermScreen(int cols, int rows)
@@ -137,7 +150,7 @@ std::string cp437_stream_as_utf8(std::string_view cp437) {
         if (b < 0x80) {
             out += c;
         } else {
-            console::append_utf8(out, console::cp437_to_unicode(b));
+            out += utf8(console::cp437_to_unicode(b));
         }
     }
     return out;

@@ -20,6 +20,21 @@ struct Image {
     Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// The window pixel at the centre of pixel (x, y) of the 320x200 picture: the
+// picture is scaled into the largest 4:3 area centred in the window.
+inline Rgb picture_pixel(const Image& img, int x, int y) {
+    double w = img.width, h = img.height;
+    if (w * 3 > h * 4) {
+        w = h * 4 / 3;
+    } else {
+        h = w * 3 / 4;
+    }
+    const double left = (img.width - w) / 2, top = (img.height - h) / 2;
+    const int wx = static_cast<int>(left + (x + 0.5) * w / 320);
+    const int wy = static_cast<int>(top + (y + 0.5) * h / 200);
+    return img.at(wx, wy);
+}
+
 // A PPM (P6, maxval 255) as convert writes it, comment lines included.
 inline std::optional<Image> parse_ppm(const std::string& data) {
     std::size_t pos = 0;
