@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "options.h"
+#include "bench_options.h"
 
 namespace bench {
 

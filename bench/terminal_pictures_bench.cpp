@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "dialogue.h"
-#include "options.h"
 #include "proc_cpu.h"
 #include "pty_session.h"
 #include "stroller2/pc/machine.h"
