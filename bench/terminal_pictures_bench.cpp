@@ -11,8 +11,6 @@
 // the rectangle of the pixels that change in a step at the chosen scale at
 // one byte per pixel (half cells for symbols), and the demo's CPU at Normal
 // beside the window's from bench_cpu in the same run.
-#include "stroller2/pc/term/terminal_pictures.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +29,7 @@
 #include "pty_session.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/picture_maths.h"
+#include "stroller2/pc/term/terminal_pictures.h"
 #include "stroller2/pcx.h"
 #include "stroller2/sprite.h"
 #include "stroller2/stroller2.h"

@@ -236,16 +236,11 @@ std::string read_all(const fs::path& path) {
 
 class LogNames : public testing::TestWithParam<LogCase> {};
 
-// The log is a regular file, or a name that names nothing yet, reached
-// through a link too; anything else is refused without being written to or
-// waited on, except the null device, which is no log and no complaint.
-TEST_P(LogNames, OnlyARegularFileIsWritten) {
-    const LogCase& c = GetParam();
-    support::TempDir dir("log");
-    const fs::path file = dir.path() / "shared.log";
-    fs::path log = dir.path() / "flintapp.log";
-    int reader = -1;
-    switch (c.leads) {
+// What stands at the log's place before the line is written. `log` may be
+// moved (to the null device, or a folder that does not exist); `reader`
+// gets the read end of a FIFO that is being read.
+void lay_out(Leads leads, const fs::path& file, fs::path& log, int& reader) {
+    switch (leads) {
         case Leads::nothing:
             break;
         case Leads::file:
@@ -258,7 +253,7 @@ TEST_P(LogNames, OnlyARegularFileIsWritten) {
         case Leads::fifo_unread:
         case Leads::fifo_read:
             ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
-            if (c.leads == Leads::fifo_read) {
+            if (leads == Leads::fifo_read) {
                 reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
                 ASSERT_GE(reader, 0);
             }
@@ -273,18 +268,15 @@ TEST_P(LogNames, OnlyARegularFileIsWritten) {
             fs::create_symlink("/dev/null", log);
             break;
         case Leads::missing_folder:
-            log = dir.path() / "no" / "such.log";
+            log = log.parent_path() / "no" / "such.log";
             break;
     }
-    const std::string line = "2026-12-24T22:40:05+00:00\t1\tAnn Oak\tnone\tnone\tfarewell\n";
-    const Said said = append_in_a_child(log.string(), line);
-    ASSERT_TRUE(said.returned) << "the call did not come back";
-    if (c.why) {
-        EXPECT_EQ(said.problem, "cannot write to the log " + log.string() + ": " + c.why);
-    } else {
-        EXPECT_EQ(said.problem, std::nullopt);
-    }
-    switch (c.leads) {
+}
+
+// What the log's place holds after the line was written, or refused.
+void expect_left(Leads leads, const fs::path& file, const fs::path& log, int reader,
+                 const std::string& line) {
+    switch (leads) {
         case Leads::nothing:
             EXPECT_EQ(read_all(log), line);
             break;
@@ -316,6 +308,27 @@ TEST_P(LogNames, OnlyARegularFileIsWritten) {
             EXPECT_FALSE(fs::exists(log.parent_path()));
             break;
     }
+}
+
+// The log is a regular file, or a name that names nothing yet, reached
+// through a link too; anything else is refused without being written to or
+// waited on, except the null device, which is no log and no complaint.
+TEST_P(LogNames, OnlyARegularFileIsWritten) {
+    const LogCase& c = GetParam();
+    support::TempDir dir("log");
+    const fs::path file = dir.path() / "shared.log";
+    fs::path log = dir.path() / "flintapp.log";
+    int reader = -1;
+    ASSERT_NO_FATAL_FAILURE(lay_out(c.leads, file, log, reader));
+    const std::string line = "2026-12-24T22:40:05+00:00\t1\tAnn Oak\tnone\tnone\tfarewell\n";
+    const Said said = append_in_a_child(log.string(), line);
+    ASSERT_TRUE(said.returned) << "the call did not come back";
+    if (c.why) {
+        EXPECT_EQ(said.problem, "cannot write to the log " + log.string() + ": " + c.why);
+    } else {
+        EXPECT_EQ(said.problem, std::nullopt);
+    }
+    expect_left(c.leads, file, log, reader, line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
