@@ -124,7 +124,7 @@ struct Given {
                 }
                 return;
             default:
-                console::take_option(found, line.console);
+                console::take_shared_option(found, line.console);
         }
     }
 

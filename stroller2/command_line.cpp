@@ -126,7 +126,7 @@ CommandLine parse_command_line(std::span<const char* const> args) {
                                          c.error);
                 break;
             default:
-                console::take_option(found, c.console);
+                console::take_shared_option(found, c.console);
         }
     });
     c.console.colours = chosen;

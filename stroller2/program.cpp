@@ -45,8 +45,8 @@ void find_pictures() {
 // The demo on the terminal, in the window when one is wanted and a window
 // system answers, else in the terminal itself; what went wrong goes into
 // `errors`.
-int run(const stroller2::CommandLine& line, console::TtyTerminal& terminal,
-        const console::TerminalEnvironment& environment, std::ostringstream& errors) {
+int run_demo(const stroller2::CommandLine& line, console::TtyTerminal& terminal,
+             const console::TerminalEnvironment& environment, std::ostringstream& errors) {
     const auto bound = console::bind(terminal);
     using stroller2::Graphics;
     std::optional<pc::SdlHost> window;
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         console::TtyTerminal terminal(
             "stroller2", console::style_for(line.console, environment.colorterm_in_force()), {},
             console::RowsNeeded::drawn);
-        status = run(line, terminal, environment, errors);
+        status = run_demo(line, terminal, environment, errors);
         // Printed once the terminal is itself again, after the window's own
         // lines.
         console::report(errors.str());

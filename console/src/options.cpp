@@ -118,7 +118,7 @@ void scan_options(std::span<const char* const> args, std::span<const OptionRow> 
     }
 }
 
-bool take_option(const FoundOption& found, Options& options) {
+bool take_shared_option(const FoundOption& found, Options& options) {
     switch (found.id) {
         case HELP_OPTION:
             options.help = true;
@@ -129,7 +129,7 @@ bool take_option(const FoundOption& found, Options& options) {
         case COLORS_OPTION:
             if (found.value == nullptr) {
                 // "--colors" alone: the value goes after "=".
-                take_option({UNKNOWN_OPTION, nullptr, found.text}, options);
+                take_shared_option({UNKNOWN_OPTION, nullptr, found.text}, options);
                 return true;
             }
             // A value it does not know: ignored, the colours stay as they are.
@@ -151,7 +151,7 @@ Options parse_options(std::span<const char* const> args, bool terminal_options) 
     const std::span<const OptionRow> rows =
         terminal_options ? std::span(CONSOLE_OPTIONS) : std::span(CONSOLE_OPTIONS).last(2);
     Options o;
-    scan_options(args, rows, [&](const FoundOption& found) { take_option(found, o); });
+    scan_options(args, rows, [&](const FoundOption& found) { take_shared_option(found, o); });
     return o;
 }
 

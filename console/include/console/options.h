@@ -111,7 +111,7 @@ inline constexpr Named<Colours> COLOURS_NAMED[] = {
 // Takes one of the options every program has (--help, --version, --colors
 // with a value after "=", --cp437, and an unknown one, of which the first is
 // kept) into `options`; false for any other.
-bool take_option(const FoundOption& found, Options& options);
+bool take_shared_option(const FoundOption& found, Options& options);
 
 // The rows as --help lists them: each option from the third column, its help
 // from `column` on (on a line of its own below a longer option).
