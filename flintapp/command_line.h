@@ -12,7 +12,7 @@
 //                    as a door or a local session, never otherwise; 0: never)
 //
 // Each takes its value as the next argument or after "=". A missing or bad
-// value is an error; any other argument is left to the console's options.
+// value is an error; the console's options are read with them.
 #include <chrono>
 #include <optional>
 #include <span>
@@ -39,6 +39,12 @@ inline constexpr std::chrono::minutes DOOR_IDLE{5};
 inline constexpr char DEFAULT_LOG[] = "flintapp.log";
 
 CommandLine parse_command_line(std::span<const char* const> args);
+
+// The options, one row for each line of --help's list.
+std::span<const console::OptionRow> option_rows();
+
+// What --help prints.
+std::string usage();
 
 // A door session: through a drop file or --local.
 inline bool door_session(const CommandLine& c) {

@@ -31,43 +31,6 @@
 
 namespace {
 
-constexpr char USAGE[] =
-    "Usage: flintapp [--colors=16|256|truecolor] [--cp437] [--dir DIR] [--log FILE]\n"
-    "       flintapp --door DROPFILE [--dir DIR] [--idle MINUTES] [--log FILE]\n"
-    "       flintapp --local [--dir DIR] [--idle MINUTES] [--log FILE]\n"
-    "       flintapp --help | --version\n"
-    "FLiNT's application generator: choose a role, answer its questionnaire, and\n"
-    "the application file (CP437 text, CR LF line breaks) is written into the\n"
-    "directory --dir names, or the current directory without it.\n"
-    "\n"
-    "Options:\n"
-    "  --colors=16         the terminal's 16 colours, as its theme shades them\n"
-    "  --colors=256        the 256-colour palette's entries nearest the VGA's\n"
-    "  --colors=truecolor  the VGA's own colours as 24-bit RGB\n"
-    "                      (without one of these the terminal is asked at start)\n"
-    "  --cp437             CP437 characters instead of UTF-8, for BBS terminals\n"
-    "  --door DROPFILE     run as a BBS door with the BBS's DOOR32.SYS, DOOR.SYS\n"
-    "                      or DORINFO1.DEF (implies --cp437; a telnet socket named\n"
-    "                      in DOOR32.SYS is used instead of standard I/O)\n"
-    "  --dir DIR           where application files go (default: the current\n"
-    "                      directory); as a door an earlier one is kept and the\n"
-    "                      new one numbered\n"
-    "  --local             a door session in this terminal, without a drop file:\n"
-    "                      the door's limits, numbered files and log\n"
-    "  --idle MINUTES      end the call after this many minutes without a key,\n"
-    "                      0 to 1440 (default 5 as a door, never otherwise; 0: never)\n"
-    "  --log FILE          append a line per session to FILE (default as a door:\n"
-    "                      flintapp.log beside --dir, in its parent directory)\n"
-    "  --help              show this text\n"
-    "  --version           show the version\n"
-    "Other arguments are ignored; an unknown --option is refused with status 2.\n"
-    "Exit status: 0 farewell, 1 hang-up, 2 a command line, drop file or terminal\n"
-    "that cannot be used, 3 the time limit, 4 the idle limit.\n"
-    "\n"
-    "Keys: Up and Down (or H and P) choose a menu entry, Enter takes it, Esc\n"
-    "leaves. In the questionnaires type each answer and press Enter; Backspace\n"
-    "erases.\n";
-
 constexpr auto STALLED_CALLER = std::chrono::minutes(2);
 
 constexpr char VERSION[] = "flintapp " FLINT_VERSION "\n";
@@ -165,7 +128,7 @@ std::optional<int> answered_by_command_line(const flintapp::CommandLine& line) {
     if (!line.error.empty()) return refuse(line.error);
     if (!line.console.unknown.empty())
         return refuse("unknown option " + line.console.unknown + " (flintapp --help lists them)");
-    return console::print_info(line.console, USAGE, VERSION);
+    return console::print_info(line.console, flintapp::usage(), VERSION);
 }
 
 // --dir must name a directory. The status when it does not; a door tells

@@ -16,11 +16,12 @@
 //                         it the terminal is asked, as FLiNTAPP asks it
 //
 // Each value also comes as the next argument ("--graphics kitty"). A missing
-// or unknown value is an error; any other argument is left to the console's
-// options. Of repeated options the last counts.
+// or unknown value is an error; the console's --help and --version are read
+// with them. Of repeated options the last counts.
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "console/options.h"
 #include "stroller2/pc/term/terminal_pictures.h"
@@ -36,6 +37,12 @@ struct CommandLine {
 };
 
 CommandLine parse_command_line(std::span<const char* const> args);
+
+// The options, one row for each line of --help's list.
+std::span<const console::OptionRow> option_rows();
+
+// What --help prints, naming `data_dir` as the pictures' installed folder.
+std::string usage(std::string_view data_dir);
 
 // The terminal's protocol the choice forces; nothing when the terminal is
 // to be asked (or no terminal is chosen).

@@ -75,7 +75,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"foo", "--cp437", "--colors=truecolor", "bar"},
                   with(false, false, Colours::truecolor, true)},
         ParseCase{"help_and_version", {"--version", "--help"}, with(true, true, AUTO, false)},
-        ParseCase{"null_entry_skipped", {nullptr, "--cp437"}, with(false, false, AUTO, true)}),
+        ParseCase{"null_entry_skipped", {nullptr, "--cp437"}, with(false, false, AUTO, true)},
+        // A name is given whole: what getopt_long would take as an
+        // abbreviation is unknown here.
+        ParseCase{"abbreviation_is_unknown", {"--hel"}, with(false, false, AUTO, false, "--hel")},
+        ParseCase{"abbreviation_with_a_value",
+                  {"--colo=16", "--cp437"},
+                  with(false, false, AUTO, true, "--colo=16")},
+        ParseCase{"a_value_where_none_is_taken",
+                  {"--help=1", "--cp437=yes"},
+                  with(false, false, AUTO, false, "--help=1")},
+        ParseCase{"three_dashes", {"---help"}, with(false, false, AUTO, false, "---help")},
+        // "--" ends nothing: the options after it are read too.
+        ParseCase{"options_after_double_dash",
+                  {"x", "--", "y", "--cp437", "--", "--colors=256"},
+                  with(false, false, Colours::palette256, true)},
+        ParseCase{"unknown_after_double_dash",
+                  {"--", "--frob", "--help"},
+                  with(true, false, AUTO, false, "--frob")},
+        ParseCase{"short_options_ignored",
+                  {"-hv", "-", "-x", "--version"},
+                  with(false, true, AUTO, false)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A program without terminal styles knows only --help and --version.
@@ -84,6 +104,83 @@ TEST(ParseWithoutTerminalOptions, TakesTheStylesForUnknownOptions) {
     EXPECT_EQ(console::parse_options(args, false), with(true, false, AUTO, false, "--cp437"));
     const std::vector<const char*> plain{"--version", "1", "x"};
     EXPECT_EQ(console::parse_options(plain, false), with(false, true, AUTO, false));
+}
+
+// A program's own options, read with the console's.
+enum : int { DIR = console::PROGRAM_OPTION, DOOR, LOCAL };
+
+constexpr console::OptionRow kRows[] = {
+    {"dir", console::Argument::required, DIR, " DIR", "where files go"},
+    {"door", console::Argument::required, DOOR, " FILE", "a door"},
+    {"local", console::Argument::none, LOCAL, "", "local"},
+    {"help", console::Argument::none, console::HELP_OPTION, "", "show this text"},
+};
+
+// Each option found, as "id value text" ("-" for no value).
+std::vector<std::string> found_in(std::vector<const char*> args) {
+    std::vector<std::string> found;
+    console::scan_options(args, kRows, [&](const console::FoundOption& f) {
+        found.push_back(std::to_string(f.id) + " " + (f.value ? f.value : "-") + " " +
+                        std::string(f.text));
+    });
+    return found;
+}
+
+std::string row(int id, const char* value, const char* text) {
+    return std::to_string(id) + " " + value + " " + text;
+}
+
+TEST(ScanOptions, ValuesComeAfterAnEqualsSignOrAsTheNextArgument) {
+    EXPECT_EQ(found_in({"--dir=a", "--door", "b", "--local"}),
+              (std::vector<std::string>{row(DIR, "a", "--dir=a"), row(DOOR, "b", "--door"),
+                                        row(LOCAL, "-", "--local")}));
+    // The next argument is the value whatever it looks like.
+    EXPECT_EQ(found_in({"--dir", "--local"}),
+              (std::vector<std::string>{row(DIR, "--local", "--dir")}));
+    EXPECT_EQ(found_in({"--dir="}), (std::vector<std::string>{row(DIR, "", "--dir=")}));
+}
+
+TEST(ScanOptions, AMissingValueComesAsNone) {
+    EXPECT_EQ(found_in({"--local", "--door"}),
+              (std::vector<std::string>{row(LOCAL, "-", "--local"), row(DOOR, "-", "--door")}));
+}
+
+TEST(ScanOptions, AnAbbreviationIsUnknownAndTakesNoValue) {
+    // "--di" names "--dir" alone, which getopt_long would take, with the
+    // next argument as its value; "--do" is "--door"'s alone too.
+    EXPECT_EQ(found_in({"--di", "--door", "x", "--do=y", "--d"}),
+              (std::vector<std::string>{row(console::UNKNOWN_OPTION, "-", "--di"),
+                                        row(DOOR, "x", "--door"),
+                                        row(console::UNKNOWN_OPTION, "-", "--do=y"),
+                                        row(console::UNKNOWN_OPTION, "-", "--d")}));
+}
+
+TEST(ScanOptions, ReadsOnPastOtherArgumentsInTheirOrder) {
+    EXPECT_EQ(found_in({"a", "--local", "-q", "--", "--dir", "b", "c", "--help=x", "--help"}),
+              (std::vector<std::string>{row(LOCAL, "-", "--local"), row(DIR, "b", "--dir"),
+                                        row(console::UNKNOWN_OPTION, "-", "--help=x"),
+                                        row(console::HELP_OPTION, "-", "--help")}));
+    // Read twice, the same: nothing of the first reading is left over.
+    EXPECT_EQ(found_in({"--door", "x", "--"}), found_in({"--door", "x", "--"}));
+    EXPECT_EQ(found_in({"--", "--local"}), (std::vector<std::string>{row(LOCAL, "-", "--local")}));
+}
+
+TEST(OptionHelp, ListsEachRowWithItsHelpInAColumn) {
+    constexpr console::OptionRow rows[] = {
+        {"mode", console::Argument::required, DIR, "=a", "the first\nsecond line"},
+        {"mode", console::Argument::required, DIR, "=bb", nullptr},
+        {"mode", console::Argument::required, DIR, "=ccc", "both"},
+        {"quiet", console::Argument::none, LOCAL, "", "say less"},
+        {"longer-than-the-column", console::Argument::none, DOOR, "", "below"},
+    };
+    EXPECT_EQ(console::option_help(rows, 12),
+              "  --mode=a  the first\n"
+              "            second line\n"
+              "  --mode=bb, --mode=ccc\n"
+              "            both\n"
+              "  --quiet   say less\n"
+              "  --longer-than-the-column\n"
+              "            below\n");
 }
 
 struct StyleCase {
