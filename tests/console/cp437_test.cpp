@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+
 using console::cp437_to_unicode;
 using console::cp437_to_utf8;
 using console::unicode_to_cp437;
@@ -11,6 +14,13 @@ struct GlyphCase {
     char32_t unicode;
     const char* utf8;
 };
+
+// A glyph prints as its byte, as the tables of the code page are read.
+void PrintTo(const GlyphCase& c, std::ostream* os) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", unsigned{c.byte});
+    *os << hex;
+}
 
 class Cp437Glyphs : public testing::TestWithParam<GlyphCase> {};
 

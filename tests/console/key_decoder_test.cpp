@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/print_name.h"
+
 using console::extended;
 using console::KeyDecoder;
 using console::PcKey;
@@ -26,6 +28,8 @@ struct Case {
     std::vector<PcKey> keys;
     bool timeout = false;  // no further byte arrives in time
 };
+
+using support::PrintTo;
 
 std::vector<PcKey> drain(KeyDecoder& d) {
     std::vector<PcKey> out;

@@ -71,6 +71,10 @@ struct MouseCase {
     std::vector<PcKey> keys;
 };
 
+void PrintTo(const MouseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SgrMouse : public testing::TestWithParam<MouseCase> {};
 
 TEST_P(SgrMouse, BecomesEventsAndLeavesTheKeys) {

@@ -679,6 +679,10 @@ struct CornerCase {
     bool prints_there;  // only terminals that defer the wrap may be sent that
 };
 
+void PrintTo(const CornerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BottomRight : public testing::TestWithParam<CornerCase> {};
 
 TEST_P(BottomRight, IsWrittenWithoutPrintingThere) {

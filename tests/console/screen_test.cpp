@@ -18,6 +18,10 @@ struct GotoCase {
     int x, y;
     int want_x, want_y;
 };
+
+void PrintTo(const GotoCase& c, std::ostream* os) {
+    *os << "gotoxy(" << c.x << ", " << c.y << ")";
+}
 class ScreenGotoxy : public testing::TestWithParam<GotoCase> {};
 
 TEST_P(ScreenGotoxy, MovesInsideAndIgnoresOutside) {

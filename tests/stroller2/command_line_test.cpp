@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/print_name.h"
+
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 using stroller2::Graphics;
 

@@ -12,8 +12,12 @@
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
 #include "support/demo_state.h"
+#include "support/print_name.h"
 
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 using namespace stroller2;
 

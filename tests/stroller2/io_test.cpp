@@ -14,8 +14,12 @@
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl/sdl_input.h"
 #include "support/demo_state.h"
+#include "support/print_name.h"
 
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 // A host with nothing outside: the tests set the machine's devices directly.
 struct StillHost : pc::Host {
@@ -77,6 +81,10 @@ struct StickCase {
     uint32_t axis_reads;  // reads the axis bit stays set after the write
     uint16_t expected;
 };
+
+void PrintTo(const StickCase& c, std::ostream* os) {
+    *os << "axis set for " << c.axis_reads << " reads";
+}
 
 class StickCount : public Io, public ::testing::WithParamInterface<StickCase> {};
 

@@ -14,8 +14,12 @@
 #include "stroller2/pc/sdl/sdl_host.h"
 #include "stroller2/stroller2.h"
 #include "support/demo_state.h"
+#include "support/print_name.h"
 
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 struct MarkCase {
     const char* name;

@@ -42,6 +42,10 @@ struct DecodeCase {
     Bytes expected;  // the first pixels; every later one is 255 (end of file)
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Decode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Decode, GivesThePixelsThenTwoFiftyFiveWhereTheFileEnds) {
@@ -173,6 +177,10 @@ struct PaletteCase {
     uint8_t stored;
     uint8_t dac;
 };
+
+void PrintTo(const PaletteCase& c, std::ostream* os) {
+    *os << "stored " << int{c.stored};
+}
 
 class PaletteScale : public ::testing::TestWithParam<PaletteCase> {};
 

@@ -8,7 +8,11 @@
 #include <cstddef>
 #include <string>
 
+#include "support/print_name.h"
+
 namespace {
+
+using support::PrintTo;  // a window prints as its name
 
 struct RectCase {
     const char* name;
@@ -46,6 +50,10 @@ struct DacCase {
     uint8_t six_bit;
     uint8_t eight_bit;
 };
+
+void PrintTo(const DacCase& c, std::ostream* os) {
+    *os << "level " << int{c.six_bit};
+}
 
 class DacTest : public testing::TestWithParam<DacCase> {};
 

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "support/print_name.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 namespace fs = std::filesystem;
 

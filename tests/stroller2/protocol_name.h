@@ -1,6 +1,7 @@
 #pragma once
-// A picture protocol by the name --graphics gives it, for the tests' names
-// and messages.
+// A picture protocol by the name --graphics gives it, for the tests' names,
+// messages and printed parameters.
+#include <ostream>
 #include <string>
 
 #include "stroller2/pc/term/terminal_pictures.h"
@@ -17,6 +18,10 @@ inline std::string name_of(Protocol p) {
             return "symbols";
     }
     return "?";
+}
+
+inline void PrintTo(Protocol p, std::ostream* os) {
+    *os << name_of(p);
 }
 
 }  // namespace pc::term

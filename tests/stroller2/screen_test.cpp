@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "stroller2/pc/headless_host.h"
@@ -28,6 +30,10 @@ class Screen : public ::testing::Test {
 struct BandCase {
     int16_t y1, height;
 };
+
+void PrintTo(const BandCase& c, std::ostream* os) {
+    *os << c.height << " rows from " << c.y1;
+}
 
 class PutBuffer : public Screen, public ::testing::WithParamInterface<BandCase> {};
 
@@ -65,6 +71,12 @@ struct ModeCase {
     int16_t argument;
     uint16_t bios_word;
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "mode 0x%04X", static_cast<unsigned>(c.argument));
+    *os << mode;
+}
 
 class SetMode : public Screen, public ::testing::WithParamInterface<ModeCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -38,6 +39,10 @@ struct Placement {
     int16_t frame;
     int16_t x, y;
 };
+
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << "frame " << p.frame << " at " << p.x << "," << p.y;
+}
 
 class PutErase : public ::testing::TestWithParam<Placement> {};
 
@@ -101,6 +106,10 @@ struct GrabCase {
     int16_t x1, y1;
     bool copied;
 };
+
+void PrintTo(const GrabCase& c, std::ostream* os) {
+    *os << "from " << c.x1 << "," << c.y1;
+}
 
 class GrabBounds : public ::testing::TestWithParam<GrabCase> {};
 

@@ -18,6 +18,7 @@
 #include "stroller2/pc/host.h"
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/term/terminal_pictures.h"
+#include "support/print_name.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ using console::Terminal;
 using pc::TermHost;
 using pc::term::Protocol;
 using pc::term::Rect;
+using support::PrintTo;  // the cases with a name print as it
 
 constexpr std::string_view KITTY_OK = "\x1b_Gi=31;OK\x1b\\";
 constexpr std::string_view SIXEL_DA1 = "\x1b[?63;1;4;6c";
@@ -221,6 +223,11 @@ struct ProbeCase {
     bool kitty_asked;
     bool keys_escaped;
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+    *os << c.terminal;
+    if (c.forced) *os << " with " << name_of(*c.forced) << " chosen";
+}
 
 class Probe : public ::testing::TestWithParam<ProbeCase> {
   protected:

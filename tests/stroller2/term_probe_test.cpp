@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/print_name.h"
+
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 using pc::term::Environment;
 using pc::term::ProbeAnswers;

@@ -30,6 +30,37 @@
 #include "stroller2/stroller2.h"
 #include "vterm_screen.h"
 
+// The program's types as the cases print them: a terminal by its cells and
+// their pixels, a colour mode by its name.
+namespace pc::term {
+void PrintTo(const Area& a, std::ostream* os) {
+    *os << a.cols << "x" << a.rows << " cells";
+    if (a.cell_w != 0 || a.cell_h != 0) *os << " of " << a.cell_w << "x" << a.cell_h << " pixels";
+    if (a.sixel_max_w != 0 || a.sixel_max_h != 0)
+        *os << ", sixels up to " << a.sixel_max_w << "x" << a.sixel_max_h;
+}
+}  // namespace pc::term
+
+namespace console {
+void PrintTo(Colours c, std::ostream* os) {
+    switch (c) {
+        case Colours::automatic:
+            *os << "automatic";
+            return;
+        case Colours::ansi16:
+            *os << "ansi16";
+            return;
+        case Colours::palette256:
+            *os << "palette256";
+            return;
+        case Colours::truecolor:
+            *os << "truecolor";
+            return;
+    }
+    *os << "Colours(" << static_cast<int>(c) << ")";
+}
+}  // namespace console
+
 namespace {
 
 using pc::term::Area;
@@ -231,6 +262,10 @@ struct ChangeCase {
     Rect output;  // the output pixels (half cells) showing it
     Rect cells;   // the cells holding those
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChangeTest : public testing::TestWithParam<ChangeCase> {};
 
@@ -466,6 +501,10 @@ struct SixelCase {
     Area area;
 };
 
+void PrintTo(const SixelCase& c, std::ostream* os) {
+    *os << c.scene << " on " << testing::PrintToString(c.area);
+}
+
 class SixelTest : public testing::TestWithParam<SixelCase> {
   protected:
     void SetUp() override {
@@ -689,6 +728,10 @@ struct KittyCase {
     const char* scene;
     Area area;
 };
+
+void PrintTo(const KittyCase& c, std::ostream* os) {
+    *os << c.scene << " on " << testing::PrintToString(c.area);
+}
 
 class KittyTest : public testing::TestWithParam<KittyCase> {
   protected:

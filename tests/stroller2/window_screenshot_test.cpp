@@ -19,9 +19,13 @@
 
 #include "stroller2/pc/machine.h"
 #include "stroller2/pc/sdl/screenshot.h"
+#include "support/print_name.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 namespace fs = std::filesystem;
 using support::read_file;

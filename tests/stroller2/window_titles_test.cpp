@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "stroller2/pc/pace.h"
+#include "support/print_name.h"
 
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 // The pace after a run of steps from the start; 'S' slower, 'F' faster.
 struct PaceCase {

@@ -6,7 +6,12 @@
 
 #include <string>
 
+#include "support/print_name.h"
+
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 struct CodeCase {
     const char* name;

@@ -7,10 +7,14 @@
 #include <string>
 
 #include "pty_session.h"
+#include "support/print_name.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+// The cases below print as their names.
+using support::PrintTo;
 
 constexpr auto WAIT = 10s;  // generous: only a hang runs into it
 
