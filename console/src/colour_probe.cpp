@@ -16,9 +16,8 @@ constexpr std::size_t MAX_ANSWER = 260;
 // An answer not complete within so many bytes is none.
 constexpr std::size_t MAX_PENDING = 4096;
 
-// The direct colour 1, 2, 3 (a value no program sets by chance) is set,
-// read back and reset.
-constexpr auto QUERY = esc::join("\x1b[38;2;1;2;3m", esc::DECRQSS_SGR, esc::SGR0,
+// The direct colour 1, 2, 3 is set, read back and reset.
+constexpr auto QUERY = esc::join(esc::SGR_DIRECT_PROBE, esc::DECRQSS_SGR, esc::SGR0,
                                  esc::XTGETTCAP_RGB, esc::XTGETTCAP_TC, esc::XTGETTCAP_COLORS);
 
 // SGR parameters that hold the foreground 1, 2, 3 as a direct colour:

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "console/escapes.h"
+#include "console/replies.h"
+
 namespace console {
 
 void ScriptedTerminal::push(std::initializer_list<PcKey> keys) {
@@ -82,7 +85,7 @@ void ScriptedTerminal::sleep_until(Clock::time_point deadline) {
 
 void ScriptedTerminal::send_raw(std::string_view bytes) {
     raw_ += bytes;
-    if (bytes.find("\x1b[c") == std::string_view::npos) return;
+    if (bytes.find(esc::DA1) == std::string_view::npos) return;
     for (std::string& r : answers_) replies_.push_back(std::move(r));
     answers_.clear();
 }
@@ -90,12 +93,12 @@ void ScriptedTerminal::send_raw(std::string_view bytes) {
 Terminal::Answers ScriptedTerminal::ask(std::string_view questions) {
     ++asks_;
     replies_.clear();
-    send_raw(std::string(questions) + "\x1b[c");
+    send_raw(std::string(questions) + esc::DA1);
     Answers a;
     while (!replies_.empty()) {
         std::string r = std::move(replies_.front());
         replies_.pop_front();
-        const bool da1 = r.size() > 3 && r.starts_with("\x1b[?") && r.back() == 'c';
+        const bool da1 = reply::whole(r, reply::device_attributes).has_value();
         if (da1 && !a.device_attributes) {
             a.device_attributes = std::move(r);
         } else if (!a.device_attributes) {

@@ -69,6 +69,10 @@ inline constexpr char KITTY_GRAPHICS_QUERY[] =
 // The start-up questions about colour, which a terminal that does not know
 // them ignores. The answers come in the order asked, DA1's last.
 inline constexpr char DA1[] = "\x1b[c";  // primary device attributes: CSI ? ... c
+// The direct foreground colour 1, 2, 3 (a value no program sets by chance),
+// set for DECRQSS to read back: a terminal that keeps direct colours gives it
+// back as 38:2, one that maps them to its palette as 38:5 or not at all.
+inline constexpr char SGR_DIRECT_PROBE[] = "\x1b[38;2;1;2;3m";
 // Request status string (DECRQSS) of SGR: DCS 1 $ r <parameters> m ST.
 inline constexpr char DECRQSS_SGR[] = "\x1bP$qm\x1b\\";
 // XTGETTCAP of terminfo names in hex: DCS 1 + r <name>=<value> ST.
