@@ -92,7 +92,8 @@ struct Reading {
     void operator()(const reply::DeviceAttributes& da) const {
         a.answered = true;
         // The first number is the terminal's class, not an attribute.
-        if (std::ranges::count(da.numbers | std::views::drop(1), SIXEL_ATTRIBUTE) > 0)
+        const std::vector<int>& n = da.numbers;
+        if (n.size() > 1 && std::find(n.begin() + 1, n.end(), SIXEL_ATTRIBUTE) != n.end())
             a.sixel = true;
     }
     void operator()(const reply::KittyGraphics& k) const {
