@@ -76,74 +76,100 @@ describe("FLiNTAPP", () => {
               (c) => `never ${on ? "highlighted" : "not highlighted"}: "${text}" on row ${y} in 20 s; ` +
                 `the last seen: drawn in ${c}`);
 
+  // Keeps, in the page, what the text screen showed whenever the page
+  // offered a file.
+  const recordScreenWhenOffered = (p) => p.evaluateOnNewDocument(() => {
+    window.screenWhenOffered = [];
+    addEventListener("DOMContentLoaded", () => new MutationObserver(() => {
+      const rows = document.querySelectorAll("#text-screen .xterm-rows > div");
+      window.screenWhenOffered.push([...rows].map((r) => r.textContent).join("\n"));
+    }).observe(document.querySelector("#files ul"), { childList: true }));
+  });
+
+  // Downloads go into `downloads`; `finished` resolves when one has.
+  async function allowDownloads(downloads) {
+    const cdp = await suite.browser.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", {
+      behavior: "allow",
+      downloadPath: downloads,
+      eventsEnabled: true,
+    });
+    const finished = new Promise((ok) =>
+      cdp.on("Browser.downloadProgress", (e) => e.state === "completed" && ok()),
+    );
+    return { finished };
+  }
+
+  // The title's first line, centred on row 11, in the VGA's font.
+  async function checkTitle(page) {
+    await waitForScreen(page, (r) => textAt(r, 38, 11, 5) === "FLiNT", "FLiNT on row 11");
+    const font = await page.evaluate(() =>
+      [...document.fonts].filter((f) => f.family.replace(/"/g, "") === "Px IBM VGA9").map((f) => f.status));
+    assert.deepEqual(font, ["loaded"], "the text screen's font was loaded");
+  }
+
+  // The menu, its first entry highlighted.
+  async function checkMenuHighlight(page) {
+    const rows = await waitForScreen(page, showsMenu, "the menu");
+    const entryRow = (rows, text) => rows.findIndex((l) => l.includes(text)) + 1;
+    const artist = entryRow(rows, "Apply as a FLiNT Artist");
+    const site = entryRow(rows, "Apply as a FLiNT SiTE");
+    // The first entry is highlighted; Down moves the highlight to the SiTE
+    // entry and off the artist entry; Up moves it back.
+    await waitForHighlight(page, artist, "Apply");
+    await page.keyboard.press("ArrowDown");
+    await waitForHighlight(page, site, "Apply");
+    assert.notEqual(await colourOf(page, artist, "Apply"), YELLOW, "the artist entry is no longer highlighted");
+    await page.keyboard.press("ArrowUp");
+    await waitForHighlight(page, artist, "Apply");
+    await waitForHighlight(page, site, "Apply", false);
+  }
+
+  async function fillArtistForm(page) {
+    await toArtistForm(page);
+    for (const a of ARTIST_FULL.slice(0, FIRST_PAGE)) await typeAnswer(page, a);
+    await waitForScreen(page, (r) => textAt(r, 26, 1, 30) === "FLiNT Artist Application pg. 2",
+                        "the second page");
+    for (const a of ARTIST_FULL.slice(FIRST_PAGE)) await typeAnswer(page, a);
+    const rows = await waitForScreen(page, (r) => textAt(r, 35, 25, 11) === "Press a Key",
+                                     "the closing screen");
+    assert.equal(textAt(rows, 19, 14, 44), "upload ZC-FLiNT.APP along with at least 2 of");
+  }
+
+  // The application file, downloaded once, as the Linux program writes it.
+  async function checkDownload(page, finished, downloads) {
+    await waitForEvent(finished, "a finished download");
+    assert.deepEqual(readdirSync(downloads), ["zc-FLiNT.APP"]);
+    const expected = readFileSync(join(repo, "tests", "flintapp", "fixtures", "artist_full.APP"));
+    assert.ok(readFileSync(join(downloads, "zc-FLiNT.APP")).equals(expected),
+              "the download holds the same bytes as the Linux program's file");
+    const offered = await page.$$eval("#files a", (links) => links.map((a) => a.download));
+    assert.deepEqual(offered, ["zc-FLiNT.APP"]);
+    // Offered as soon as it was written: before the menu has faded in again.
+    const shown = await page.evaluate(() => window.screenWhenOffered);
+    assert.equal(shown.length, 1, "one file offered once");
+    assert.ok(!shown[0].includes("Exit to DOS"), `offered before the menu is back; the screen then:\n${shown[0]}`);
+  }
+
+  async function toFarewell(page) {
+    await waitForScreen(page, showsMenu, "the menu again");
+    await page.keyboard.press("Escape");
+    await waitForScreen(page, (r) => r.some((l) => l.includes("Greets N' Stuff: (Had to do it!)")),
+                        "the farewell");
+    await waitForEnd(page, 0);
+  }
+
   test("title, menu, a whole artist questionnaire, its file as a download, farewell", async () => {
-    // What the text screen showed when the page offered a file.
-    const { page, problems } = await open("flintapp", (p) => p.evaluateOnNewDocument(() => {
-      window.screenWhenOffered = [];
-      addEventListener("DOMContentLoaded", () => new MutationObserver(() => {
-        const rows = document.querySelectorAll("#text-screen .xterm-rows > div");
-        window.screenWhenOffered.push([...rows].map((r) => r.textContent).join("\n"));
-      }).observe(document.querySelector("#files ul"), { childList: true }));
-    }));
+    const { page, problems } = await open("flintapp", recordScreenWhenOffered);
     const downloads = mkdtempSync(join(tmpdir(), "flint-downloads-"));
     try {
-      const cdp = await suite.browser.target().createCDPSession();
-      await cdp.send("Browser.setDownloadBehavior", {
-        behavior: "allow",
-        downloadPath: downloads,
-        eventsEnabled: true,
-      });
-      const finished = new Promise((ok) =>
-        cdp.on("Browser.downloadProgress", (e) => e.state === "completed" && ok()),
-      );
-
-      // The title's first line, centred on row 11, in the VGA's font.
-      await waitForScreen(page, (r) => textAt(r, 38, 11, 5) === "FLiNT", "FLiNT on row 11");
-      const font = await page.evaluate(() =>
-        [...document.fonts].filter((f) => f.family.replace(/"/g, "") === "Px IBM VGA9").map((f) => f.status));
-      assert.deepEqual(font, ["loaded"], "the text screen's font was loaded");
-      // The menu, its first entry highlighted.
-      let rows = await waitForScreen(page, showsMenu, "the menu");
-      const entryRow = (rows, text) => rows.findIndex((l) => l.includes(text)) + 1;
-      const artist = entryRow(rows, "Apply as a FLiNT Artist");
-      const site = entryRow(rows, "Apply as a FLiNT SiTE");
-      // The first entry is highlighted; Down moves the highlight to the SiTE
-      // entry and off the artist entry; Up moves it back.
-      await waitForHighlight(page, artist, "Apply");
-      await page.keyboard.press("ArrowDown");
-      await waitForHighlight(page, site, "Apply");
-      assert.notEqual(await colourOf(page, artist, "Apply"), YELLOW, "the artist entry is no longer highlighted");
-      await page.keyboard.press("ArrowUp");
-      await waitForHighlight(page, artist, "Apply");
-      await waitForHighlight(page, site, "Apply", false);
-
-      await toArtistForm(page);
-      for (const a of ARTIST_FULL.slice(0, FIRST_PAGE)) await typeAnswer(page, a);
-      await waitForScreen(page, (r) => textAt(r, 26, 1, 30) === "FLiNT Artist Application pg. 2",
-                          "the second page");
-      for (const a of ARTIST_FULL.slice(FIRST_PAGE)) await typeAnswer(page, a);
-      rows = await waitForScreen(page, (r) => textAt(r, 35, 25, 11) === "Press a Key",
-                                 "the closing screen");
-      assert.equal(textAt(rows, 19, 14, 44), "upload ZC-FLiNT.APP along with at least 2 of");
-
+      const { finished } = await allowDownloads(downloads);
+      await checkTitle(page);
+      await checkMenuHighlight(page);
+      await fillArtistForm(page);
       await page.keyboard.press("Space");
-      await waitForEvent(finished, "a finished download");
-      assert.deepEqual(readdirSync(downloads), ["zc-FLiNT.APP"]);
-      const expected = readFileSync(join(repo, "tests", "flintapp", "fixtures", "artist_full.APP"));
-      assert.ok(readFileSync(join(downloads, "zc-FLiNT.APP")).equals(expected),
-                "the download holds the same bytes as the Linux program's file");
-      const offered = await page.$$eval("#files a", (links) => links.map((a) => a.download));
-      assert.deepEqual(offered, ["zc-FLiNT.APP"]);
-      // Offered as soon as it was written: before the menu has faded in again.
-      const shown = await page.evaluate(() => window.screenWhenOffered);
-      assert.equal(shown.length, 1, "one file offered once");
-      assert.ok(!shown[0].includes("Exit to DOS"), `offered before the menu is back; the screen then:\n${shown[0]}`);
-
-      await waitForScreen(page, showsMenu, "the menu again");
-      await page.keyboard.press("Escape");
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Greets N' Stuff: (Had to do it!)")),
-                          "the farewell");
-      await waitForEnd(page, 0);
+      await checkDownload(page, finished, downloads);
+      await toFarewell(page);
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
