@@ -505,58 +505,56 @@ describe("the site and its server", () => {
     assert.match(lines[0], new RegExp(`port ${port}\\b.*in use`));
   });
 
-  test("the site holds what the page fetches and links to, and compressed copies of it, nothing else", async () => {
-    const fetched = new Set();
-    let kept = [];
-    const note = (url) => {
-      const u = new URL(url);
-      if (u.origin === new URL(suite.server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
-    };
-    for (const [program, ready] of [
-      ["flintapp", showsMenu],
-      ["stroller2", (r) => textAt(r, 20, 10, 29) === "Type number for input device:"],
-    ]) {
-      const page = await suite.browser.newPage();
+  // A visit to `program` until `ready` shows and the network is idle:
+  // `note` hears each file fetched from the site and each link the page
+  // has.
+  async function visit(program, ready, note) {
+    const page = await suite.browser.newPage();
+    try {
+      await page.setCacheEnabled(false);
+      const asked = new Set();
+      page.on("request", (r) => asked.add(r.url()));
+      page.on("requestfailed", (r) => asked.delete(r.url()));
+      page.on("requestfinished", (r) => {
+        asked.delete(r.url());
+        if (r.response()?.ok()) note(r.url());
+      });
+      await page.goto(`${suite.server.url}?run=${program}`);
+      await waitForScreen(page, ready, `${program}'s first screen`);
       try {
-        await page.setCacheEnabled(false);
-        const asked = new Set();
-        page.on("request", (r) => asked.add(r.url()));
-        page.on("requestfailed", (r) => asked.delete(r.url()));
-        page.on("requestfinished", (r) => {
-          asked.delete(r.url());
-          if (r.response()?.ok()) note(r.url());
-        });
-        await page.goto(`${suite.server.url}?run=${program}`);
-        await waitForScreen(page, ready, `${program}'s first screen`);
-        try {
-          await page.waitForNetworkIdle({ idleTime: 300, timeout: 20000 });
-        } catch {
-          assert.fail(`${program}'s page kept fetching for 20 s; still asked for: ${[...asked].join(", ")}`);
-        }
-        for (const href of await page.$$eval("a[href]", (links) => links.map((a) => a.href))) {
-          if (!href.includes("?")) note(href);
-        }
-        if (program === "flintapp") {
-          // The browser fetches the offline worker, which fetches what it
-          // keeps; and the manifest, with the icons it names for a home
-          // screen.
-          const worker = await page.evaluate(async () => {
-            const registration = await navigator.serviceWorker.ready;
-            const name = (await caches.keys()).find((k) => k.startsWith(`flint ${registration.scope} `));
-            const kept = await (await caches.open(name)).keys();
-            return { script: registration.active.scriptURL, kept: kept.map((r) => r.url) };
-          });
-          note(worker.script);
-          kept = worker.kept.map((url) => new URL(url).pathname.slice(1));
-          const manifest = await (await page.createCDPSession()).send("Page.getAppManifest");
-          assert.deepEqual(manifest.errors, [], "the manifest is read without errors");
-          note(manifest.url);
-          for (const icon of JSON.parse(manifest.data).icons) note(new URL(icon.src, manifest.url).href);
-        }
-      } finally {
-        await page.close();
+        await page.waitForNetworkIdle({ idleTime: 300, timeout: 20000 });
+      } catch {
+        assert.fail(`${program}'s page kept fetching for 20 s; still asked for: ${[...asked].join(", ")}`);
       }
+      for (const href of await page.$$eval("a[href]", (links) => links.map((a) => a.href))) {
+        if (!href.includes("?")) note(href);
+      }
+      return program === "flintapp" ? await workerAndManifest(page, note) : [];
+    } finally {
+      await page.close();
     }
+  }
+
+  // The browser fetches the offline worker, which fetches what it keeps;
+  // and the manifest, with the icons it names for a home screen. Gives the
+  // paths the worker keeps.
+  async function workerAndManifest(page, note) {
+    const worker = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      const name = (await caches.keys()).find((k) => k.startsWith(`flint ${registration.scope} `));
+      const kept = await (await caches.open(name)).keys();
+      return { script: registration.active.scriptURL, kept: kept.map((r) => r.url) };
+    });
+    note(worker.script);
+    const manifest = await (await page.createCDPSession()).send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, [], "the manifest is read without errors");
+    note(manifest.url);
+    for (const icon of JSON.parse(manifest.data).icons) note(new URL(icon.src, manifest.url).href);
+    return worker.kept.map((url) => new URL(url).pathname.slice(1));
+  }
+
+  // Every file in the site, by its path in it.
+  function siteFiles() {
     const files = [];
     const walk = (dir) => {
       for (const name of readdirSync(dir)) {
@@ -566,6 +564,23 @@ describe("the site and its server", () => {
       }
     };
     walk(site);
+    return files;
+  }
+
+  test("the site holds what the page fetches and links to, and compressed copies of it, nothing else", async () => {
+    const fetched = new Set();
+    const kept = [];
+    const note = (url) => {
+      const u = new URL(url);
+      if (u.origin === new URL(suite.server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
+    };
+    for (const [program, ready] of [
+      ["flintapp", showsMenu],
+      ["stroller2", (r) => textAt(r, 20, 10, 29) === "Type number for input device:"],
+    ]) {
+      kept.push(...(await visit(program, ready, note)));
+    }
+    const files = siteFiles();
     for (const p of ["res/b3.res", "stroller2.wasm", "fonts/COPYRIGHT", "xterm/LICENSE", "sw.js", "files.json",
                      "manifest.webmanifest", "icons/stroller2-192.png", "icons/stroller2-512.png"]) {
       assert.ok(fetched.has(p), `${p} was fetched or linked`);
