@@ -601,88 +601,93 @@ describe("the site and its server", () => {
 });
 
 describe("fitting the window", () => {
+  // The cells of the text screen, its place, and what else decides how the
+  // cells are drawn: the terminal's scale and font, the window's scroll,
+  // the sign and the notice over it.
+  const readCells = (page) =>
+    page.$$eval("#text-screen .xterm-rows > div", (divs) => ({
+      box: (({ x, y, width, height }) => ({ x, y, width, height }))(
+        document.querySelector("#text-screen .xterm-screen").getBoundingClientRect()),
+      drawn: [document.querySelector("#text-screen .xterm").style.transform,
+              getComputedStyle(document.querySelector("#text-screen .xterm-rows")).fontSize,
+              scrollX, scrollY, document.documentElement.dataset.loading ?? "",
+              document.getElementById("machine").dataset.keys],
+      rows: divs.map((r) => r.textContent.replace(/\u00a0/g, " ").padEnd(80, " ")),
+      colours: divs.map((r) =>
+        [...r.querySelectorAll("span")].flatMap((s) => [...s.textContent].map(() => getComputedStyle(s).color))),
+    }));
+
+  // The menu fades in after its text is there, and the page may fit the
+  // screen again meanwhile: the cells and the screen's place are read
+  // before and after the screenshot, and only a screenshot between two
+  // equal readings is looked at.
+  async function steadyScreenshot(page) {
+    for (const until = Date.now() + 15000; ;) {
+      const before = await readCells(page);
+      const png = await page.screenshot({ clip: before.box, encoding: "base64" });
+      const after = await readCells(page);
+      if (JSON.stringify(before) === JSON.stringify(after)) {
+        return { png, before, rows: after.rows, colours: after.colours };
+      }
+      if (Date.now() > until) assert.fail(`the text screen kept changing for 15 s:\n${after.rows.join("\n")}`);
+      await new Promise((ok) => setTimeout(ok, 100));
+    }
+  }
+
+  // In the page: the screenshot's pixels that are not VGA colours, and the
+  // seam pixels between neighbouring full-block cells of one colour.
+  async function pixelsInPage(png, rows, colours) {
+    const VGA = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
+                 "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
+    const img = new Image();
+    img.src = `data:image/png;base64,${png}`;
+    await img.decode();
+    const canvas = new OffscreenCanvas(img.width, img.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(img, 0, 0);
+    const d = context.getImageData(0, 0, img.width, img.height).data;
+    const hex = (i) => [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("");
+    let blurred = 0;
+    for (let i = 0; i < d.length; i += 4) if (!VGA.includes(hex(i))) blurred++;
+    const [cw, ch] = [img.width / 80, img.height / 25];
+    const rgb = (css) => css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("");
+    let pairs = 0;
+    let seams = 0;
+    let first = "";
+    const block = (x, y) => rows[y][x] === "\u2588";
+    for (let y = 0; y < 25; y++) {
+      for (let x = 0; x < 80; x++) {
+        if (!block(x, y)) continue;
+        for (const [nx, ny] of [[x + 1, y], [x, y + 1]]) {
+          if (nx >= 80 || ny >= 25 || !block(nx, ny) || colours[y][x] !== colours[ny][nx]) continue;
+          pairs++;
+          const want = rgb(colours[y][x]);
+          // Both cells whole, with the border between them.
+          for (let py = Math.round(y * ch); py < Math.round((ny + 1) * ch); py++)
+            for (let px = Math.round(x * cw); px < Math.round((nx + 1) * cw); px++)
+              if (hex((py * img.width + px) * 4) !== want && seams++ === 0)
+                first = `cells (${x}, ${y}) and (${nx}, ${ny}), ${want}, have ${hex((py * img.width + px) * 4)} at (${px}, ${py})`;
+        }
+      }
+    }
+    return { width: img.width, blurred, pairs, seams, first };
+  }
+
   // The text screen as the browser drew it, in device pixels: how many of
   // them are not VGA colours (blur), and how many seam pixels lie between
   // neighbouring full-block cells of one colour (and how many such pairs
   // there were to look at).
   async function textScreenPixels(page) {
-    // The menu fades in after its text is there, and the page may fit the
-    // screen again meanwhile: the cells and the screen's place are read
-    // before and after the screenshot, and only a screenshot between two
-    // equal readings is looked at.
-    const cells = () =>
-      page.$$eval("#text-screen .xterm-rows > div", (divs) => ({
-        box: (({ x, y, width, height }) => ({ x, y, width, height }))(
-          document.querySelector("#text-screen .xterm-screen").getBoundingClientRect()),
-        // What else decides how the cells are drawn: the terminal's scale
-        // and font, the window's scroll, the sign and the notice over it.
-        drawn: [document.querySelector("#text-screen .xterm").style.transform,
-                getComputedStyle(document.querySelector("#text-screen .xterm-rows")).fontSize,
-                scrollX, scrollY, document.documentElement.dataset.loading ?? "",
-                document.getElementById("machine").dataset.keys],
-        rows: divs.map((r) => r.textContent.replace(/\u00a0/g, " ").padEnd(80, " ")),
-        colours: divs.map((r) =>
-          [...r.querySelectorAll("span")].flatMap((s) => [...s.textContent].map(() => getComputedStyle(s).color))),
-      }));
-    let rows, colours, png;
-    let lastShot;
-    for (const until = Date.now() + 15000; ;) {
-      const before = await cells();
-      png = await page.screenshot({ clip: before.box, encoding: "base64" });
-      lastShot = { png, before };
-      const after = await cells();
-      if (JSON.stringify(before) === JSON.stringify(after)) {
-        ({ rows, colours } = after);
-        break;
-      }
-      if (Date.now() > until) assert.fail(`the text screen kept changing for 15 s:\n${after.rows.join("\n")}`);
-      await new Promise((ok) => setTimeout(ok, 100));
+    const shot = await steadyScreenshot(page);
+    const pixels = await page.evaluate(pixelsInPage, shot.png, shot.rows, shot.colours);
+    // A screen that fails is kept, with what the page said of it.
+    if (pixels.blurred || pixels.seams) {
+      const kept = join(tmpdir(), `flint-text-screen-${process.pid}-${Date.now()}.png`);
+      writeFileSync(kept, Buffer.from(shot.png, "base64"));
+      pixels.first += `; the screenshot is ${kept}, taken with ${JSON.stringify(shot.before.drawn)} at ${
+        JSON.stringify(shot.before.box)}`;
     }
-    return page.evaluate(async (png, rows, colours) => {
-      const VGA = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
-                   "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
-      const img = new Image();
-      img.src = `data:image/png;base64,${png}`;
-      await img.decode();
-      const canvas = new OffscreenCanvas(img.width, img.height);
-      const context = canvas.getContext("2d");
-      context.drawImage(img, 0, 0);
-      const d = context.getImageData(0, 0, img.width, img.height).data;
-      const hex = (i) => [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("");
-      let blurred = 0;
-      for (let i = 0; i < d.length; i += 4) if (!VGA.includes(hex(i))) blurred++;
-      const [cw, ch] = [img.width / 80, img.height / 25];
-      const rgb = (css) => css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("");
-      let pairs = 0;
-      let seams = 0;
-      let first = "";
-      const block = (x, y) => rows[y][x] === "\u2588";
-      for (let y = 0; y < 25; y++) {
-        for (let x = 0; x < 80; x++) {
-          if (!block(x, y)) continue;
-          for (const [nx, ny] of [[x + 1, y], [x, y + 1]]) {
-            if (nx >= 80 || ny >= 25 || !block(nx, ny) || colours[y][x] !== colours[ny][nx]) continue;
-            pairs++;
-            const want = rgb(colours[y][x]);
-            // Both cells whole, with the border between them.
-            for (let py = Math.round(y * ch); py < Math.round((ny + 1) * ch); py++)
-              for (let px = Math.round(x * cw); px < Math.round((nx + 1) * cw); px++)
-                if (hex((py * img.width + px) * 4) !== want && seams++ === 0)
-                  first = `cells (${x}, ${y}) and (${nx}, ${ny}), ${want}, have ${hex((py * img.width + px) * 4)} at (${px}, ${py})`;
-          }
-        }
-      }
-      return { width: img.width, blurred, pairs, seams, first };
-    }, png, rows, colours).then((pixels) => {
-      // A screen that fails is kept, with what the page said of it.
-      if (pixels.blurred || pixels.seams) {
-        const kept = join(tmpdir(), `flint-text-screen-${process.pid}-${Date.now()}.png`);
-        writeFileSync(kept, Buffer.from(lastShot.png, "base64"));
-        pixels.first += `; the screenshot is ${kept}, taken with ${JSON.stringify(lastShot.before.drawn)} at ${
-          JSON.stringify(lastShot.before.box)}`;
-      }
-      return pixels;
-    });
+    return pixels;
   }
 
   // A busy machine's headless browser now and then hands over a frame
