@@ -179,6 +179,61 @@ describe("loading", () => {
   // Slow 3G as browsers' tools name it: 400 ms, 400 kbit/s each way.
   const slow = { download: 400_000 / 8, upload: 400_000 / 8, latency: 400 };
 
+  const kb = (n) => `${Math.round(n / 1024)} KB`;
+
+  // The sign before any of the code is in, `total` bytes to come: what it
+  // says, its bar, and its place, over a screen not seen. Gives its box.
+  async function checkEmptySign(page, total) {
+    const sign = await page.evaluate(() => {
+      const box = document.getElementById("loading").getBoundingClientRect();
+      const bar = document.getElementById("loading-bar");
+      return {
+        text: document.getElementById("loading").innerText.replace(/\s+/g, " ").trim(),
+        box: { left: box.left, top: box.top, width: box.width, height: box.height },
+        bar: { shown: !bar.hidden, max: bar.max, value: bar.value },
+        screen: getComputedStyle(document.getElementById("text-screen")).opacity,
+      };
+    });
+    assert.equal(sign.text, `Loading FLiNTAPP 0 KB of ${kb(total)}`);
+    assert.deepEqual(sign.bar, { shown: true, max: total, value: 0 });
+    assert.equal(sign.screen, "0", "the text screen is not seen under the sign");
+    assert.ok(Math.abs(sign.box.width / sign.box.height - 9 / 5) < 0.01,
+              `the sign is 9:5: ${sign.box.width} x ${sign.box.height}`);
+    return sign.box;
+  }
+
+  // The figure, for the record (a benchmark's, not a test's): Slow 3G
+  // holds the page's body back by its latency, so it is counted from the
+  // page's arrival and from the navigation.
+  async function logFirstPaint(page) {
+    const painted = await page.evaluate(() => {
+      const navigation = performance.getEntriesByType("navigation")[0];
+      const paint = performance.getEntriesByName("first-contentful-paint")[0];
+      return paint && [paint.startTime - navigation.responseEnd, paint.startTime].map(Math.round);
+    });
+    console.log(`the loading sign was painted ${painted?.[0]} ms after the page was in, ` +
+                `${painted?.[1]} ms after the navigation (Slow 3G)`);
+  }
+
+  // The program's first screen takes the place of the sign, which stood at
+  // `signBox`: only its size differs.
+  async function checkScreenReplacesSign(page, signBox) {
+    await waitForScreen(page, (rows) => rows.some((l) => l.trim() !== ""), "the program's first screen", 60000);
+    await waitInPage(page, () => !document.documentElement.dataset.loading, "the sign gone", undefined, 60000);
+    const after = await page.evaluate(() => {
+      const box = document.getElementById("text-screen").getBoundingClientRect();
+      return {
+        sign: getComputedStyle(document.getElementById("loading")).display,
+        screen: getComputedStyle(document.getElementById("text-screen")).opacity,
+        box: { left: box.left, top: box.top },
+      };
+    });
+    assert.deepEqual([after.sign, after.screen], ["none", "1"]);
+    assert.ok(Math.abs(after.box.left - signBox.left) < 1 && Math.abs(after.box.top - signBox.top) < 1,
+              `the screen at (${after.box.left}, ${after.box.top}), the sign was at (${signBox.left}, ${
+                signBox.top})`);
+  }
+
   test("on a slow network the sign shows, counts the code's bytes, and gives way to the title screen", async () => {
     const wasm = readFileSync(join(site, "flintapp.wasm"));
     const code = heldBack("/flintapp.wasm", wasm);
@@ -187,7 +242,6 @@ describe("loading", () => {
       await page.goto(`${url}?run=flintapp`, { waitUntil: "domcontentloaded" });
       const total = JSON.parse(readFileSync(join(site, "files.json"), "utf8")).files["flintapp.wasm"];
       assert.equal(total, wasm.length, "the list gives the code's size");
-      const kb = (n) => `${Math.round(n / 1024)} KB`;
       const bytesShown = (text) =>
         waitInPage(page, (want) => document.getElementById("loading-bytes").textContent === want,
                    `the sign's count at ${text}`, text, 60000);
@@ -195,31 +249,8 @@ describe("loading", () => {
       // Asked for, and nothing of it in yet.
       await code.asked;
       await bytesShown(`0 KB of ${kb(total)}`);
-      const sign = await page.evaluate(() => {
-        const box = document.getElementById("loading").getBoundingClientRect();
-        const bar = document.getElementById("loading-bar");
-        return {
-          text: document.getElementById("loading").innerText.replace(/\s+/g, " ").trim(),
-          box: { left: box.left, top: box.top, width: box.width, height: box.height },
-          bar: { shown: !bar.hidden, max: bar.max, value: bar.value },
-          screen: getComputedStyle(document.getElementById("text-screen")).opacity,
-        };
-      });
-      assert.equal(sign.text, `Loading FLiNTAPP 0 KB of ${kb(total)}`);
-      assert.deepEqual(sign.bar, { shown: true, max: total, value: 0 });
-      assert.equal(sign.screen, "0", "the text screen is not seen under the sign");
-      assert.ok(Math.abs(sign.box.width / sign.box.height - 9 / 5) < 0.01,
-                `the sign is 9:5: ${sign.box.width} x ${sign.box.height}`);
-      // The figure, for the record (a benchmark's, not a test's): Slow 3G
-      // holds the page's body back by its latency, so it is counted from
-      // the page's arrival and from the navigation.
-      const painted = await page.evaluate(() => {
-        const navigation = performance.getEntriesByType("navigation")[0];
-        const paint = performance.getEntriesByName("first-contentful-paint")[0];
-        return paint && [paint.startTime - navigation.responseEnd, paint.startTime].map(Math.round);
-      });
-      console.log(`the loading sign was painted ${painted?.[0]} ms after the page was in, ` +
-                  `${painted?.[1]} ms after the navigation (Slow 3G)`);
+      const signBox = await checkEmptySign(page, total);
+      await logFirstPaint(page);
 
       // Half of it in: the count and the bar say so.
       code.send(wasm.length >> 1);
@@ -228,21 +259,7 @@ describe("loading", () => {
 
       // The rest: the program's first screen takes the sign's place.
       code.send(wasm.length);
-      await waitForScreen(page, (rows) => rows.some((l) => l.trim() !== ""), "the program's first screen", 60000);
-      await waitInPage(page, () => !document.documentElement.dataset.loading, "the sign gone", undefined, 60000);
-      const after = await page.evaluate(() => {
-        const box = document.getElementById("text-screen").getBoundingClientRect();
-        return {
-          sign: getComputedStyle(document.getElementById("loading")).display,
-          screen: getComputedStyle(document.getElementById("text-screen")).opacity,
-          box: { left: box.left, top: box.top },
-        };
-      });
-      assert.deepEqual([after.sign, after.screen], ["none", "1"]);
-      // The screen stands where the sign stood: only its size differs.
-      assert.ok(Math.abs(after.box.left - sign.box.left) < 1 && Math.abs(after.box.top - sign.box.top) < 1,
-                `the screen at (${after.box.left}, ${after.box.top}), the sign was at (${sign.box.left}, ${
-                  sign.box.top})`);
+      await checkScreenReplacesSign(page, signBox);
       await waitForScreen(page, showsMenu, "FLiNTAPP's menu", 60000);
       assert.deepEqual(problems, []);
     }, code.server);

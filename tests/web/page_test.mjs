@@ -76,74 +76,100 @@ describe("FLiNTAPP", () => {
               (c) => `never ${on ? "highlighted" : "not highlighted"}: "${text}" on row ${y} in 20 s; ` +
                 `the last seen: drawn in ${c}`);
 
+  // Keeps, in the page, what the text screen showed whenever the page
+  // offered a file.
+  const recordScreenWhenOffered = (p) => p.evaluateOnNewDocument(() => {
+    window.screenWhenOffered = [];
+    addEventListener("DOMContentLoaded", () => new MutationObserver(() => {
+      const rows = document.querySelectorAll("#text-screen .xterm-rows > div");
+      window.screenWhenOffered.push([...rows].map((r) => r.textContent).join("\n"));
+    }).observe(document.querySelector("#files ul"), { childList: true }));
+  });
+
+  // Downloads go into `downloads`; `finished` resolves when one has.
+  async function allowDownloads(downloads) {
+    const cdp = await suite.browser.target().createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", {
+      behavior: "allow",
+      downloadPath: downloads,
+      eventsEnabled: true,
+    });
+    const finished = new Promise((ok) =>
+      cdp.on("Browser.downloadProgress", (e) => e.state === "completed" && ok()),
+    );
+    return { finished };
+  }
+
+  // The title's first line, centred on row 11, in the VGA's font.
+  async function checkTitle(page) {
+    await waitForScreen(page, (r) => textAt(r, 38, 11, 5) === "FLiNT", "FLiNT on row 11");
+    const font = await page.evaluate(() =>
+      [...document.fonts].filter((f) => f.family.replace(/"/g, "") === "Px IBM VGA9").map((f) => f.status));
+    assert.deepEqual(font, ["loaded"], "the text screen's font was loaded");
+  }
+
+  // The menu, its first entry highlighted.
+  async function checkMenuHighlight(page) {
+    const rows = await waitForScreen(page, showsMenu, "the menu");
+    const entryRow = (rows, text) => rows.findIndex((l) => l.includes(text)) + 1;
+    const artist = entryRow(rows, "Apply as a FLiNT Artist");
+    const site = entryRow(rows, "Apply as a FLiNT SiTE");
+    // The first entry is highlighted; Down moves the highlight to the SiTE
+    // entry and off the artist entry; Up moves it back.
+    await waitForHighlight(page, artist, "Apply");
+    await page.keyboard.press("ArrowDown");
+    await waitForHighlight(page, site, "Apply");
+    assert.notEqual(await colourOf(page, artist, "Apply"), YELLOW, "the artist entry is no longer highlighted");
+    await page.keyboard.press("ArrowUp");
+    await waitForHighlight(page, artist, "Apply");
+    await waitForHighlight(page, site, "Apply", false);
+  }
+
+  async function fillArtistForm(page) {
+    await toArtistForm(page);
+    for (const a of ARTIST_FULL.slice(0, FIRST_PAGE)) await typeAnswer(page, a);
+    await waitForScreen(page, (r) => textAt(r, 26, 1, 30) === "FLiNT Artist Application pg. 2",
+                        "the second page");
+    for (const a of ARTIST_FULL.slice(FIRST_PAGE)) await typeAnswer(page, a);
+    const rows = await waitForScreen(page, (r) => textAt(r, 35, 25, 11) === "Press a Key",
+                                     "the closing screen");
+    assert.equal(textAt(rows, 19, 14, 44), "upload ZC-FLiNT.APP along with at least 2 of");
+  }
+
+  // The application file, downloaded once, as the Linux program writes it.
+  async function checkDownload(page, finished, downloads) {
+    await waitForEvent(finished, "a finished download");
+    assert.deepEqual(readdirSync(downloads), ["zc-FLiNT.APP"]);
+    const expected = readFileSync(join(repo, "tests", "flintapp", "fixtures", "artist_full.APP"));
+    assert.ok(readFileSync(join(downloads, "zc-FLiNT.APP")).equals(expected),
+              "the download holds the same bytes as the Linux program's file");
+    const offered = await page.$$eval("#files a", (links) => links.map((a) => a.download));
+    assert.deepEqual(offered, ["zc-FLiNT.APP"]);
+    // Offered as soon as it was written: before the menu has faded in again.
+    const shown = await page.evaluate(() => window.screenWhenOffered);
+    assert.equal(shown.length, 1, "one file offered once");
+    assert.ok(!shown[0].includes("Exit to DOS"), `offered before the menu is back; the screen then:\n${shown[0]}`);
+  }
+
+  async function toFarewell(page) {
+    await waitForScreen(page, showsMenu, "the menu again");
+    await page.keyboard.press("Escape");
+    await waitForScreen(page, (r) => r.some((l) => l.includes("Greets N' Stuff: (Had to do it!)")),
+                        "the farewell");
+    await waitForEnd(page, 0);
+  }
+
   test("title, menu, a whole artist questionnaire, its file as a download, farewell", async () => {
-    // What the text screen showed when the page offered a file.
-    const { page, problems } = await open("flintapp", (p) => p.evaluateOnNewDocument(() => {
-      window.screenWhenOffered = [];
-      addEventListener("DOMContentLoaded", () => new MutationObserver(() => {
-        const rows = document.querySelectorAll("#text-screen .xterm-rows > div");
-        window.screenWhenOffered.push([...rows].map((r) => r.textContent).join("\n"));
-      }).observe(document.querySelector("#files ul"), { childList: true }));
-    }));
+    const { page, problems } = await open("flintapp", recordScreenWhenOffered);
     const downloads = mkdtempSync(join(tmpdir(), "flint-downloads-"));
     try {
-      const cdp = await suite.browser.target().createCDPSession();
-      await cdp.send("Browser.setDownloadBehavior", {
-        behavior: "allow",
-        downloadPath: downloads,
-        eventsEnabled: true,
-      });
-      const finished = new Promise((ok) =>
-        cdp.on("Browser.downloadProgress", (e) => e.state === "completed" && ok()),
-      );
-
-      // The title's first line, centred on row 11, in the VGA's font.
-      await waitForScreen(page, (r) => textAt(r, 38, 11, 5) === "FLiNT", "FLiNT on row 11");
-      const font = await page.evaluate(() =>
-        [...document.fonts].filter((f) => f.family.replace(/"/g, "") === "Px IBM VGA9").map((f) => f.status));
-      assert.deepEqual(font, ["loaded"], "the text screen's font was loaded");
-      // The menu, its first entry highlighted.
-      let rows = await waitForScreen(page, showsMenu, "the menu");
-      const entryRow = (rows, text) => rows.findIndex((l) => l.includes(text)) + 1;
-      const artist = entryRow(rows, "Apply as a FLiNT Artist");
-      const site = entryRow(rows, "Apply as a FLiNT SiTE");
-      // The first entry is highlighted; Down moves the highlight to the SiTE
-      // entry and off the artist entry; Up moves it back.
-      await waitForHighlight(page, artist, "Apply");
-      await page.keyboard.press("ArrowDown");
-      await waitForHighlight(page, site, "Apply");
-      assert.notEqual(await colourOf(page, artist, "Apply"), YELLOW, "the artist entry is no longer highlighted");
-      await page.keyboard.press("ArrowUp");
-      await waitForHighlight(page, artist, "Apply");
-      await waitForHighlight(page, site, "Apply", false);
-
-      await toArtistForm(page);
-      for (const a of ARTIST_FULL.slice(0, FIRST_PAGE)) await typeAnswer(page, a);
-      await waitForScreen(page, (r) => textAt(r, 26, 1, 30) === "FLiNT Artist Application pg. 2",
-                          "the second page");
-      for (const a of ARTIST_FULL.slice(FIRST_PAGE)) await typeAnswer(page, a);
-      rows = await waitForScreen(page, (r) => textAt(r, 35, 25, 11) === "Press a Key",
-                                 "the closing screen");
-      assert.equal(textAt(rows, 19, 14, 44), "upload ZC-FLiNT.APP along with at least 2 of");
-
+      const { finished } = await allowDownloads(downloads);
+      await checkTitle(page);
+      await checkMenuHighlight(page);
+      await fillArtistForm(page);
       await page.keyboard.press("Space");
-      await waitForEvent(finished, "a finished download");
-      assert.deepEqual(readdirSync(downloads), ["zc-FLiNT.APP"]);
-      const expected = readFileSync(join(repo, "tests", "flintapp", "fixtures", "artist_full.APP"));
-      assert.ok(readFileSync(join(downloads, "zc-FLiNT.APP")).equals(expected),
-                "the download holds the same bytes as the Linux program's file");
-      const offered = await page.$$eval("#files a", (links) => links.map((a) => a.download));
-      assert.deepEqual(offered, ["zc-FLiNT.APP"]);
-      // Offered as soon as it was written: before the menu has faded in again.
-      const shown = await page.evaluate(() => window.screenWhenOffered);
-      assert.equal(shown.length, 1, "one file offered once");
-      assert.ok(!shown[0].includes("Exit to DOS"), `offered before the menu is back; the screen then:\n${shown[0]}`);
-
-      await waitForScreen(page, showsMenu, "the menu again");
-      await page.keyboard.press("Escape");
-      await waitForScreen(page, (r) => r.some((l) => l.includes("Greets N' Stuff: (Had to do it!)")),
-                          "the farewell");
-      await waitForEnd(page, 0);
+      await checkDownload(page, finished, downloads);
+      await toFarewell(page);
       assert.deepEqual(problems, []);
     } finally {
       await page.close();
@@ -479,58 +505,56 @@ describe("the site and its server", () => {
     assert.match(lines[0], new RegExp(`port ${port}\\b.*in use`));
   });
 
-  test("the site holds what the page fetches and links to, and compressed copies of it, nothing else", async () => {
-    const fetched = new Set();
-    let kept = [];
-    const note = (url) => {
-      const u = new URL(url);
-      if (u.origin === new URL(suite.server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
-    };
-    for (const [program, ready] of [
-      ["flintapp", showsMenu],
-      ["stroller2", (r) => textAt(r, 20, 10, 29) === "Type number for input device:"],
-    ]) {
-      const page = await suite.browser.newPage();
+  // A visit to `program` until `ready` shows and the network is idle:
+  // `note` hears each file fetched from the site and each link the page
+  // has.
+  async function visit(program, ready, note) {
+    const page = await suite.browser.newPage();
+    try {
+      await page.setCacheEnabled(false);
+      const asked = new Set();
+      page.on("request", (r) => asked.add(r.url()));
+      page.on("requestfailed", (r) => asked.delete(r.url()));
+      page.on("requestfinished", (r) => {
+        asked.delete(r.url());
+        if (r.response()?.ok()) note(r.url());
+      });
+      await page.goto(`${suite.server.url}?run=${program}`);
+      await waitForScreen(page, ready, `${program}'s first screen`);
       try {
-        await page.setCacheEnabled(false);
-        const asked = new Set();
-        page.on("request", (r) => asked.add(r.url()));
-        page.on("requestfailed", (r) => asked.delete(r.url()));
-        page.on("requestfinished", (r) => {
-          asked.delete(r.url());
-          if (r.response()?.ok()) note(r.url());
-        });
-        await page.goto(`${suite.server.url}?run=${program}`);
-        await waitForScreen(page, ready, `${program}'s first screen`);
-        try {
-          await page.waitForNetworkIdle({ idleTime: 300, timeout: 20000 });
-        } catch {
-          assert.fail(`${program}'s page kept fetching for 20 s; still asked for: ${[...asked].join(", ")}`);
-        }
-        for (const href of await page.$$eval("a[href]", (links) => links.map((a) => a.href))) {
-          if (!href.includes("?")) note(href);
-        }
-        if (program === "flintapp") {
-          // The browser fetches the offline worker, which fetches what it
-          // keeps; and the manifest, with the icons it names for a home
-          // screen.
-          const worker = await page.evaluate(async () => {
-            const registration = await navigator.serviceWorker.ready;
-            const name = (await caches.keys()).find((k) => k.startsWith(`flint ${registration.scope} `));
-            const kept = await (await caches.open(name)).keys();
-            return { script: registration.active.scriptURL, kept: kept.map((r) => r.url) };
-          });
-          note(worker.script);
-          kept = worker.kept.map((url) => new URL(url).pathname.slice(1));
-          const manifest = await (await page.createCDPSession()).send("Page.getAppManifest");
-          assert.deepEqual(manifest.errors, [], "the manifest is read without errors");
-          note(manifest.url);
-          for (const icon of JSON.parse(manifest.data).icons) note(new URL(icon.src, manifest.url).href);
-        }
-      } finally {
-        await page.close();
+        await page.waitForNetworkIdle({ idleTime: 300, timeout: 20000 });
+      } catch {
+        assert.fail(`${program}'s page kept fetching for 20 s; still asked for: ${[...asked].join(", ")}`);
       }
+      for (const href of await page.$$eval("a[href]", (links) => links.map((a) => a.href))) {
+        if (!href.includes("?")) note(href);
+      }
+      return program === "flintapp" ? await workerAndManifest(page, note) : [];
+    } finally {
+      await page.close();
     }
+  }
+
+  // The browser fetches the offline worker, which fetches what it keeps;
+  // and the manifest, with the icons it names for a home screen. Gives the
+  // paths the worker keeps.
+  async function workerAndManifest(page, note) {
+    const worker = await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      const name = (await caches.keys()).find((k) => k.startsWith(`flint ${registration.scope} `));
+      const kept = await (await caches.open(name)).keys();
+      return { script: registration.active.scriptURL, kept: kept.map((r) => r.url) };
+    });
+    note(worker.script);
+    const manifest = await (await page.createCDPSession()).send("Page.getAppManifest");
+    assert.deepEqual(manifest.errors, [], "the manifest is read without errors");
+    note(manifest.url);
+    for (const icon of JSON.parse(manifest.data).icons) note(new URL(icon.src, manifest.url).href);
+    return worker.kept.map((url) => new URL(url).pathname.slice(1));
+  }
+
+  // Every file in the site, by its path in it.
+  function siteFiles() {
     const files = [];
     const walk = (dir) => {
       for (const name of readdirSync(dir)) {
@@ -540,6 +564,23 @@ describe("the site and its server", () => {
       }
     };
     walk(site);
+    return files;
+  }
+
+  test("the site holds what the page fetches and links to, and compressed copies of it, nothing else", async () => {
+    const fetched = new Set();
+    const kept = [];
+    const note = (url) => {
+      const u = new URL(url);
+      if (u.origin === new URL(suite.server.url).origin) fetched.add(u.pathname.slice(1) || "index.html");
+    };
+    for (const [program, ready] of [
+      ["flintapp", showsMenu],
+      ["stroller2", (r) => textAt(r, 20, 10, 29) === "Type number for input device:"],
+    ]) {
+      kept.push(...(await visit(program, ready, note)));
+    }
+    const files = siteFiles();
     for (const p of ["res/b3.res", "stroller2.wasm", "fonts/COPYRIGHT", "xterm/LICENSE", "sw.js", "files.json",
                      "manifest.webmanifest", "icons/stroller2-192.png", "icons/stroller2-512.png"]) {
       assert.ok(fetched.has(p), `${p} was fetched or linked`);
@@ -560,88 +601,93 @@ describe("the site and its server", () => {
 });
 
 describe("fitting the window", () => {
+  // The cells of the text screen, its place, and what else decides how the
+  // cells are drawn: the terminal's scale and font, the window's scroll,
+  // the sign and the notice over it.
+  const readCells = (page) =>
+    page.$$eval("#text-screen .xterm-rows > div", (divs) => ({
+      box: (({ x, y, width, height }) => ({ x, y, width, height }))(
+        document.querySelector("#text-screen .xterm-screen").getBoundingClientRect()),
+      drawn: [document.querySelector("#text-screen .xterm").style.transform,
+              getComputedStyle(document.querySelector("#text-screen .xterm-rows")).fontSize,
+              scrollX, scrollY, document.documentElement.dataset.loading ?? "",
+              document.getElementById("machine").dataset.keys],
+      rows: divs.map((r) => r.textContent.replace(/\u00a0/g, " ").padEnd(80, " ")),
+      colours: divs.map((r) =>
+        [...r.querySelectorAll("span")].flatMap((s) => [...s.textContent].map(() => getComputedStyle(s).color))),
+    }));
+
+  // The menu fades in after its text is there, and the page may fit the
+  // screen again meanwhile: the cells and the screen's place are read
+  // before and after the screenshot, and only a screenshot between two
+  // equal readings is looked at.
+  async function steadyScreenshot(page) {
+    for (const until = Date.now() + 15000; ;) {
+      const before = await readCells(page);
+      const png = await page.screenshot({ clip: before.box, encoding: "base64" });
+      const after = await readCells(page);
+      if (JSON.stringify(before) === JSON.stringify(after)) {
+        return { png, before, rows: after.rows, colours: after.colours };
+      }
+      if (Date.now() > until) assert.fail(`the text screen kept changing for 15 s:\n${after.rows.join("\n")}`);
+      await new Promise((ok) => setTimeout(ok, 100));
+    }
+  }
+
+  // In the page: the screenshot's pixels that are not VGA colours, and the
+  // seam pixels between neighbouring full-block cells of one colour.
+  async function pixelsInPage(png, rows, colours) {
+    const VGA = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
+                 "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
+    const img = new Image();
+    img.src = `data:image/png;base64,${png}`;
+    await img.decode();
+    const canvas = new OffscreenCanvas(img.width, img.height);
+    const context = canvas.getContext("2d");
+    context.drawImage(img, 0, 0);
+    const d = context.getImageData(0, 0, img.width, img.height).data;
+    const hex = (i) => [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("");
+    let blurred = 0;
+    for (let i = 0; i < d.length; i += 4) if (!VGA.includes(hex(i))) blurred++;
+    const [cw, ch] = [img.width / 80, img.height / 25];
+    const rgb = (css) => css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("");
+    let pairs = 0;
+    let seams = 0;
+    let first = "";
+    const block = (x, y) => rows[y][x] === "\u2588";
+    for (let y = 0; y < 25; y++) {
+      for (let x = 0; x < 80; x++) {
+        if (!block(x, y)) continue;
+        for (const [nx, ny] of [[x + 1, y], [x, y + 1]]) {
+          if (nx >= 80 || ny >= 25 || !block(nx, ny) || colours[y][x] !== colours[ny][nx]) continue;
+          pairs++;
+          const want = rgb(colours[y][x]);
+          // Both cells whole, with the border between them.
+          for (let py = Math.round(y * ch); py < Math.round((ny + 1) * ch); py++)
+            for (let px = Math.round(x * cw); px < Math.round((nx + 1) * cw); px++)
+              if (hex((py * img.width + px) * 4) !== want && seams++ === 0)
+                first = `cells (${x}, ${y}) and (${nx}, ${ny}), ${want}, have ${hex((py * img.width + px) * 4)} at (${px}, ${py})`;
+        }
+      }
+    }
+    return { width: img.width, blurred, pairs, seams, first };
+  }
+
   // The text screen as the browser drew it, in device pixels: how many of
   // them are not VGA colours (blur), and how many seam pixels lie between
   // neighbouring full-block cells of one colour (and how many such pairs
   // there were to look at).
   async function textScreenPixels(page) {
-    // The menu fades in after its text is there, and the page may fit the
-    // screen again meanwhile: the cells and the screen's place are read
-    // before and after the screenshot, and only a screenshot between two
-    // equal readings is looked at.
-    const cells = () =>
-      page.$$eval("#text-screen .xterm-rows > div", (divs) => ({
-        box: (({ x, y, width, height }) => ({ x, y, width, height }))(
-          document.querySelector("#text-screen .xterm-screen").getBoundingClientRect()),
-        // What else decides how the cells are drawn: the terminal's scale
-        // and font, the window's scroll, the sign and the notice over it.
-        drawn: [document.querySelector("#text-screen .xterm").style.transform,
-                getComputedStyle(document.querySelector("#text-screen .xterm-rows")).fontSize,
-                scrollX, scrollY, document.documentElement.dataset.loading ?? "",
-                document.getElementById("machine").dataset.keys],
-        rows: divs.map((r) => r.textContent.replace(/\u00a0/g, " ").padEnd(80, " ")),
-        colours: divs.map((r) =>
-          [...r.querySelectorAll("span")].flatMap((s) => [...s.textContent].map(() => getComputedStyle(s).color))),
-      }));
-    let rows, colours, png;
-    let lastShot;
-    for (const until = Date.now() + 15000; ;) {
-      const before = await cells();
-      png = await page.screenshot({ clip: before.box, encoding: "base64" });
-      lastShot = { png, before };
-      const after = await cells();
-      if (JSON.stringify(before) === JSON.stringify(after)) {
-        ({ rows, colours } = after);
-        break;
-      }
-      if (Date.now() > until) assert.fail(`the text screen kept changing for 15 s:\n${after.rows.join("\n")}`);
-      await new Promise((ok) => setTimeout(ok, 100));
+    const shot = await steadyScreenshot(page);
+    const pixels = await page.evaluate(pixelsInPage, shot.png, shot.rows, shot.colours);
+    // A screen that fails is kept, with what the page said of it.
+    if (pixels.blurred || pixels.seams) {
+      const kept = join(tmpdir(), `flint-text-screen-${process.pid}-${Date.now()}.png`);
+      writeFileSync(kept, Buffer.from(shot.png, "base64"));
+      pixels.first += `; the screenshot is ${kept}, taken with ${JSON.stringify(shot.before.drawn)} at ${
+        JSON.stringify(shot.before.box)}`;
     }
-    return page.evaluate(async (png, rows, colours) => {
-      const VGA = ["000000", "0000aa", "00aa00", "00aaaa", "aa0000", "aa00aa", "aa5500", "aaaaaa",
-                   "555555", "5555ff", "55ff55", "55ffff", "ff5555", "ff55ff", "ffff55", "ffffff"];
-      const img = new Image();
-      img.src = `data:image/png;base64,${png}`;
-      await img.decode();
-      const canvas = new OffscreenCanvas(img.width, img.height);
-      const context = canvas.getContext("2d");
-      context.drawImage(img, 0, 0);
-      const d = context.getImageData(0, 0, img.width, img.height).data;
-      const hex = (i) => [d[i], d[i + 1], d[i + 2]].map((v) => v.toString(16).padStart(2, "0")).join("");
-      let blurred = 0;
-      for (let i = 0; i < d.length; i += 4) if (!VGA.includes(hex(i))) blurred++;
-      const [cw, ch] = [img.width / 80, img.height / 25];
-      const rgb = (css) => css.match(/\d+/g).slice(0, 3).map((v) => Number(v).toString(16).padStart(2, "0")).join("");
-      let pairs = 0;
-      let seams = 0;
-      let first = "";
-      const block = (x, y) => rows[y][x] === "\u2588";
-      for (let y = 0; y < 25; y++) {
-        for (let x = 0; x < 80; x++) {
-          if (!block(x, y)) continue;
-          for (const [nx, ny] of [[x + 1, y], [x, y + 1]]) {
-            if (nx >= 80 || ny >= 25 || !block(nx, ny) || colours[y][x] !== colours[ny][nx]) continue;
-            pairs++;
-            const want = rgb(colours[y][x]);
-            // Both cells whole, with the border between them.
-            for (let py = Math.round(y * ch); py < Math.round((ny + 1) * ch); py++)
-              for (let px = Math.round(x * cw); px < Math.round((nx + 1) * cw); px++)
-                if (hex((py * img.width + px) * 4) !== want && seams++ === 0)
-                  first = `cells (${x}, ${y}) and (${nx}, ${ny}), ${want}, have ${hex((py * img.width + px) * 4)} at (${px}, ${py})`;
-          }
-        }
-      }
-      return { width: img.width, blurred, pairs, seams, first };
-    }, png, rows, colours).then((pixels) => {
-      // A screen that fails is kept, with what the page said of it.
-      if (pixels.blurred || pixels.seams) {
-        const kept = join(tmpdir(), `flint-text-screen-${process.pid}-${Date.now()}.png`);
-        writeFileSync(kept, Buffer.from(lastShot.png, "base64"));
-        pixels.first += `; the screenshot is ${kept}, taken with ${JSON.stringify(lastShot.before.drawn)} at ${
-          JSON.stringify(lastShot.before.box)}`;
-      }
-      return pixels;
-    });
+    return pixels;
   }
 
   // A busy machine's headless browser now and then hands over a frame

@@ -672,110 +672,143 @@ function terminalStyle() {
   });
 }
 
-async function run(name) {
-  const program = PROGRAMS[name];
-  document.title = program.title;
-  $(`run-${name}`).setAttribute("aria-current", "page");
-  $("machine").hidden = false;
-  const pictures = new ArrivingFiles(program.pictures);
-  const start = import(program.module);
-  // The terminal measures its cells from the font: the font and the
-  // terminal's style sheet come first.
-  await Promise.all([document.fonts.load('16px "Px IBM VGA9"'), terminalStyle()]);
-  const term = openTextScreen();
-  const spoken = new SpokenScreen(term, $("spoken-screen"), $("spoken-news"));
-  loading.watch(term);
-  const typed = new TypedBytes();
-  let running = true;
-  // Typed work not yet in a file: leaving the page asks first.
-  let unsaved = false;
-  const keyTyped = () => {
-    unsaved = true;
-  };
-  term.onData((text) => {
-    keyTyped();
-    typed.push(text);
-  });
-  const machine = $("machine");
+// The machine a program runs on, as the page shows it: the text screen and
+// what it says aloud, the keys typed, the picture, and whether the program
+// still runs and has the keys.
+class Machine {
+  constructor() {
+    this.term = openTextScreen();
+    this.spoken = new SpokenScreen(this.term, $("spoken-screen"), $("spoken-news"));
+    loading.watch(this.term);
+    this.typed = new TypedBytes();
+    this.running = true;
+    // Typed work not yet in a file: leaving the page asks first.
+    this.unsaved = false;
+    this.term.onData((text) => {
+      this.keyTyped();
+      this.typed.push(text);
+    });
+    this.frame = $("machine");
+    const hasKeys = () => this.hasKeys();
+    handBackKey(hasKeys);
+    stillPage(hasKeys);
+    this.picture = new Picture((on) => this.pictureShown(on), hasKeys);
+    this.frame.dataset.mode = "text";
+    this.fit();
+    followWindow(() => this.fit());
+    this.term.focus();
+  }
+
+  keyTyped() {
+    this.unsaved = true;
+  }
+
+  fit() {
+    fitScreens(this.term);
+  }
+
+  pictureShown(on) {
+    this.frame.dataset.mode = on ? "picture" : "text";
+    this.spoken.pictureShown(on);
+    this.fit();
+    if (!on) this.term.focus();
+    this.showKeys();
+  }
+
   // Whether the program has the keys: the terminal's input has the focus,
   // or, while the picture shows, the picture or nothing on the page.
-  const hasKeys = () =>
-    running && document.hasFocus() &&
-    (picture.shown ? [picture.canvas, document.body, null].includes(document.activeElement)
-                   : $("text-screen").contains(document.activeElement));
+  hasKeys() {
+    const picture = this.picture;
+    return this.running && document.hasFocus() &&
+           (picture.shown ? [picture.canvas, document.body, null].includes(document.activeElement)
+                          : $("text-screen").contains(document.activeElement));
+  }
+
   // The program's screen has the keys again.
-  const giveKeys = () => {
-    if (picture.shown) picture.canvas.focus({ preventScroll: true });
-    else term.focus();
-  };
-  handBackKey(hasKeys);
-  stillPage(hasKeys);
-  const picture = new Picture((on) => {
-    machine.dataset.mode = on ? "picture" : "text";
-    spoken.pictureShown(on);
-    fitScreens(term);
-    if (!on) term.focus();
-    showKeys();
-  }, hasKeys);
-  machine.dataset.mode = "text";
-  fitScreens(term);
-  followWindow(() => fitScreens(term));
-  term.focus();
+  giveKeys() {
+    if (this.picture.shown) this.picture.canvas.focus({ preventScroll: true });
+    else this.term.focus();
+  }
 
   // Whether the keys go to the program: the page says so when they do not.
-  const showKeys = () => {
-    machine.dataset.keys = running && !hasKeys() ? "away" : "program";
-  };
-  for (const what of ["focusin", "focusout"]) document.addEventListener(what, () => setTimeout(showKeys));
-  window.addEventListener("blur", showKeys);
-  window.addEventListener("focus", showKeys);
-  showKeys();
-  // A click anywhere but on a link or a button gives the keys back.
-  document.addEventListener("click", (e) => {
-    if (!running || e.target.closest("a, button, input, textarea") || getSelection().toString()) return;
-    giveKeys();
-  });
-  $("keys-away").addEventListener("click", giveKeys);
-
-  window.addEventListener("beforeunload", (e) => {
-    if (!running || !unsaved) return;
-    e.preventDefault();
-    e.returnValue = "";
-  });
-
-  // A touch screen has no F6 to name; a keyboard does.
-  const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
-  $("keys-help").hidden = touch;
-  if (touch) {
-    touchStrip(
-      (k) => {
-        keyTyped();
-        if (picture.shown) picture.key(k.code, 0);
-        else typed.push(k.text);
-      },
-      () => term.focus(),
-    );
+  showKeys() {
+    this.frame.dataset.keys = this.running && !this.hasKeys() ? "away" : "program";
   }
 
   // A message above the screen takes room from it: the screen is fitted
   // again below it.
-  const tell = (text) => {
+  tell(text) {
     say(text);
-    fitScreens(term);
-  };
+    this.fit();
+  }
 
-  let files = null;
-  const page = {
+  // The program has ended: the screen keeps what it showed, takes no more
+  // keys, and the page says how it ended.
+  ended(title, status) {
+    this.running = false;
+    $("keys-help").hidden = true;
+    this.showKeys();
+    this.term.options.disableStdin = true;
+    this.tell(`${title} has ended${status ? ` with status ${status}` : ""}. ` +
+              "Choose a program above to run one again.");
+    document.documentElement.dataset.ended = String(status);
+  }
+}
+
+// The page tells whether the keys go to the program as the focus moves, and
+// a click anywhere but on a link or a button gives the keys back.
+function followKeys(machine) {
+  const showKeys = () => machine.showKeys();
+  for (const what of ["focusin", "focusout"]) document.addEventListener(what, () => setTimeout(showKeys));
+  window.addEventListener("blur", showKeys);
+  window.addEventListener("focus", showKeys);
+  showKeys();
+  document.addEventListener("click", (e) => {
+    if (!machine.running || e.target.closest("a, button, input, textarea") || getSelection().toString()) return;
+    machine.giveKeys();
+  });
+  $("keys-away").addEventListener("click", () => machine.giveKeys());
+}
+
+// Leaving the page while typed work is not yet in a file asks first.
+function guardUnsaved(machine) {
+  window.addEventListener("beforeunload", (e) => {
+    if (!machine.running || !machine.unsaved) return;
+    e.preventDefault();
+    e.returnValue = "";
+  });
+}
+
+// A touch screen has no F6 to name; a keyboard does.
+function offerTouchKeys(machine) {
+  const touch = matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  $("keys-help").hidden = touch;
+  if (!touch) return;
+  touchStrip(
+    (k) => {
+      machine.keyTyped();
+      if (machine.picture.shown) machine.picture.key(k.code, 0);
+      else machine.typed.push(k.text);
+    },
+    () => machine.term.focus(),
+  );
+}
+
+// What the program asks of the page. Whenever it waits, the files it
+// finished are looked at (`lookAtFiles`).
+function pageCalls(program, machine, pictures, lookAtFiles) {
+  const { term, typed, picture, spoken } = machine;
+  return {
     terminalWrite: (bytes) => term.write(bytes),
     waitInput: (timeoutMs) => {
-      if (files) files.look();
+      lookAtFiles();
       return typed.wait(timeoutMs);
     },
     takeInput: (capacity) => typed.take(capacity),
     // A pause is a wait too: a file finished just before it (the
     // application file, before the menu fades in again) is offered at once.
     sleep: (ms) => {
-      if (files) files.look();
+      lookAtFiles();
       return new Promise((resolve) => setTimeout(resolve, ms));
     },
     showPicture: (on) => picture.show(on),
@@ -790,31 +823,50 @@ async function run(name) {
     fileArriving: (path) => pictures.arriving(path),
     waitFile: (path) => pictures.wait(path),
     programEnded: (status) => {
-      if (files) files.look();
-      running = false;
-      $("keys-help").hidden = true;
-      showKeys();
-      term.options.disableStdin = true;
-      tell(`${program.title} has ended${status ? ` with status ${status}` : ""}. ` +
-          "Choose a program above to run one again.");
-      document.documentElement.dataset.ended = String(status);
+      lookAtFiles();
+      machine.ended(program.title, status);
     },
   };
+}
 
-  const module = {
-    page,
+// The object the program's code starts from: the page's calls, where its
+// output goes, and its directory, made ready before it runs.
+function programModule(program, machine, pictures) {
+  let files = null;
+  const lookAtFiles = () => {
+    if (files) files.look();
+  };
+  return {
+    page: pageCalls(program, machine, pictures, lookAtFiles),
     noExitRuntime: true,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
-    onAbort: (what) => tell(`${program.title} stopped: ${what}`),
+    onAbort: (what) => machine.tell(`${program.title} stopped: ${what}`),
     preRun: [
       (m) => {
         m.FS.chdir(HOME);
-        if (program.offersFiles) files = new WrittenFiles(m, () => { unsaved = false; });
+        if (program.offersFiles) files = new WrittenFiles(m, () => { machine.unsaved = false; });
         pictures.attach(m);
       },
     ],
   };
+}
+
+async function run(name) {
+  const program = PROGRAMS[name];
+  document.title = program.title;
+  $(`run-${name}`).setAttribute("aria-current", "page");
+  $("machine").hidden = false;
+  const pictures = new ArrivingFiles(program.pictures);
+  const start = import(program.module);
+  // The terminal measures its cells from the font: the font and the
+  // terminal's style sheet come first.
+  await Promise.all([document.fonts.load('16px "Px IBM VGA9"'), terminalStyle()]);
+  const machine = new Machine();
+  followKeys(machine);
+  guardUnsaved(machine);
+  offerTouchKeys(machine);
+  const module = programModule(program, machine, pictures);
   const factory = (await start).default;
   await factory(await loading.program(module));
   document.documentElement.dataset.running = name;
