@@ -122,6 +122,9 @@ struct Reading {
 }  // namespace
 
 void ProbeAnswers::feed(std::string_view answer) {
+    // A reply comes from the key decoder whole from its ESC, in its 7-bit
+    // form; bytes that begin otherwise answer nothing asked.
+    if (!answer.starts_with('\x1b')) return;
     if (const std::optional<reply::Reply> r = reply::whole(answer)) std::visit(Reading{*this}, *r);
 }
 
