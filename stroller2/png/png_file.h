@@ -1,7 +1,6 @@
 #pragma once
-// PNG pictures from 8-bit pixels, encoded by SDL2_image: the desktop's icons
-// drawn at build time and the window's screenshots. It needs SDL's surfaces
-// only, not its video: nothing here starts SDL.
+// PNG pictures from 8-bit pixels, deflated by zlib: the desktop's icons
+// drawn at build time and the window's screenshots. No window system, no SDL.
 #include <cstdint>
 #include <string>
 #include <vector>
